@@ -1,0 +1,20 @@
+// One whole run of the tool, callable from main, the tests and the fuzzer.
+#pragma once
+
+#include "cli/output.h"
+
+namespace qebpl {
+
+inline constexpr int kExitListed = 0;
+inline constexpr int kExitUsage = 1;
+inline constexpr int kExitFailure = 2;
+
+// Parses the command line, opens and checks the workfile and lists it into
+// `out`. Returns the exit status; the caller flushes `out`.
+int runTool(int argc, const char* const* argv, Output& out);
+
+// runTool on standard output; a failed write to it is reported on standard
+// error and gives status 2.
+int runOnStandardOutput(int argc, const char* const* argv);
+
+}  // namespace qebpl

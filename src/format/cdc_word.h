@@ -1,0 +1,62 @@
+// A CDC word: 60 bits held in a 64-bit container, stored in the workfile as
+// 8 bytes, least significant first. Bits are numbered 0 (least significant) to
+// 59 (leftmost); bits 63..60 never take part in a field or a character code.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace qebpl {
+
+using CdcWord = std::uint64_t;
+
+inline constexpr int kWordChars = 10;  // 6-bit character positions in a word
+inline constexpr std::size_t kWordBytes = 8;
+
+// Masks of the fields wordField can take out, indexed by width 0 to 24.
+inline constexpr std::array<std::uint32_t, 25> kFieldMasks = [] {
+  std::array<std::uint32_t, 25> masks{};
+  for (std::size_t width = 0; width < masks.size(); ++width) {
+    masks[width] = (std::uint32_t{1} << width) - 1;
+  }
+  return masks;
+}();
+
+// How the magic word and the raw word dump show each 6-bit code. Code 74 is
+// a carriage return; 00 and 55 are both a blank, 60 and 71 both a '?'.
+inline constexpr std::array<char, 64> headerChars = {
+    ' ', 'A', 'B', 'C', 'D',  'E', 'F',  'G',  // 00-07
+    'H', 'I', 'J', 'K', 'L',  'M', 'N',  'O',  // 10-17
+    'P', 'Q', 'R', 'S', 'T',  'U', 'V',  'W',  // 20-27
+    'X', 'Y', 'Z', '0', '1',  '2', '3',  '4',  // 30-37
+    '5', '6', '7', '8', '9',  '+', '-',  '*',  // 40-47
+    '/', '(', ')', '$', '=',  ' ', ',',  '.',  // 50-57
+    '?', '[', ']', ':', '"',  '%', '\\', '&',  // 60-67
+    '^', '?', '<', '>', '\r', '@', '!',  ';',  // 70-77
+};
+
+// The field whose top bit is `top` (0-59) and which is `width` bits wide
+// (0-24), as an unsigned value in the low bits of the result.
+constexpr std::int32_t wordField(CdcWord word, int top, int width) {
+  const auto low32 = static_cast<std::uint32_t>(word >> (top - width + 1));
+  return static_cast<std::int32_t>(low32 & kFieldMasks[static_cast<std::size_t>(width)]);
+}
+
+// The 6-bit code at character position 0 (leftmost) to 9.
+constexpr std::int32_t wordChar(CdcWord word, int position) {
+  return static_cast<std::int32_t>((word >> (54 - 6 * position)) & 077);
+}
+
+// Renders `count` characters from position `first` through headerChars into
+// `text`, followed by a NUL; `text` holds at least count + 1 bytes.
+void wordText(CdcWord word, int first, int count, char* text);
+
+// Stores the codes of positions 0 to 9, one per byte, without a terminator.
+void wordCodes(CdcWord word, std::uint8_t* codes);
+
+// Turns `count` words read from the file into host words: the file holds each
+// word least significant byte first, whatever the host's byte order.
+void wordsFromFileOrder(CdcWord* words, std::size_t count);
+
+}  // namespace qebpl
