@@ -1,0 +1,174 @@
+// The command line, the opening and the checks of the magic word and the
+// master index, run end to end on the built tool.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "tool_process.h"
+
+namespace qebpl::testing {
+namespace {
+
+// One line, 123.05 "X", in the text block named 6 of the subindex at PRU 3.
+constexpr char kOneLine[] = R"(
+magic
+master 0 pru=3 key=1
+subindex 3
+entry 1 pru=6 key=1
+block 6
+line seq=123 frac=50000 "X"
+)";
+
+constexpr char kIndexDumps[] =
+    "Dumping master index\n"
+    "  format=0  nlines=0  pru=3  *L=1\n"
+    "Dumping subindex at PRU 3\n"
+    "  format=0  nlines=0  pru=6  *L=1\n";
+
+constexpr char kBlockDump[] =
+    "Dumping textblock at PRU 6\n"
+    "00000000000000000004          D\n"
+    "00000000000000000000           \n"
+    "00000040000754141520    5 G=LMP\n"
+    "30000000000000000000 X         \n"
+    "00000000000000000000           \n"
+    "00000000000000000000           \n";
+
+struct CommandCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string out;
+  int status;
+};
+
+std::string usage() { return kUsageText; }
+std::string unable(const std::string& name) { return "Unable to open " + name + "\n"; }
+
+// Every case runs in a directory that holds the one-line workfile as "wf"
+// and as "PWFILE".
+const CommandCase kCommandCases[] = {
+    {"NoArgumentsListsPwfile", {}, "123.05=X\n", 0},
+    {"FileName", {"wf"}, "123.05=X\n", 0},
+    {"StyleOff", {"-s", "off", "wf"}, "X\n", 0},
+    {"StyleNormal", {"-s", "normal", "wf"}, "123.05=X\n", 0},
+    {"StyleFull", {"wf", "-s", "full"}, "000123.050000=X\n", 0},
+    {"LaterStyleWins", {"-s", "full", "-s", "off", "wf"}, "X\n", 0},
+    {"Help", {"-help"}, usage(), 1},
+    {"HelpWithFile", {"-help", "wf"}, usage(), 1},
+    {"HelpAfterValidLine", {"-s", "full", "-d", "1", "wf", "-help"}, usage(), 1},
+    {"HelpNeverOpensFile", {"-help", "missing"}, usage(), 1},
+    {"UnknownOption", {"wf", "-x"}, usage(), 1},
+    {"DashAlone", {"-", "wf"}, usage(), 1},
+    {"CapitalHelp", {"-HELP"}, usage(), 1},
+    {"ValueJoinedToOption", {"-soff", "wf"}, usage(), 1},
+    {"WrongStyleValue", {"-s", "OFF", "wf"}, usage(), 1},
+    {"WrongStyleValueIsConsumed", {"-s", "wf"}, usage(), 1},
+    {"WrongStyleThenGoodStyle", {"-s", "none", "-s", "full", "wf"}, usage(), 1},
+    {"StyleWithoutValue", {"wf", "-s"}, usage(), 1},
+    {"DebugWithoutValue", {"wf", "-d"}, usage(), 1},
+    {"DebugConsumesHelp", {"-d", "-help", "wf"}, "123.05=X\n", 0},
+    {"DebugNegative", {"-d", "-5", "wf"}, "123.05=X\n", 0},
+    {"DebugNotANumber", {"-d", "abc", "wf"}, "123.05=X\n", 0},
+    {"DebugOne", {"-d", "1", "wf"}, std::string(kIndexDumps) + "123.05=X\n", 0},
+    {"DebugLeadingDigits", {"-d", " \t+2xyz", "wf"}, std::string(kIndexDumps) + "123.05=X\n", 0},
+    {"DebugThree", {"-d", "3", "wf"}, std::string(kIndexDumps) + kBlockDump + "123.05=X\n", 0},
+    {"DebugHugeSaturates",
+     {"-d", "99999999999999999999", "wf"},
+     std::string(kIndexDumps) + kBlockDump + "123.05=X\n",
+     0},
+    {"DebugHugeNegativeSaturates", {"-d", "-99999999999999999999", "wf"}, "123.05=X\n", 0},
+    {"MissingFile", {"missing"}, unable("missing"), 2},
+    {"LaterFileNameWins", {"wf", "other"}, unable("other"), 2},
+    {"EmptyFileName", {""}, unable(""), 2},
+    {"NameKeptAsGiven", {"./nothing/../missing"}, unable("./nothing/../missing"), 2},
+};
+
+class CommandLine : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandLine, PrintsExactlyAndExits) {
+  const CommandCase& c = GetParam();
+  writeWorkfile(kOneLine, "wf");
+  writeWorkfile(kOneLine, "PWFILE");
+  const ToolResult result = runQebplList(c.args);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::ValuesIn(kCommandCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, NoPwfileInDirectory) {
+  const ToolResult result = runQebplList({});
+  EXPECT_EQ(result.out, unable("PWFILE"));
+  EXPECT_EQ(result.status, 2);
+}
+
+struct OpeningCase {
+  const char* name;
+  const char* description;
+  std::string out;
+  int status;
+};
+
+const char kNotMagic[] = "First word is not QEBPLOVEX2\n";
+
+const OpeningCase kOpeningCases[] = {
+    {"WrongMagicWord", "master 0 pru=3 key=1\n", std::string(kNotMagic) + unable("wf"), 2},
+    {"OneCodeDiffers", "word 1 0 21050220141726053034\n", std::string(kNotMagic) + unable("wf"),
+     2},
+    {"EmptyFile", "size 0\n", std::string(kNotMagic) + unable("wf"), 2},
+    {"ShorterThanAWord", "magic\nsize 5\n", std::string(kNotMagic) + unable("wf"), 2},
+    {"HeaderPruOnly", "magic\nsize 512\n", unable("wf"), 2},
+    {"MasterIndexCut", "magic\nsize 1000\n", unable("wf"), 2},
+    {"OneByteShort", "magic\nsize 1023\n", unable("wf"), 2},
+    {"ExactlyTwoPrus", "magic\nsize 1024\n", "", 0},
+    {"HighBitsOfMagicWordIgnored", "word 1 0 1721050220141726053035\nsize 1024\n", "", 0},
+    {"EmptyMasterIndexLongFile", "magic\nsize 100000\n", "", 0},
+};
+
+class Opening : public ::testing::TestWithParam<OpeningCase> {};
+
+TEST_P(Opening, ChecksMagicWordAndMasterIndex) {
+  const OpeningCase& c = GetParam();
+  writeWorkfile(c.description, "wf");
+  const ToolResult result = runQebplList({"wf"});
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Opening, ::testing::ValuesIn(kOpeningCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DebugValueCase {
+  const char* value;
+  std::int32_t level;
+};
+
+TEST(DebugValue, ConvertsLikeAnEditorsNumber) {
+  const DebugValueCase cases[] = {
+      {"3", 3},
+      {"-7", -7},
+      {"+4", 4},
+      {" \t\n\v\f\r12", 12},
+      {"12abc", 12},
+      {"abc", 0},
+      {"", 0},
+      {"-", 0},
+      {"--3", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"-2147483649", -2147483647 - 1},
+      {"000000000000000000000000000042", 42},
+      {"123456789012345678901234567890", 2147483647},
+  };
+  for (const DebugValueCase& c : cases) {
+    EXPECT_EQ(parseDebugValue(c.value), c.level) << '"' << c.value << '"';
+  }
+}
+
+}  // namespace
+}  // namespace qebpl::testing

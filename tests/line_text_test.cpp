@@ -1,0 +1,156 @@
+// Line records decoded in memory: sequence prefixes, shifts, blank escapes,
+// skip flags and the NUL that ends a written line.
+#include "format/line_text.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "format/layout.h"
+
+namespace qebpl {
+namespace {
+
+// A text word from its ten codes, position 0 first; missing codes are 00.
+CdcWord wordOfCodes(std::initializer_list<int> codes) {
+  CdcWord word = 0;
+  int position = 0;
+  for (const int code : codes) {
+    word |= static_cast<CdcWord>(code) << (54 - 6 * position++);
+  }
+  return word;
+}
+
+CdcWord headerWord(int length, int seqInt, int seqFrac) {
+  return static_cast<CdcWord>(length) << 40 | static_cast<CdcWord>(seqInt) << 20 |
+         static_cast<CdcWord>(seqFrac);
+}
+
+std::string prefix(int seqInt, int seqFrac, SeqType seqtype) {
+  char buffer[kMaxPrefixChars + 1];
+  return {buffer, formatSequence(seqInt, seqFrac, seqtype, buffer)};
+}
+
+TEST(SequencePrefix, ThreeStyles) {
+  struct Case {
+    int seqInt;
+    int seqFrac;
+    const char* normal;
+    const char* full;
+  };
+  const Case cases[] = {
+      {123, 0, "123=", "000123.000000="},
+      {5, 500, "5.0005=", "000005.000500="},
+      {42, 12, "42.000012=", "000042.000012="},
+      {7, 1, "7.000001=", "000007.000001="},
+      {0, 0, "0=", "000000.000000="},
+      {1048575, 1048575, "1048575.1048575=", "1048575.1048575="},
+      {123, 50000, "123.05=", "000123.050000="},
+      {9, 100000, "9.1=", "000009.100000="},
+      {9, 1000000, "9.1=", "000009.1000000="},
+      {1000000, 10, "1000000.00001=", "1000000.000010="},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(prefix(c.seqInt, c.seqFrac, SeqType::normal), c.normal) << c.seqInt << "." << c.seqFrac;
+    EXPECT_EQ(prefix(c.seqInt, c.seqFrac, SeqType::full), c.full) << c.seqInt << "." << c.seqFrac;
+    EXPECT_EQ(prefix(c.seqInt, c.seqFrac, SeqType::off), "");
+  }
+}
+
+std::string text(const std::vector<CdcWord>& words) {
+  std::string line(kMaxLineBytes, '\0');
+  line.resize(decodeText(words.data(), static_cast<int>(words.size()), line.data()));
+  return line;
+}
+
+TEST(LineText, DecodesShiftsEscapesAndNul) {
+  struct Case {
+    const char* name;
+    std::vector<CdcWord> words;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"HelloWorld",
+       {wordOfCodes({010, 071, 005, 014, 014, 017, 056, 055, 027, 017}),
+        wordOfCodes({022, 014, 004, 000, 003, 070, 017, 013, 000, 000})},
+       "Hello, world   OK"},
+      {"EscapeCountInNextWord",
+       {wordOfCodes({001, 0, 0, 0, 0, 0, 0, 0, 0, 000}), wordOfCodes({004, 002})},
+       // 00 00 pairs at positions 1-8 give nothing; 00 at 9 takes 04 from the next word.
+       "A    B"},
+      {"CountOfShiftCodeLeavesShift", {wordOfCodes({071, 001, 000, 070, 001})},
+       "a" + std::string(56, ' ') + "a"},
+      {"CountOfZeroStartsNoEscape", {wordOfCodes({001, 000, 000, 002})}, "AB"},
+      {"OddTrailingZeros", {wordOfCodes({001, 002, 003})}, "ABC"},
+      {"ShiftCarriesAcrossWords", {wordOfCodes({071, 001}), wordOfCodes({002})}, "ab"},
+      {"ShiftTwoControls", {wordOfCodes({072, 015, 011, 047, 061, 067})}, "\r\t_%\x7F"},
+      {"ShiftZeroPunctuationViaShiftOne", {wordOfCodes({071, 060, 061, 062})}, "'?<"},
+      {"ShiftZeroSpecials", {wordOfCodes({060, 065, 066, 074, 075, 076, 077})}, "#_!@\\^;"},
+      {"NulEntryEndsLine", {wordOfCodes({001, 002, 072, 040, 003})}, "AB"},
+      {"NulInShiftOne", {wordOfCodes({071, 001, 073, 002})}, "a"},
+      {"LongestBlankRun",
+       std::vector<CdcWord>(62, wordOfCodes({000, 077, 000, 077, 000, 077, 000, 077, 000, 077})),
+       std::string(kMaxTextChars, ' ')},
+      {"PendingEscapeAtEndDropped", {wordOfCodes({001, 0, 0, 0, 0, 0, 0, 0, 0, 0})}, "A"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text(c.words), c.text) << c.name;
+  }
+}
+
+TEST(LineText, EveryAsciiByteIsReachable) {
+  std::string seen;
+  for (int shift = 0; shift < 3; ++shift) {
+    for (int code = 1; code < 64; ++code) {
+      if (code < kShift0 || code > kShift2) {
+        seen += textChars[static_cast<std::size_t>(shift)][static_cast<std::size_t>(code)];
+      }
+    }
+  }
+  for (int c = 1; c < 0x80; ++c) {
+    EXPECT_NE(seen.find(static_cast<char>(c)), std::string::npos) << "byte " << c;
+  }
+}
+
+std::string render(const std::vector<CdcWord>& record, SeqType seqtype, int at = 2) {
+  std::vector<CdcWord> block(kBlockWords, 0);
+  std::copy(record.begin(), record.end(), block.begin() + at);
+  std::string line(kMaxLineBytes, '\0');
+  line.resize(renderLine(block.data(), at, seqtype, line.data()));
+  return line;
+}
+
+TEST(LineRecord, PrefixAndTextInEachStyle) {
+  const std::vector<CdcWord> hello = {
+      headerWord(3, 10, 0), wordOfCodes({010, 071, 005, 014, 014, 017, 056, 055, 027, 017}),
+      wordOfCodes({022, 014, 004, 000, 003, 070, 017, 013, 000, 000})};
+  EXPECT_EQ(render(hello, SeqType::normal), "10=Hello, world   OK\n");
+  EXPECT_EQ(render(hello, SeqType::full), "000010.000000=Hello, world   OK\n");
+  EXPECT_EQ(render(hello, SeqType::off), "Hello, world   OK\n");
+}
+
+TEST(LineRecord, HeaderOnlyAndZeroLength) {
+  EXPECT_EQ(render({headerWord(1, 10, 0)}, SeqType::normal), "10=\n");
+  EXPECT_EQ(render({headerWord(1, 10, 0)}, SeqType::off), "\n");
+  EXPECT_EQ(render({headerWord(0, 10, 0), wordOfCodes({001})}, SeqType::normal), "10=\n");
+}
+
+TEST(LineRecord, TextBeyondTheBlockReadsAsZero) {
+  // A record at word 1022 claiming 63 words has one text word in the block.
+  EXPECT_EQ(render({headerWord(63, 1, 0), wordOfCodes({001, 002})}, SeqType::off, 1022), "AB\n");
+  EXPECT_EQ(render({headerWord(63, 1, 0)}, SeqType::normal, 1023), "1=\n");
+}
+
+TEST(LineRecord, SkipFlags) {
+  const CdcWord plain = headerWord(2, 1, 0);
+  EXPECT_FALSE(isSkipped(plain));
+  EXPECT_TRUE(isSkipped(plain | CdcWord{1} << 57));
+  EXPECT_TRUE(isSkipped(plain | CdcWord{1} << 53));
+  // Neighbouring bits that are not read.
+  EXPECT_FALSE(isSkipped(plain | CdcWord{1} << 58 | CdcWord{1} << 56 | CdcWord{1} << 52));
+}
+
+}  // namespace
+}  // namespace qebpl

@@ -1,0 +1,120 @@
+#include "tool_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "workfile_builder.h"
+
+namespace qebpl::testing {
+
+namespace {
+
+// Reads both pipes to their end, so a large listing never blocks the child.
+void drain(int outFd, int errFd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open = 2;
+  char buffer[65536];
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      return;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) {
+        continue;
+      }
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::string scratchDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string dir = ::testing::TempDir() + "qebpl-" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0700);
+  if (info != nullptr) {
+    dir += std::string("/") + info->test_suite_name() + "." + info->name();
+    for (char& c : dir) {
+      if (c == '<' || c == '>' || c == ' ') {
+        c = '_';
+      }
+    }
+    // Parameterized names hold a '/', one directory level per part.
+    for (std::size_t slash = dir.find('/', 1); slash != std::string::npos;
+         slash = dir.find('/', slash + 1)) {
+      mkdir(dir.substr(0, slash).c_str(), 0700);
+    }
+    mkdir(dir.c_str(), 0700);
+  }
+  return dir;
+}
+
+ToolResult runQebplList(const std::vector<std::string>& args, const std::string& dir) {
+  const std::string workDir = dir.empty() ? scratchDir() : dir;
+  int outPipe[2];
+  int errPipe[2];
+  ToolResult result;
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return result;
+  }
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(QEBPLLIST_PATH));
+  for (const std::string& a : args) {
+    argv.push_back(const_cast<char*>(a.c_str()));
+  }
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(outPipe[1], STDOUT_FILENO);
+    dup2(errPipe[1], STDERR_FILENO);
+    close(outPipe[0]);
+    close(outPipe[1]);
+    close(errPipe[0]);
+    close(errPipe[1]);
+    if (chdir(workDir.c_str()) != 0) {
+      _exit(127);
+    }
+    execv(QEBPLLIST_PATH, argv.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  drain(outPipe[0], errPipe[0], result.out, result.err);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  return result;
+}
+
+std::string writeWorkfile(std::string_view description, const std::string& name) {
+  std::string bytes;
+  std::string error;
+  if (!builder::buildWorkfile(description, bytes, error)) {
+    ADD_FAILURE() << "bad workfile description: " << error;
+  }
+  const std::string path = scratchDir() + "/" + name;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+}  // namespace qebpl::testing

@@ -1,0 +1,28 @@
+// Runs the built QEBPLList as a process and captures what it writes, and
+// writes workfiles from their text descriptions for it to read.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qebpl::testing {
+
+struct ToolResult {
+  int status = -1;     // exit status, or 128 + signal number
+  std::string out;     // standard output, every byte
+  std::string err;     // standard error, every byte
+};
+
+// Runs QEBPLList with `args` in the directory `dir` (the test's scratch
+// directory when empty).
+ToolResult runQebplList(const std::vector<std::string>& args, const std::string& dir = "");
+
+// A fresh scratch directory for the running test.
+std::string scratchDir();
+
+// Builds the workfile that `description` describes into `name` in the
+// scratch directory and returns its path; a bad description fails the test.
+std::string writeWorkfile(std::string_view description, const std::string& name = "wf");
+
+}  // namespace qebpl::testing
