@@ -10,17 +10,42 @@ namespace qebpl {
 
 namespace {
 
-int failUnableToOpen(Workfile& workfile, const char* fileName, Output& out) {
+int failUnableToOpen(std::FILE* file, const char* fileName, Output& out) {
   out.puts("Unable to open ");
   out.puts(fileName);
   out.put('\n');
-  if (workfile.file != nullptr) {
-    std::fclose(workfile.file);
+  if (file != nullptr) {
+    std::fclose(file);
   }
   return kExitFailure;
 }
 
 }  // namespace
+
+int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Output& out) {
+  Workfile workfile;
+  workfile.file = file;
+  workfile.out = &out;
+  // Every read is a whole PRU run into a buffer of its own: no read-ahead.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+
+  readWords(file, workfile.header, kPruWords);
+  char magic[16];
+  wordText(workfile.header[0], 0, kWordChars, magic);
+  if (std::strcmp(magic, kMagicText) != 0) {
+    out.puts("First word is not QEBPLOVEX2\n");
+    return failUnableToOpen(file, fileName, out);
+  }
+  if (readWords(file, workfile.masterIndex, kMasterIndexWords) <
+      static_cast<std::size_t>(kPruBytes)) {
+    return failUnableToOpen(file, fileName, out);
+  }
+  workfile.seqtype = seqtype;
+
+  workfile.listWorkfile();
+  std::fclose(file);
+  return kExitListed;
+}
 
 int runTool(int argc, const char* const* argv, Output& out) {
   const Options options = parseOptions(argc, argv);
@@ -28,32 +53,11 @@ int runTool(int argc, const char* const* argv, Output& out) {
     out.puts(kUsageText);
     return kExitUsage;
   }
-
-  Workfile workfile;
-  workfile.out = &out;
-  workfile.file = std::fopen(options.fileName, "rb");
-  if (workfile.file == nullptr) {
-    return failUnableToOpen(workfile, options.fileName, out);
+  std::FILE* file = std::fopen(options.fileName, "rb");
+  if (file == nullptr) {
+    return failUnableToOpen(file, options.fileName, out);
   }
-  // Every read is a whole PRU run into a buffer of its own: no read-ahead.
-  std::setvbuf(workfile.file, nullptr, _IONBF, 0);
-
-  readWords(workfile.file, workfile.header, kPruWords);
-  char magic[16];
-  wordText(workfile.header[0], 0, kWordChars, magic);
-  if (std::strcmp(magic, kMagicText) != 0) {
-    out.puts("First word is not QEBPLOVEX2\n");
-    return failUnableToOpen(workfile, options.fileName, out);
-  }
-  if (readWords(workfile.file, workfile.masterIndex, kMasterIndexWords) <
-      static_cast<std::size_t>(kPruBytes)) {
-    return failUnableToOpen(workfile, options.fileName, out);
-  }
-  workfile.seqtype = options.seqtype;
-
-  workfile.listWorkfile();
-  std::fclose(workfile.file);
-  return kExitListed;
+  return listOpenWorkfile(file, options.fileName, options.seqtype, out);
 }
 
 int runOnStandardOutput(int argc, const char* const* argv) {

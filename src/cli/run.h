@@ -1,7 +1,10 @@
 // One whole run of the tool, callable from main, the tests and the fuzzer.
 #pragma once
 
+#include <cstdio>
+
 #include "cli/output.h"
+#include "format/line_text.h"
 
 namespace qebpl {
 
@@ -12,6 +15,10 @@ inline constexpr int kExitFailure = 2;
 // Parses the command line, opens and checks the workfile and lists it into
 // `out`. Returns the exit status; the caller flushes `out`.
 int runTool(int argc, const char* const* argv, Output& out);
+
+// Checks the magic word and the master index of an open workfile and lists
+// it; `fileName` names it in the failure message. Closes `file`.
+int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Output& out);
 
 // runTool on standard output; a failed write to it is reported on standard
 // error and gives status 2.

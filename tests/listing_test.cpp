@@ -1,0 +1,249 @@
+// The walk end to end: master index, subindexes, text blocks and line
+// records of workfiles built from their descriptions, compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tool_process.h"
+
+namespace qebpl::testing {
+namespace {
+
+// One subindex at PRU 3 whose entry 1 names the text block 6.
+constexpr char kOneBlock[] = R"(
+magic
+master 0 pru=3 key=1
+subindex 3
+entry 1 pru=6 key=1
+)";
+
+struct ListingCase {
+  const char* name;
+  std::string description;
+  std::string out;
+  std::vector<std::string> args = {};
+};
+
+std::string repeat(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) {
+    all += text;
+  }
+  return all;
+}
+
+std::vector<ListingCase> listingCases() {
+  const std::string block6 = std::string(kOneBlock) + "block 6\n";
+  std::vector<ListingCase> cases = {
+      // The file is given word by word, with no help from the builder's layout.
+      {"TwentyOnePrusWordByWord",
+       "word 1 0 21050220141726053035\n"  // the magic word
+       "word 2 1 60000004000000\n"        // master entry 0: pru 3, *L 1
+       "word 3 3 140000004000000\n"       // subindex entry 1: pru 6, *L 1
+       "word 6 0 4\n"                     // block 6: word limit 4
+       "word 6 2 40000050000000\n"        // lineLength 2, seqInt 10
+       "word 6 3 10051414170000000000\n"  // HELLO
+       "size 10752\n",
+       "10=HELLO\n"},
+      {"HelloWorldNormal",
+       block6 + "line seq=10 codes 10 71 05 14 14 17 56 55 27 17 22 14 04 00 03 70 17 13 00 00\n",
+       "10=Hello, world   OK\n"},
+      {"HelloWorldFull",
+       block6 + "line seq=10 codes 10 71 05 14 14 17 56 55 27 17 22 14 04 00 03 70 17 13 00 00\n",
+       "000010.000000=Hello, world   OK\n",
+       {"-s", "full"}},
+      {"HelloWorldOff",
+       block6 + "line seq=10 codes 10 71 05 14 14 17 56 55 27 17 22 14 04 00 03 70 17 13 00 00\n",
+       "Hello, world   OK\n",
+       {"-s", "off"}},
+      {"NulEndsWrittenLine", block6 + "line seq=5 codes 01 02 72 40 03\n", "5=AB\n"},
+      {"EscapeAcrossWords", block6 + "line seq=1 codes 01 02 03 04 05 06 07 10 11 00 04 12\n",
+       "1=ABCDEFGHI    J\n"},
+      {"HeaderOnlyRecordOff", block6 + "line seq=10\nline seq=11 \"B\"\n", "\nB\n", {"-s", "off"}},
+      {"SequencePrefixes",
+       block6 +
+           "line seq=123\nline seq=5 frac=500\nline seq=42 frac=12\nline seq=7 frac=1\n"
+           "line\nline seq=1048575 frac=1048575\nline seq=123 frac=50000\n"
+           "line seq=9 frac=1000000\n",
+       "123=\n5.0005=\n42.000012=\n7.000001=\n0=\n1048575.1048575=\n123.05=\n9.1=\n"},
+      {"SequencePrefixesFull",
+       block6 + "line seq=123\nline seq=1048575 frac=1048575\nline seq=9 frac=1000000\n",
+       "000123.000000=\n1048575.1048575=\n000009.1000000=\n",
+       {"-s", "full"}},
+      {"SkipFlagsSteppedOver",
+       block6 + "line seq=1 \"A\"\nline seq=2 skip57 \"LONGER THAN ONE WORD\"\n"
+                "line seq=3 skip53 \"C\"\nline seq=4 \"D\"\n",
+       "1=A\n4=D\n"},
+      {"BlankRunOfNineteenThousand",
+       block6 + "line seq=1 \"" + std::string(19530, ' ') + "\"\n",
+       "1=" + std::string(19530, ' ') + "\n"},
+  };
+  return cases;
+}
+
+std::string masterIndexFull() {
+  std::string d = "magic\n";
+  for (int k = 0; k < 32; ++k) {
+    d += "master " + std::to_string(k) + " pru=3 key=1\n";
+  }
+  // Read as a 33rd master entry, this subindex entry 0 would list the block again.
+  return d + "subindex 3\nentry 0 pru=3 key=1\nentry 1 pru=6 key=1\nblock 6\nline seq=1 \"A\"\n";
+}
+
+std::string subindexFull() {
+  std::string d = "magic\nmaster 0 pru=3 key=1\nsubindex 3\n";
+  for (int j = 1; j < 96; ++j) {
+    d += "entry " + std::to_string(j) + " pru=6 key=" + std::to_string(j) + "\n";
+  }
+  return d + "block 6\nline seq=1 \"A\"\n";
+}
+
+std::vector<ListingCase> walkCases() {
+  const std::string block6 = std::string(kOneBlock) + "block 6\n";
+  // Block 6 listing "1=A", then a second master entry to the subindex at PRU 100.
+  const std::string twoMasters = "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\n"
+                                 "block 6\nline seq=1 \"A\"\n";
+  const std::string threeRecords = "line seq=1 \"A\"\nline seq=2 \"B\"\nline seq=3 \"C\"\n";
+  return {
+      // Text blocks lie 16 bytes earlier for each whole 16 in their PRU number;
+      // a decoy record stands where an uncorrected read would find one.
+      {"BlockFifteenAtItsPru",
+       "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=15 key=1\n"
+       "word 15 0 4\nword 15 2 40000074000000\nword 15 3 06110624050516000000\n",
+       "15=FIFTEEN\n"},
+      {"BlockSixteenTwoWordsEarly",
+       "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=16 key=1\n"
+       "word 15 62 4\nword 16 0 40000100000000\nword 16 1 23113024050516000000\n"
+       "word 16 2 40000004000000\nword 16 3 27221716070000000000\n",
+       "16=SIXTEEN\n"},
+      {"BlockSeventeenTwoWordsEarly",
+       "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=17 key=1\n"
+       "word 16 62 4\nword 17 0 40000104000000\nword 17 1 23052605162405051600\n"
+       "word 17 2 40000004000000\nword 17 3 27221716070000000000\n",
+       "17=SEVENTEEN\n"},
+      {"SubindexSixteenAtItsPru",
+       "magic\nmaster 0 pru=16 key=1\n"
+       "word 16 1 160000004000000\n"  // entry 0: never used; found by an early read
+       "word 16 3 140000004000000\n"  // entry 1: block 6
+       "block 6\nline seq=10 \"HELLO\"\nblock 7\nline seq=1 \"WRONG\"\n",
+       "10=HELLO\n"},
+
+      // The records of a block end at the word limit or a zero word.
+      {"LimitTwoListsFirstRecord", std::string(kOneBlock) + "block 6 limit=2\n" + threeRecords,
+       "1=A\n"},
+      {"LimitZeroListsFirstRecord", std::string(kOneBlock) + "block 6 limit=0\n" + threeRecords,
+       "1=A\n"},
+      {"NegativeLimitListsFirstRecord",
+       std::string(kOneBlock) + "block 6 limit=-1\n" + threeRecords, "1=A\n"},
+      {"LimitWithBit31IsNegative",
+       std::string(kOneBlock) + "block 6\n" + threeRecords + "blockword 6 0 20000000000\n",
+       "1=A\n"},
+      {"HighHalfOfWordZeroIgnored",
+       std::string(kOneBlock) + "block 6\n" + threeRecords +
+           "blockword 6 0 1777777777740000000006\n",
+       "1=A\n2=B\n"},
+      {"RecordEndingAtLimitEndsBlock",
+       std::string(kOneBlock) + "block 6 limit=4\n" + threeRecords, "1=A\n"},
+      {"ZeroWordBeforeLimit",
+       std::string(kOneBlock) + "block 6 limit=100\nline seq=1 \"A\"\nline seq=2 \"B\"\n"
+                                "blockword 6 7 40000014000000\nblockword 6 8 03000000000000000000\n",
+       "1=A\n2=B\n"},
+      {"ZeroWordTwoListsNothing",
+       std::string(kOneBlock) + "block 6 limit=100\n"
+                                "blockword 6 3 40000014000000\nblockword 6 4 03000000000000000000\n",
+       ""},
+      {"LimitBeyondBlockStopsAtItsEnd",
+       std::string(kOneBlock) + "block 6 limit=5000\n" + repeat("line seq=1 \"A\"\n", 511),
+       repeat("1=A\n", 511)},
+      {"RecordRunningPastBlockEnd",
+       std::string(kOneBlock) + "block 6 limit=5000\n" + repeat("line seq=1 \"A\"\n", 509) +
+           "line seq=2 len=10 \"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\"\n",
+       repeat("1=A\n", 509) + "2=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\n"},
+      {"ZeroLengthRecordEndsItsBlock",
+       "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nentry 2 pru=30 key=1\n"
+       "block 6\nline seq=1 len=0 \"A\"\nline seq=2 \"B\"\nblock 30\nline seq=3 \"C\"\n",
+       "1=\n3=C\n"},
+
+      // The two index levels.
+      {"TwoEntriesToOneBlock",
+       "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nentry 2 pru=6 key=2\n"
+       "block 6\nline seq=1 \"A\"\nline seq=2 \"B\"\n",
+       "1=A\n2=B\n1=A\n2=B\n"},
+      {"SubindexEntryZeroNeverUsed",
+       "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 0 pru=7 key=1\nentry 1 pru=30 key=1\n"
+       "block 7\nline \"WRONG\"\nblock 30\nline seq=1 \"RIGHT\"\n",
+       "1=RIGHT\n"},
+      {"KeyZeroEndsListsWhateverItsPru",
+       "magic\nmaster 0 pru=3 key=1\nmaster 1 pru=100 key=0\n"
+       "subindex 3\nentry 1 pru=6 key=1\nentry 2 pru=30 key=0\n"
+       "subindex 100\nentry 1 pru=30 key=1\nblock 6\nline seq=1 \"A\"\nblock 30\nline \"WRONG\"\n",
+       "1=A\n"},
+      {"MastersAndSubindexesInOrder",
+       "magic\nmaster 0 pru=3 key=1\nmaster 1 pru=100 key=2\n"
+       "subindex 3\nentry 1 pru=30 key=1\nentry 2 pru=6 key=2\n"
+       "subindex 100\nentry 1 pru=50 key=3\n"
+       "block 6\nline seq=2 \"B\"\nblock 30\nline seq=1 \"A\"\nblock 50\nline seq=3 \"C\"\n",
+       "1=A\n2=B\n3=C\n"},
+      {"EmptySubindexThenNextMaster",
+       "magic\nmaster 0 pru=3 key=1\nmaster 1 pru=100 key=2\n"
+       "subindex 3\nentry 1 pru=30 key=0\nentry 2 pru=30 key=1\n"
+       "subindex 100\nentry 1 pru=6 key=1\nblock 6\nline seq=1 \"RIGHT\"\nblock 30\nline \"WRONG\"\n",
+       "1=RIGHT\n"},
+      {"MasterEntryZeroEmpty", "magic\nmaster 0 pru=3 key=0\nmaster 1 pru=3 key=1\n"
+                               "subindex 3\nentry 1 pru=6 key=1\nblock 6\nline \"WRONG\"\n",
+       ""},
+      {"UnreadFieldsChangeNothing",
+       "magic\nmaster 0 pru=3 key=1 format=7 nlines=1023\n"
+       "subindex 3\nentry 1 pru=6 key=1 format=5 nlines=77\n"
+       "block 6\nline seq=10 \"HELLO\"\n"
+       "word 1 1 7777777777777777777777\nword 1 63 1234567\n"  // header words 1 to 63
+       "word 2 1 60000004777777\n"                              // bits 19..0 of word B
+       "blockword 6 1 7777777777777777777777\n"                 // text block word 1
+       "blockword 6 2 67376040000050000000\n",  // header bits 59, 58, 56..54, 52..46
+       "10=HELLO\n"},
+
+      // What the file does not supply reads as zero; nothing is listed twice.
+      {"BlockCutAfterSecondRecord",
+       std::string(kOneBlock) + "block 6\n" + threeRecords + "size 2608\n", "1=A\n2=B\n"},
+      {"BlockCutInsideARecord",
+       std::string(kOneBlock) + "block 6\n" + threeRecords + "size 2600\n", "1=A\n2=\n"},
+      {"BlockBeyondEndListsNothing",
+       "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nentry 2 pru=200 key=2\n"
+       "block 6\nline seq=1 \"A\"\nline seq=2 \"B\"\n",
+       "1=A\n2=B\n"},
+      {"PartBlockKeepsNothingOfTheLast",
+       "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nentry 2 pru=30 key=2\n"
+       "block 6\n" + threeRecords + "block 30 limit=100\nline seq=9 \"X\"\nsize 14864\n",
+       "1=A\n2=B\n3=C\n9=X\n"},
+      {"SubindexBeyondEndListsNothing", twoMasters + "master 1 pru=500 key=2\n", "1=A\n"},
+      {"SubindexAtPruZeroListsNothing", twoMasters + "master 1 pru=0 key=2\n", "1=A\n"},
+      {"BlockAtPruZeroListsNothing",
+       "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=0 key=1\nentry 2 pru=6 key=2\n"
+       "block 6\nline seq=1 \"A\"\n",
+       "1=A\n"},
+      {"MasterIndexWithoutEnd", masterIndexFull(), repeat("1=A\n", 32)},
+      {"SubindexWithoutEnd", subindexFull(), repeat("1=A\n", 95)},
+  };
+}
+
+class Listing : public ::testing::TestWithParam<ListingCase> {};
+
+TEST_P(Listing, PrintsEveryRecordExactly) {
+  const ListingCase& c = GetParam();
+  writeWorkfile(c.description, "wf");
+  std::vector<std::string> args = c.args;
+  args.emplace_back("wf");
+  const ToolResult result = runQebplList(args);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, Listing, ::testing::ValuesIn(listingCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Walk, Listing, ::testing::ValuesIn(walkCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qebpl::testing
