@@ -1,5 +1,5 @@
 # Thin wrappers over the CMake presets.
-.PHONY: all build run test clean
+.PHONY: all build run test bench clean
 
 all: build
 
@@ -14,6 +14,10 @@ run: build
 # Builds and runs every test.
 test:
 	cmake --workflow --preset default
+
+# Measures the tool against cat on the largest workfiles (prints a table).
+bench: build
+	./bench/run_bench.sh build/default
 
 clean:
 	rm -rf build
