@@ -43,8 +43,12 @@ struct CommandCase {
   int status;
 };
 
-std::string usage() { return kUsageText; }
-std::string unable(const std::string& name) { return "Unable to open " + name + "\n"; }
+std::string usage() {
+  return kUsageText;
+}
+std::string unable(const std::string& name) {
+  return "Unable to open " + name + "\n";
+}
 
 // Every case runs in a directory that holds the one-line workfile as "wf"
 // and as "PWFILE".
@@ -117,8 +121,7 @@ const char kNotMagic[] = "First word is not QEBPLOVEX2\n";
 
 const OpeningCase kOpeningCases[] = {
     {"WrongMagicWord", "master 0 pru=3 key=1\n", std::string(kNotMagic) + unable("wf"), 2},
-    {"OneCodeDiffers", "word 1 0 21050220141726053034\n", std::string(kNotMagic) + unable("wf"),
-     2},
+    {"OneCodeDiffers", "word 1 0 21050220141726053034\n", std::string(kNotMagic) + unable("wf"), 2},
     {"EmptyFile", "size 0\n", std::string(kNotMagic) + unable("wf"), 2},
     {"ShorterThanAWord", "magic\nsize 5\n", std::string(kNotMagic) + unable("wf"), 2},
     {"HeaderPruOnly", "magic\nsize 512\n", unable("wf"), 2},

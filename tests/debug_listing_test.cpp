@@ -58,8 +58,8 @@ const std::string kBlock30Dump =
 const std::string kListing = "1=A\n2=B\n1=A\n";
 const std::string kIndexDumps =
     kMasterDump + kSubindex3Dump + "1=A\n2=B\n" + kSubindex100Dump + "1=A\n";
-const std::string kAllDumps = kMasterDump + kSubindex3Dump + kBlock6Dump + "1=A\n" +
-                              kBlock30Dump + "2=B\n" + kSubindex100Dump + kBlock6Dump + "1=A\n";
+const std::string kAllDumps = kMasterDump + kSubindex3Dump + kBlock6Dump + "1=A\n" + kBlock30Dump +
+                              "2=B\n" + kSubindex100Dump + kBlock6Dump + "1=A\n";
 
 struct LevelCase {
   const char* name;
@@ -68,9 +68,12 @@ struct LevelCase {
 };
 
 const LevelCase kLevelCases[] = {
-    {"Zero", "0", kListing},          {"Negative", "-1", kListing},
-    {"One", "1", kIndexDumps},        {"Two", "2", kIndexDumps},
-    {"Three", "3", kAllDumps},        {"Seven", "7", kAllDumps},
+    {"Zero", "0", kListing},
+    {"Negative", "-1", kListing},
+    {"One", "1", kIndexDumps},
+    {"Two", "2", kIndexDumps},
+    {"Three", "3", kAllDumps},
+    {"Seven", "7", kAllDumps},
     {"Largest", "2147483647", kAllDumps},
 };
 

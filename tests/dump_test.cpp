@@ -68,8 +68,8 @@ TEST(IndexDump, SubindexShowsEntriesOneToNinetyFour) {
   for (int j = 0; j < 96; ++j) {
     subindex[2 * j + 1] = entryWordB(j, j + 1);
     if (j >= 1 && j <= 94) {
-      expected += "  format=0  nlines=0  pru=" + std::to_string(j) + "  *L=" + std::to_string(j + 1) +
-                  "\n";
+      expected +=
+          "  format=0  nlines=0  pru=" + std::to_string(j) + "  *L=" + std::to_string(j + 1) + "\n";
     }
   }
   EXPECT_EQ(capture([&](Output& out) { dumpSubindex(out, subindex.data(), 1, "S"); }), expected);

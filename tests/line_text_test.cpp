@@ -53,7 +53,8 @@ TEST(SequencePrefix, ThreeStyles) {
       {1000000, 10, "1000000.00001=", "1000000.000010="},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(prefix(c.seqInt, c.seqFrac, SeqType::normal), c.normal) << c.seqInt << "." << c.seqFrac;
+    EXPECT_EQ(prefix(c.seqInt, c.seqFrac, SeqType::normal), c.normal)
+        << c.seqInt << "." << c.seqFrac;
     EXPECT_EQ(prefix(c.seqInt, c.seqFrac, SeqType::full), c.full) << c.seqInt << "." << c.seqFrac;
     EXPECT_EQ(prefix(c.seqInt, c.seqFrac, SeqType::off), "");
   }
@@ -80,7 +81,8 @@ TEST(LineText, DecodesShiftsEscapesAndNul) {
        {wordOfCodes({001, 0, 0, 0, 0, 0, 0, 0, 0, 000}), wordOfCodes({004, 002})},
        // 00 00 pairs at positions 1-8 give nothing; 00 at 9 takes 04 from the next word.
        "A    B"},
-      {"CountOfShiftCodeLeavesShift", {wordOfCodes({071, 001, 000, 070, 001})},
+      {"CountOfShiftCodeLeavesShift",
+       {wordOfCodes({071, 001, 000, 070, 001})},
        "a" + std::string(56, ' ') + "a"},
       {"CountOfZeroStartsNoEscape", {wordOfCodes({001, 000, 000, 002})}, "AB"},
       {"OddTrailingZeros", {wordOfCodes({001, 002, 003})}, "ABC"},

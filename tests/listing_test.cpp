@@ -62,10 +62,9 @@ std::vector<ListingCase> listingCases() {
        "1=ABCDEFGHI    J\n"},
       {"HeaderOnlyRecordOff", block6 + "line seq=10\nline seq=11 \"B\"\n", "\nB\n", {"-s", "off"}},
       {"SequencePrefixes",
-       block6 +
-           "line seq=123\nline seq=5 frac=500\nline seq=42 frac=12\nline seq=7 frac=1\n"
-           "line\nline seq=1048575 frac=1048575\nline seq=123 frac=50000\n"
-           "line seq=9 frac=1000000\n",
+       block6 + "line seq=123\nline seq=5 frac=500\nline seq=42 frac=12\nline seq=7 frac=1\n"
+                "line\nline seq=1048575 frac=1048575\nline seq=123 frac=50000\n"
+                "line seq=9 frac=1000000\n",
        "123=\n5.0005=\n42.000012=\n7.000001=\n0=\n1048575.1048575=\n123.05=\n9.1=\n"},
       {"SequencePrefixesFull",
        block6 + "line seq=123\nline seq=1048575 frac=1048575\nline seq=9 frac=1000000\n",
@@ -75,8 +74,7 @@ std::vector<ListingCase> listingCases() {
        block6 + "line seq=1 \"A\"\nline seq=2 skip57 \"LONGER THAN ONE WORD\"\n"
                 "line seq=3 skip53 \"C\"\nline seq=4 \"D\"\n",
        "1=A\n4=D\n"},
-      {"BlankRunOfNineteenThousand",
-       block6 + "line seq=1 \"" + std::string(19530, ' ') + "\"\n",
+      {"BlankRunOfNineteenThousand", block6 + "line seq=1 \"" + std::string(19530, ' ') + "\"\n",
        "1=" + std::string(19530, ' ') + "\n"},
   };
   return cases;
@@ -102,8 +100,9 @@ std::string subindexFull() {
 std::vector<ListingCase> walkCases() {
   const std::string block6 = std::string(kOneBlock) + "block 6\n";
   // Block 6 listing "1=A", then a second master entry to the subindex at PRU 100.
-  const std::string twoMasters = "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\n"
-                                 "block 6\nline seq=1 \"A\"\n";
+  const std::string twoMasters =
+      "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\n"
+      "block 6\nline seq=1 \"A\"\n";
   const std::string threeRecords = "line seq=1 \"A\"\nline seq=2 \"B\"\nline seq=3 \"C\"\n";
   return {
       // Text blocks lie 16 bytes earlier for each whole 16 in their PRU number;
@@ -143,15 +142,17 @@ std::vector<ListingCase> walkCases() {
        std::string(kOneBlock) + "block 6\n" + threeRecords +
            "blockword 6 0 1777777777740000000006\n",
        "1=A\n2=B\n"},
-      {"RecordEndingAtLimitEndsBlock",
-       std::string(kOneBlock) + "block 6 limit=4\n" + threeRecords, "1=A\n"},
+      {"RecordEndingAtLimitEndsBlock", std::string(kOneBlock) + "block 6 limit=4\n" + threeRecords,
+       "1=A\n"},
       {"ZeroWordBeforeLimit",
-       std::string(kOneBlock) + "block 6 limit=100\nline seq=1 \"A\"\nline seq=2 \"B\"\n"
-                                "blockword 6 7 40000014000000\nblockword 6 8 03000000000000000000\n",
+       std::string(kOneBlock) +
+           "block 6 limit=100\nline seq=1 \"A\"\nline seq=2 \"B\"\n"
+           "blockword 6 7 40000014000000\nblockword 6 8 03000000000000000000\n",
        "1=A\n2=B\n"},
       {"ZeroWordTwoListsNothing",
-       std::string(kOneBlock) + "block 6 limit=100\n"
-                                "blockword 6 3 40000014000000\nblockword 6 4 03000000000000000000\n",
+       std::string(kOneBlock) +
+           "block 6 limit=100\n"
+           "blockword 6 3 40000014000000\nblockword 6 4 03000000000000000000\n",
        ""},
       {"LimitBeyondBlockStopsAtItsEnd",
        std::string(kOneBlock) + "block 6 limit=5000\n" + repeat("line seq=1 \"A\"\n", 511),
@@ -188,33 +189,36 @@ std::vector<ListingCase> walkCases() {
       {"EmptySubindexThenNextMaster",
        "magic\nmaster 0 pru=3 key=1\nmaster 1 pru=100 key=2\n"
        "subindex 3\nentry 1 pru=30 key=0\nentry 2 pru=30 key=1\n"
-       "subindex 100\nentry 1 pru=6 key=1\nblock 6\nline seq=1 \"RIGHT\"\nblock 30\nline \"WRONG\"\n",
+       "subindex 100\nentry 1 pru=6 key=1\nblock 6\nline seq=1 \"RIGHT\"\nblock 30\nline "
+       "\"WRONG\"\n",
        "1=RIGHT\n"},
-      {"MasterEntryZeroEmpty", "magic\nmaster 0 pru=3 key=0\nmaster 1 pru=3 key=1\n"
-                               "subindex 3\nentry 1 pru=6 key=1\nblock 6\nline \"WRONG\"\n",
+      {"MasterEntryZeroEmpty",
+       "magic\nmaster 0 pru=3 key=0\nmaster 1 pru=3 key=1\n"
+       "subindex 3\nentry 1 pru=6 key=1\nblock 6\nline \"WRONG\"\n",
        ""},
       {"UnreadFieldsChangeNothing",
        "magic\nmaster 0 pru=3 key=1 format=7 nlines=1023\n"
        "subindex 3\nentry 1 pru=6 key=1 format=5 nlines=77\n"
        "block 6\nline seq=10 \"HELLO\"\n"
        "word 1 1 7777777777777777777777\nword 1 63 1234567\n"  // header words 1 to 63
-       "word 2 1 60000004777777\n"                              // bits 19..0 of word B
-       "blockword 6 1 7777777777777777777777\n"                 // text block word 1
-       "blockword 6 2 67376040000050000000\n",  // header bits 59, 58, 56..54, 52..46
+       "word 2 1 60000004777777\n"                             // bits 19..0 of word B
+       "blockword 6 1 7777777777777777777777\n"                // text block word 1
+       "blockword 6 2 67376040000050000000\n",                 // header bits 59, 58, 56..54, 52..46
        "10=HELLO\n"},
 
       // What the file does not supply reads as zero; nothing is listed twice.
       {"BlockCutAfterSecondRecord",
        std::string(kOneBlock) + "block 6\n" + threeRecords + "size 2608\n", "1=A\n2=B\n"},
-      {"BlockCutInsideARecord",
-       std::string(kOneBlock) + "block 6\n" + threeRecords + "size 2600\n", "1=A\n2=\n"},
+      {"BlockCutInsideARecord", std::string(kOneBlock) + "block 6\n" + threeRecords + "size 2600\n",
+       "1=A\n2=\n"},
       {"BlockBeyondEndListsNothing",
        "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nentry 2 pru=200 key=2\n"
        "block 6\nline seq=1 \"A\"\nline seq=2 \"B\"\n",
        "1=A\n2=B\n"},
       {"PartBlockKeepsNothingOfTheLast",
        "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nentry 2 pru=30 key=2\n"
-       "block 6\n" + threeRecords + "block 30 limit=100\nline seq=9 \"X\"\nsize 14864\n",
+       "block 6\n" +
+           threeRecords + "block 30 limit=100\nline seq=9 \"X\"\nsize 14864\n",
        "1=A\n2=B\n3=C\n9=X\n"},
       {"SubindexBeyondEndListsNothing", twoMasters + "master 1 pru=500 key=2\n", "1=A\n"},
       {"SubindexAtPruZeroListsNothing", twoMasters + "master 1 pru=0 key=2\n", "1=A\n"},

@@ -21,7 +21,7 @@ std::string capture(Write write) {
     write(*out);
     out->flush();
   }
-  std::fclose(stream);
+  static_cast<void>(std::fclose(stream));
   std::string bytes(data, size);
   std::free(data);
   return bytes;

@@ -9,9 +9,9 @@
 namespace qebpl::testing {
 
 struct ToolResult {
-  int status = -1;     // exit status, or 128 + signal number
-  std::string out;     // standard output, every byte
-  std::string err;     // standard error, every byte
+  int status = -1;  // exit status, or 128 + signal number
+  std::string out;  // standard output, every byte
+  std::string err;  // standard error, every byte
 };
 
 // Runs QEBPLList with `args` in the directory `dir` (the test's scratch

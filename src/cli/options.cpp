@@ -48,9 +48,7 @@ Options parseOptions(int argc, const char* const* argv) {
   debugLevel = 0;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
-    if (sameText(argument, "-help")) {
-      options.usage = true;
-    } else if (sameText(argument, "-d") || sameText(argument, "-s")) {
+    if (sameText(argument, "-d") || sameText(argument, "-s")) {
       if (i + 1 == argc) {
         options.usage = true;  // the value that the option consumes is missing
         continue;
@@ -67,7 +65,7 @@ Options parseOptions(int argc, const char* const* argv) {
       } else {
         options.usage = true;
       }
-    } else if (argument[0] == '-') {
+    } else if (argument[0] == '-') {  // -help, and every other option
       options.usage = true;
     } else {
       options.fileName = argument;

@@ -15,7 +15,7 @@ int failUnableToOpen(std::FILE* file, const char* fileName, Output& out) {
   out.puts(fileName);
   out.put('\n');
   if (file != nullptr) {
-    std::fclose(file);
+    static_cast<void>(std::fclose(file));  // read only: nothing to lose
   }
   return kExitFailure;
 }
@@ -27,7 +27,7 @@ int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Out
   workfile.file = file;
   workfile.out = &out;
   // Every read is a whole PRU run into a buffer of its own: no read-ahead.
-  std::setvbuf(file, nullptr, _IONBF, 0);
+  static_cast<void>(std::setvbuf(file, nullptr, _IONBF, 0));
 
   readWords(file, workfile.header, kPruWords);
   char magic[16];
@@ -43,7 +43,7 @@ int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Out
   workfile.seqtype = seqtype;
 
   workfile.listWorkfile();
-  std::fclose(file);
+  static_cast<void>(std::fclose(file));
   return kExitListed;
 }
 
@@ -64,7 +64,8 @@ int runOnStandardOutput(int argc, const char* const* argv) {
   static Output out(stdout);
   const int status = runTool(argc, argv, out);
   if (!out.flush()) {
-    std::fputs("QEBPLList: error writing standard output\n", stderr);
+    // Standard output is the broken stream: this is the one message for stderr.
+    static_cast<void>(std::fputs("QEBPLList: error writing standard output\n", stderr));
     return kExitFailure;
   }
   return status;

@@ -35,7 +35,8 @@ void Workfile::listWorkfile() {
     readWordsAt(file, pruOffset(master.pru()), subindex, kSubindexWords);
     if (debugLevel > 0) {
       char title[128];
-      std::snprintf(title, sizeof title, "Dumping subindex at PRU %d", master.pru());
+      static_cast<void>(
+          std::snprintf(title, sizeof title, "Dumping subindex at PRU %d", master.pru()));
       dumpSubindex(*out, subindex, kFirstSubindexEntry, title);
     }
     for (int j = kFirstSubindexEntry; j < kSubindexEntries && !out->failed(); ++j) {

@@ -65,7 +65,7 @@ void dumpIndex(Output& out, const CdcWord* index, int first, int end, const char
     if (indexEntry(index, i).lineKey() == 0) {
       return;
     }
-    printEntry(out, index + 2 * i);
+    printEntry(out, entryWords(index, i));
   }
 }
 

@@ -2,6 +2,7 @@
 // PRUs are numbered from 1; every field is read through wordField.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "format/cdc_word.h"
@@ -49,9 +50,15 @@ struct IndexEntry {
   std::int32_t lineKey() const { return wordField(b, 39, 20); }
 };
 
+// Word A of entry k of an index buffer; word B follows it.
+inline const CdcWord* entryWords(const CdcWord* index, int k) {
+  return index + 2 * static_cast<std::ptrdiff_t>(k);
+}
+
 // Entry k of an index buffer: words 2k and 2k + 1.
 inline IndexEntry indexEntry(const CdcWord* index, int k) {
-  return {index[2 * k], index[2 * k + 1]};
+  const CdcWord* words = entryWords(index, k);
+  return {words[0], words[1]};
 }
 
 // The word limit of a text block: the low 32 bits of word 0, signed.

@@ -58,7 +58,7 @@ inline constexpr std::array<std::array<char, 64>, 3> textChars = {{
 // The longest sequence prefix, "1048575.1048575=".
 inline constexpr std::size_t kMaxPrefixChars = 16;
 // The longest text: 62 text words of ten codes, all blank escapes of 63.
-inline constexpr std::size_t kMaxTextChars = 62 * kWordChars / 2 * 63;
+inline constexpr std::size_t kMaxTextChars = std::size_t{62} * kWordChars / 2 * 63;
 // Room that renderLine needs: prefix, text and the newline.
 inline constexpr std::size_t kMaxLineBytes = kMaxPrefixChars + kMaxTextChars + 1;
 
