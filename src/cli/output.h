@@ -28,7 +28,10 @@ class Output {
 
   void write(const char* text, std::size_t bytes);
   void puts(const char* text);  // a NUL-terminated text, no newline added
-  void put(char byte) { *reserve(1) = byte, ++used_; }
+  void put(char byte) {
+    *reserve(1) = byte;
+    ++used_;
+  }
 
   // Writes out the buffer and flushes the sink; false once any write failed.
   bool flush();
