@@ -2,6 +2,7 @@
 // master index, run end to end on the built tool.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ struct CommandCase {
   std::string out;
   int status;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const CommandCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::string usage() {
   return kUsageText;
@@ -116,6 +122,11 @@ struct OpeningCase {
   std::string out;
   int status;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const OpeningCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const char kNotMagic[] = "First word is not QEBPLOVEX2\n";
 

@@ -1,6 +1,7 @@
 // The dumps in their places between the lines of the listing, at each level.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ struct LevelCase {
   const char* level;
   std::string out;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const LevelCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const LevelCase kLevelCases[] = {
     {"Zero", "0", kListing},

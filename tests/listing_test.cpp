@@ -2,6 +2,7 @@
 // records of workfiles built from their descriptions, compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct ListingCase {
   std::string out;
   std::vector<std::string> args = {};
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const ListingCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::string repeat(const std::string& text, int times) {
   std::string all;
@@ -200,9 +206,9 @@ std::vector<ListingCase> walkCases() {
        "magic\nmaster 0 pru=3 key=1 format=7 nlines=1023\n"
        "subindex 3\nentry 1 pru=6 key=1 format=5 nlines=77\n"
        "block 6\nline seq=10 \"HELLO\"\n"
-       "word 1 1 7777777777777777777777\nword 1 63 1234567\n"  // header words 1 to 63
+       "word 1 1 1777777777777777777777\nword 1 63 1234567\n"  // header words 1 to 63
        "word 2 1 60000004777777\n"                             // bits 19..0 of word B
-       "blockword 6 1 7777777777777777777777\n"                // text block word 1
+       "blockword 6 1 1777777777777777777777\n"                // text block word 1
        "blockword 6 2 67376040000050000000\n",                 // header bits 59, 58, 56..54, 52..46
        "10=HELLO\n"},
 

@@ -1,0 +1,415 @@
+#include "description_parser.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "description_tokens.h"
+#include "format/layout.h"
+#include "text_encoder.h"
+#include "word_fields.h"
+
+namespace qebpl::builder {
+
+namespace {
+
+constexpr std::int64_t kMaxPru = fieldMax(kPruField);
+constexpr std::int64_t kMaxTextWords = fieldMax(kLineLengthField) - 1;
+constexpr std::size_t kMaxWordDigits = 22;  // 64 bits in octal
+constexpr std::size_t kMaxCodeDigits = 2;
+
+// The magic word: the codes of the magic text in headerChars, position 0 first.
+CdcWord magicWord() {
+  CdcWord word = 0;
+  for (int position = 0; position < kWordChars; ++position) {
+    int code = 0;
+    while (headerChars[static_cast<std::size_t>(code)] != kMagicText[position]) {
+      ++code;
+    }
+    word |= static_cast<CdcWord>(code) << (54 - 6 * position);
+  }
+  return word;
+}
+
+std::string quote(const Token& token) {
+  return token.quoted ? "\"" + token.text + "\"" : "'" + token.text + "'";
+}
+
+// Reads the number of `token` into `value`, within min to max.
+bool readNumber(const Token& token, const char* what, std::int64_t min, std::int64_t max,
+                std::int64_t& value, std::string& error) {
+  if (token.quoted || !parseNumber(token.text, min < 0, value)) {
+    error = std::string("bad number ") + quote(token) + " for " + what;
+    return false;
+  }
+  if (value < min || value > max) {
+    error = std::string(what) + " " + token.text + " out of range " + std::to_string(min) + "-" +
+            std::to_string(max);
+    return false;
+  }
+  return true;
+}
+
+// Splits "key=value"; false when the token has no "=".
+bool splitOption(const Token& token, std::string& key, Token& value) {
+  const std::size_t equals = token.text.find('=');
+  if (token.quoted || equals == std::string::npos) {
+    return false;
+  }
+  key = token.text.substr(0, equals);
+  value = {token.text.substr(equals + 1), false};
+  return true;
+}
+
+struct BlockState {
+  int nextWord = kFirstRecordWord;  // where the next record begins
+  std::optional<std::int64_t> limit;
+  std::size_t limitWrite = 0;  // the write of word 0 in the image
+};
+
+class Parser {
+ public:
+  explicit Parser(WorkfileImage& image) : image_(image) {}
+
+  bool statement(const std::vector<Token>& tokens, std::string& error);
+  void finish();
+
+ private:
+  bool magic(const std::vector<Token>& tokens, std::string& error);
+  bool indexEntry(const std::vector<Token>& tokens, const char* label, std::uint64_t indexOffset,
+                  int entries, std::string& error);
+  bool subindex(const std::vector<Token>& tokens, std::string& error);
+  bool block(const std::vector<Token>& tokens, std::string& error);
+  bool line(const std::vector<Token>& tokens, std::string& error);
+  bool rawWord(const std::vector<Token>& tokens, bool inBlock, std::string& error);
+  bool size(const std::vector<Token>& tokens, std::string& error);
+
+  void write(std::uint64_t offset, CdcWord value) { image_.writes.push_back({offset, value}); }
+
+  WorkfileImage& image_;
+  std::optional<std::int32_t> subindex_;
+  std::map<std::int32_t, BlockState> blocks_;
+  std::int32_t block_ = 0;  // the current block's PRU, 0 before any
+  std::vector<WordWrite> rawWrites_;
+};
+
+bool expectCount(const std::vector<Token>& tokens, std::size_t count, std::string& error) {
+  if (tokens.size() < count) {
+    error = tokens[0].text + " needs " + std::to_string(count - 1) + " argument" +
+            (count == 2 ? "" : "s");
+    return false;
+  }
+  if (tokens.size() > count) {
+    error = "unexpected " + quote(tokens[count]);
+    return false;
+  }
+  return true;
+}
+
+bool Parser::statement(const std::vector<Token>& tokens, std::string& error) {
+  const Token& keyword = tokens[0];
+  if (!keyword.quoted) {
+    const std::string& k = keyword.text;
+    if (k == "magic") {
+      return magic(tokens, error);
+    }
+    if (k == "master") {
+      return indexEntry(tokens, "master entry", static_cast<std::uint64_t>(pruOffset(2)),
+                        kMasterEntries, error);
+    }
+    if (k == "entry") {
+      if (!subindex_) {
+        error = "entry before any subindex";
+        return false;
+      }
+      return indexEntry(tokens, "subindex entry", static_cast<std::uint64_t>(pruOffset(*subindex_)),
+                        kSubindexEntries, error);
+    }
+    if (k == "subindex") {
+      return subindex(tokens, error);
+    }
+    if (k == "block") {
+      return block(tokens, error);
+    }
+    if (k == "line") {
+      return line(tokens, error);
+    }
+    if (k == "word" || k == "blockword") {
+      return rawWord(tokens, k == "blockword", error);
+    }
+    if (k == "size") {
+      return size(tokens, error);
+    }
+  }
+  error = "unknown keyword " + quote(keyword);
+  return false;
+}
+
+bool Parser::magic(const std::vector<Token>& tokens, std::string& error) {
+  if (!expectCount(tokens, 1, error)) {
+    return false;
+  }
+  write(0, magicWord());
+  return true;
+}
+
+// master K ... and entry J ...: word A holds format and nlines, word B pru
+// and the line key.
+bool Parser::indexEntry(const std::vector<Token>& tokens, const char* label,
+                        std::uint64_t indexOffset, int entries, std::string& error) {
+  if (tokens.size() < 2) {
+    error = tokens[0].text + " needs an entry number";
+    return false;
+  }
+  std::int64_t entry = 0;
+  if (!readNumber(tokens[1], label, 0, entries - 1, entry, error)) {
+    return false;
+  }
+  std::map<std::string, std::int64_t> fields = {
+      {"pru", -1}, {"key", -1}, {"format", 0}, {"nlines", 0}};
+  std::map<std::string, bool> given;
+  for (std::size_t i = 2; i < tokens.size(); ++i) {
+    std::string key;
+    Token value;
+    if (!splitOption(tokens[i], key, value) || fields.count(key) == 0) {
+      error = "unexpected " + quote(tokens[i]);
+      return false;
+    }
+    if (given[key]) {
+      error = key + "= given twice";
+      return false;
+    }
+    given[key] = true;
+    if (!readNumber(value, (key + "=").c_str(), 0, (std::int64_t{1} << 62) - 1, fields[key],
+                    error)) {
+      return false;
+    }
+  }
+  for (const char* required : {"pru", "key"}) {
+    if (!given[required]) {
+      error = tokens[0].text + " needs " + required + "=";
+      return false;
+    }
+  }
+  auto value = [&](const char* key) { return static_cast<std::uint64_t>(fields[key]); };
+  const CdcWord a =
+      withField(withField(0, kFormatField, value("format")), kNlinesField, value("nlines"));
+  const CdcWord b = withField(withField(0, kPruField, value("pru")), kLineKeyField, value("key"));
+  const std::uint64_t offset = indexOffset + 2 * kWordBytes * static_cast<std::uint64_t>(entry);
+  write(offset, a);
+  write(offset + kWordBytes, b);
+  return true;
+}
+
+bool Parser::subindex(const std::vector<Token>& tokens, std::string& error) {
+  std::int64_t pru = 0;
+  if (!expectCount(tokens, 2, error) || !readNumber(tokens[1], "PRU", 1, kMaxPru, pru, error)) {
+    return false;
+  }
+  subindex_ = static_cast<std::int32_t>(pru);
+  return true;
+}
+
+// block P [limit=N]: a block named again goes on after its records so far.
+bool Parser::block(const std::vector<Token>& tokens, std::string& error) {
+  if (tokens.size() < 2 || tokens.size() > 3) {
+    return expectCount(tokens, tokens.size() < 2 ? 2 : 3, error);
+  }
+  std::int64_t pru = 0;
+  if (!readNumber(tokens[1], "PRU", 1, kMaxPru, pru, error)) {
+    return false;
+  }
+  std::optional<std::int64_t> limit;
+  if (tokens.size() == 3) {
+    std::string key;
+    Token value;
+    if (!splitOption(tokens[2], key, value) || key != "limit") {
+      error = "unexpected " + quote(tokens[2]);
+      return false;
+    }
+    std::int64_t n = 0;
+    if (!readNumber(value, "limit=", INT32_MIN, INT32_MAX, n, error)) {
+      return false;
+    }
+    limit = n;
+  }
+  block_ = static_cast<std::int32_t>(pru);
+  auto [state, isNew] = blocks_.try_emplace(block_);
+  if (isNew) {
+    state->second.limitWrite = image_.writes.size();
+    write(static_cast<std::uint64_t>(textBlockOffset(block_)), 0);
+  }
+  if (limit) {
+    state->second.limit = limit;
+  }
+  return true;
+}
+
+// line [seq=I] [frac=F] [skip57] [skip53] [len=N] ["TEXT" | codes C ...]
+bool Parser::line(const std::vector<Token>& tokens, std::string& error) {
+  if (block_ == 0) {
+    error = "line before any block";
+    return false;
+  }
+  std::map<std::string, std::int64_t> fields;
+  const std::map<std::string, std::int64_t> maxima = {{"seq", fieldMax(kSeqIntField)},
+                                                      {"frac", fieldMax(kSeqFracField)},
+                                                      {"len", fieldMax(kLineLengthField)}};
+  bool skip57 = false;
+  bool skip53 = false;
+  std::size_t i = 1;
+  for (; i < tokens.size() && !tokens[i].quoted && tokens[i].text != "codes"; ++i) {
+    std::string key;
+    Token value;
+    bool* flag = tokens[i].text == "skip57"   ? &skip57
+                 : tokens[i].text == "skip53" ? &skip53
+                                              : nullptr;
+    if (flag != nullptr) {
+      *flag = true;
+      continue;
+    }
+    if (!splitOption(tokens[i], key, value) || maxima.count(key) == 0) {
+      error = "unexpected " + quote(tokens[i]);
+      return false;
+    }
+    if (fields.count(key) != 0) {
+      error = key + "= given twice";
+      return false;
+    }
+    if (!readNumber(value, (key + "=").c_str(), 0, maxima.at(key), fields[key], error)) {
+      return false;
+    }
+  }
+  std::vector<std::uint8_t> codes;
+  if (i < tokens.size() && tokens[i].quoted) {
+    for (const char c : tokens[i].text) {
+      if (!canEncode(c)) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(c));
+        error = c == '\0' ? std::string("NUL cannot be encoded")
+                          : std::string("character ") + hex + " cannot be encoded";
+        return false;
+      }
+    }
+    codes = encodeText(tokens[i].text);
+    if (++i < tokens.size()) {
+      error = "unexpected " + quote(tokens[i]);
+      return false;
+    }
+  } else if (i < tokens.size()) {  // codes C C ...
+    for (++i; i < tokens.size(); ++i) {
+      std::uint64_t code = 0;
+      if (tokens[i].quoted || !parseOctal(tokens[i].text, kMaxCodeDigits, code)) {
+        error = "bad code " + quote(tokens[i]) + ": octal 00-77 expected";
+        return false;
+      }
+      codes.push_back(static_cast<std::uint8_t>(code));
+    }
+  }
+  const std::vector<CdcWord> text = wordsOfCodes(codes);
+  if (static_cast<std::int64_t>(text.size()) > kMaxTextWords) {
+    error = "text needs " + std::to_string(text.size()) + " words, a record holds at most " +
+            std::to_string(kMaxTextWords);
+    return false;
+  }
+  BlockState& state = blocks_[block_];
+  const int length = 1 + static_cast<int>(text.size());
+  if (state.nextWord + length > kBlockWords) {
+    error = "records of block " + std::to_string(block_) + " run past word " +
+            std::to_string(kBlockWords - 1);
+    return false;
+  }
+  CdcWord header =
+      withField(0, kLineLengthField,
+                static_cast<std::uint64_t>(fields.count("len") != 0 ? fields["len"] : length));
+  header = withField(header, kSeqIntField, static_cast<std::uint64_t>(fields["seq"]));
+  header = withField(header, kSeqFracField, static_cast<std::uint64_t>(fields["frac"]));
+  header = withField(header, kSkip57Field, skip57 ? 1 : 0);
+  header = withField(header, kSkip53Field, skip53 ? 1 : 0);
+  std::uint64_t offset = static_cast<std::uint64_t>(textBlockOffset(block_)) +
+                         kWordBytes * static_cast<std::uint64_t>(state.nextWord);
+  write(offset, header);
+  for (const CdcWord word : text) {
+    offset += kWordBytes;
+    write(offset, word);
+  }
+  state.nextWord += length;
+  return true;
+}
+
+// word P W OCTAL (W from 0 on, running on into later PRUs) and
+// blockword P W OCTAL (W 0-1023 of the block named P).
+bool Parser::rawWord(const std::vector<Token>& tokens, bool inBlock, std::string& error) {
+  std::int64_t pru = 0;
+  std::int64_t index = 0;
+  const std::int64_t maxIndex =
+      inBlock ? kBlockWords - 1 : static_cast<std::int64_t>(kMaxFileBytes / kWordBytes);
+  if (!expectCount(tokens, 4, error) || !readNumber(tokens[1], "PRU", 1, kMaxPru, pru, error) ||
+      !readNumber(tokens[2], "word", 0, maxIndex, index, error)) {
+    return false;
+  }
+  std::uint64_t value = 0;
+  if (tokens[3].quoted || !parseOctal(tokens[3].text, kMaxWordDigits, value)) {
+    error = "bad word " + quote(tokens[3]) + ": at most 22 octal digits expected";
+    return false;
+  }
+  const auto p = static_cast<std::int32_t>(pru);
+  const std::uint64_t base =
+      static_cast<std::uint64_t>(inBlock ? textBlockOffset(p) : pruOffset(p));
+  const std::uint64_t offset = base + kWordBytes * static_cast<std::uint64_t>(index);
+  if (offset + kWordBytes > kMaxFileBytes) {
+    error = "word lies past the largest file, " + std::to_string(kMaxFileBytes) + " bytes";
+    return false;
+  }
+  rawWrites_.push_back({offset, value});
+  return true;
+}
+
+bool Parser::size(const std::vector<Token>& tokens, std::string& error) {
+  std::int64_t bytes = 0;
+  if (!expectCount(tokens, 2, error) ||
+      !readNumber(tokens[1], "size", 0, static_cast<std::int64_t>(kMaxFileBytes), bytes, error)) {
+    return false;
+  }
+  image_.size = static_cast<std::uint64_t>(bytes);
+  return true;
+}
+
+// Word 0 of each block gets its limit, and the raw words come last.
+void Parser::finish() {
+  for (const auto& [pru, state] : blocks_) {
+    const std::int64_t limit = state.limit.value_or(state.nextWord);
+    image_.writes[state.limitWrite].value = static_cast<std::uint32_t>(limit);
+  }
+  image_.writes.insert(image_.writes.end(), rawWrites_.begin(), rawWrites_.end());
+}
+
+}  // namespace
+
+bool parseDescription(std::string_view description, WorkfileImage& image, std::string& error) {
+  image = {};
+  Parser parser(image);
+  std::vector<Token> tokens;
+  std::size_t lineNumber = 0;
+  while (!description.empty()) {
+    ++lineNumber;
+    const std::size_t newline = description.find('\n');
+    std::string_view text = description.substr(0, newline);
+    description.remove_prefix(newline == std::string_view::npos ? description.size() : newline + 1);
+    if (!text.empty() && text.back() == '\r') {
+      text.remove_suffix(1);
+    }
+    std::string what;
+    if (!splitLine(text, tokens, what) || (!tokens.empty() && !parser.statement(tokens, what))) {
+      error = "line " + std::to_string(lineNumber) + ": " + what;
+      return false;
+    }
+  }
+  parser.finish();
+  return true;
+}
+
+}  // namespace qebpl::builder

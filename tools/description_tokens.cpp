@@ -1,0 +1,156 @@
+#include "description_tokens.h"
+
+#include <utility>
+
+namespace qebpl::builder {
+
+namespace {
+
+constexpr std::uint64_t kMaxMagnitude = std::uint64_t{1} << 62;
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+// Reads the quoted text that begins at line[i], the opening quote; leaves i
+// after the closing quote.
+bool readQuoted(std::string_view line, std::size_t& i, std::string& text, std::string& error) {
+  ++i;
+  while (i < line.size() && line[i] != '"') {
+    if (line[i] != '\\') {
+      text += line[i++];
+      continue;
+    }
+    if (i + 1 >= line.size()) {
+      error = "text ends in a lone backslash";
+      return false;
+    }
+    const char e = line[i + 1];
+    i += 2;
+    switch (e) {
+      case '\\':
+      case '"':
+        text += e;
+        break;
+      case 't':
+        text += '\t';
+        break;
+      case 'r':
+        text += '\r';
+        break;
+      case 'n':
+        text += '\n';
+        break;
+      case 'x': {
+        const int high = i < line.size() ? hexDigit(line[i]) : -1;
+        const int low = i + 1 < line.size() ? hexDigit(line[i + 1]) : -1;
+        if (high < 0 || low < 0) {
+          error = "bad escape \\x: two hexadecimal digits must follow";
+          return false;
+        }
+        text += static_cast<char>(high * 16 + low);
+        i += 2;
+        break;
+      }
+      default:
+        error = std::string("bad escape \\") + e;
+        return false;
+    }
+  }
+  if (i >= line.size()) {
+    error = "text without its closing quote";
+    return false;
+  }
+  ++i;
+  if (i < line.size() && !isBlank(line[i]) && line[i] != '#') {
+    error = "a blank must follow the closing quote";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool splitLine(std::string_view line, std::vector<Token>& tokens, std::string& error) {
+  tokens.clear();
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (isBlank(c)) {
+      ++i;
+    } else if (c == '#') {
+      break;
+    } else if (c == '"') {
+      Token token{"", true};
+      if (!readQuoted(line, i, token.text, error)) {
+        return false;
+      }
+      tokens.push_back(std::move(token));
+    } else {
+      const std::size_t start = i;
+      while (i < line.size() && !isBlank(line[i]) && line[i] != '#' && line[i] != '"') {
+        ++i;
+      }
+      tokens.push_back({std::string(line.substr(start, i - start)), false});
+    }
+  }
+  return true;
+}
+
+bool parseNumber(std::string_view text, bool allowNegative, std::int64_t& value) {
+  const bool negative = allowNegative && !text.empty() && text[0] == '-';
+  if (negative) {
+    text.remove_prefix(1);
+  }
+  unsigned base = 10;
+  if (text.size() > 2 && text[0] == '0' && text[1] == 'o') {
+    base = 8;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) {
+    return false;
+  }
+  std::uint64_t magnitude = 0;
+  for (const char c : text) {
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (c < '0' || digit >= base) {
+      return false;
+    }
+    magnitude = magnitude * base + digit;
+    if (magnitude >= kMaxMagnitude) {
+      return false;
+    }
+  }
+  value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  return true;
+}
+
+bool parseOctal(std::string_view text, std::size_t maxDigits, std::uint64_t& value) {
+  if (text.empty() || text.size() > maxDigits) {
+    return false;
+  }
+  std::uint64_t result = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '7') {
+      return false;
+    }
+    result = result * 8 + static_cast<std::uint64_t>(c - '0');  // bits above 63 drop out
+  }
+  value = result;
+  return true;
+}
+
+}  // namespace qebpl::builder

@@ -1,0 +1,64 @@
+// The usage text of mkworkfile: its command line and the whole description
+// format.
+#pragma once
+
+namespace qebpl::builder {
+
+inline constexpr char kMkworkfileUsage[] =
+    R"(Usage: mkworkfile DESCRIPTION OUTPUT
+       mkworkfile -help
+Builds the workfile that DESCRIPTION ('-' for standard input) describes into
+OUTPUT. Exit status 0 on success, 1 for a bad description ("line N: ...") or
+a file that cannot be read or written, 2 for a wrong command line.
+
+The description, one statement a line. '#' starts a comment (outside a
+quoted text); blank lines are ignored; tokens are separated by blanks.
+Numbers are decimal, or octal after 0o (0o17); raw words and codes are always
+octal. PRU p lies at byte 512*(p-1); PRU and block numbers are 1-1048575.
+
+  magic
+      Word 0 of PRU 1 holds the magic word QEBPLOVEX2
+      (codes 21 05 02 20 14 17 26 05 30 35); without it, word 0 is zero.
+  master K pru=P key=L [format=F] [nlines=N]
+      Master index entry K (0-31), in PRU 2. Word A: format (bits 59..57),
+      nlines (49..40); word B: pru (59..40), line key (39..20). Each value
+      is masked to its field's width.
+  subindex P
+      The following 'entry' lines go to the subindex at PRUs P to P+2.
+  entry J pru=P key=L [format=F] [nlines=N]
+      Entry J (0-95) of the current subindex; fields as for 'master'.
+  block P [limit=N]
+      The following 'line' lines are the records of the text block named P,
+      at byte ((32*P) - (P div 16) - 32) * 16, from word 2 on. Word 0 holds
+      limit=N as a signed 32-bit value in its low 32 bits (limit=-1 gives
+      0x00000000FFFFFFFF); without limit= it is the number of the word after
+      the last record. A block named again goes on after its records so far.
+  line [seq=I] [frac=F] [skip57] [skip53] [len=N] [TEXT]
+      A line record at the next free word of the current block: a header
+      word with seqInt I (bits 39..20) and seqFrac F (19..0), both 0-1048575
+      and 0 by default, the skip flags (bits 57 and 53), and lineLength
+      (45..40) = 1 + the text words, or N (0-63) with len=N, which changes
+      the field only. TEXT is one of
+        "..."         ASCII 01-7F, with the escapes \\ \" \t \r \n \xHH;
+                      encoded with blank escapes and shift codes
+        codes C C ... raw 6-bit codes, octal 00-77
+        (nothing)     a record with no text words
+      Codes go ten to a text word, position 0 leftmost (bits 59..54), the
+      last word filled with 00. A record has at most 62 text words and the
+      records of a block end by word 1023.
+  word P W OCTAL
+      The 64-bit word OCTAL (up to 22 digits, bits 63..0; higher bits of a
+      22-digit number are dropped) at byte 512*(P-1) + 8*W; W may run on
+      into the following PRUs.
+  blockword P W OCTAL
+      The 64-bit word OCTAL at word W (0-1023) of the text block named P.
+  size N
+      The file is exactly N bytes (0-1073741824): cut, or filled with zeros.
+
+Words are written as 8 bytes, least significant byte first; 'word' and
+'blockword' are written after everything else, so they override. Bytes that
+nothing writes are zero. Without 'size' the file ends at the last byte
+written, but holds at least the header PRU and the master index (1024 bytes).
+)";
+
+}  // namespace qebpl::builder

@@ -1,0 +1,115 @@
+#include "text_encoder.h"
+
+#include <array>
+#include <cstddef>
+
+#include "format/line_text.h"
+
+namespace qebpl::builder {
+
+namespace {
+
+constexpr int kShifts = static_cast<int>(textChars.size());
+constexpr int kMaxBlankCount = 077;  // the largest count a blank escape holds
+constexpr std::uint8_t kNoCode = 0xFF;
+
+// For each shift, the code of each ASCII character in it, or kNoCode. The
+// escape and the shift codes are never characters; where a shift has a
+// character twice, the lower code is taken.
+constexpr std::array<std::array<std::uint8_t, 128>, kShifts> kCodeOf = [] {
+  std::array<std::array<std::uint8_t, 128>, kShifts> codeOf{};
+  for (auto& shift : codeOf) {
+    shift.fill(kNoCode);
+  }
+  for (int s = 0; s < kShifts; ++s) {
+    for (int code = 077; code > kBlankEscape; --code) {
+      const auto c = static_cast<unsigned char>(
+          textChars[static_cast<std::size_t>(s)][static_cast<std::size_t>(code)]);
+      if ((code < kShift0 || code > kShift2) && c != 0 && c < 128) {
+        codeOf[static_cast<std::size_t>(s)][c] = static_cast<std::uint8_t>(code);
+      }
+    }
+  }
+  return codeOf;
+}();
+
+// Every character 01 to 7F is in at least one shift.
+static_assert([] {
+  for (std::size_t c = 0x01; c < 128; ++c) {
+    bool found = false;
+    for (const auto& shift : kCodeOf) {
+      found = found || shift[c] != kNoCode;
+    }
+    if (!found) {
+      return false;
+    }
+  }
+  return true;
+}());
+
+std::uint8_t codeIn(int shift, char c) {
+  return kCodeOf[static_cast<std::size_t>(shift)][static_cast<unsigned char>(c)];
+}
+
+void appendBlankRun(std::vector<std::uint8_t>& codes, std::size_t run) {
+  while (run > 0) {
+    const std::size_t count = run < kMaxBlankCount ? run : kMaxBlankCount;
+    codes.push_back(static_cast<std::uint8_t>(kBlankEscape));
+    codes.push_back(static_cast<std::uint8_t>(count));
+    run -= count;
+  }
+}
+
+}  // namespace
+
+bool canEncode(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x01 && byte <= 0x7F;
+}
+
+std::vector<std::uint8_t> encodeText(std::string_view ascii) {
+  std::vector<std::uint8_t> codes;
+  int shift = 0;
+  std::size_t i = 0;
+  while (i < ascii.size()) {
+    const char c = ascii[i];
+    if (!canEncode(c)) {
+      ++i;
+      continue;
+    }
+    if (c == ' ') {
+      std::size_t run = 1;
+      while (i + run < ascii.size() && ascii[i + run] == ' ') {
+        ++run;
+      }
+      i += run;
+      if (run == 1 && codeIn(shift, ' ') != kNoCode) {
+        codes.push_back(codeIn(shift, ' '));
+      } else {
+        appendBlankRun(codes, run);
+      }
+      continue;
+    }
+    ++i;
+    if (codeIn(shift, c) == kNoCode) {
+      shift = 0;
+      while (codeIn(shift, c) == kNoCode) {  // every character 01-7F is in some shift
+        ++shift;
+      }
+      codes.push_back(static_cast<std::uint8_t>(kShift0 + shift));
+    }
+    codes.push_back(codeIn(shift, c));
+  }
+  return codes;
+}
+
+std::vector<CdcWord> wordsOfCodes(std::span<const std::uint8_t> codes) {
+  std::vector<CdcWord> words((codes.size() + kWordChars - 1) / kWordChars, 0);
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const int position = static_cast<int>(i % kWordChars);
+    words[i / kWordChars] |= static_cast<CdcWord>(codes[i] & 077) << (54 - 6 * position);
+  }
+  return words;
+}
+
+}  // namespace qebpl::builder

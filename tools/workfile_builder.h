@@ -1,0 +1,19 @@
+// Builds workfiles from their text descriptions, for the tests, the examples,
+// the fuzzer's seed corpus and the benchmark. The description format is the
+// one that `mkworkfile -help` prints.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text_encoder.h"
+
+namespace qebpl::builder {
+
+// The bytes of the whole file that `description` describes. False, with
+// `error` as "line N: what is wrong", for a bad description.
+bool buildWorkfile(std::string_view description, std::string& bytes, std::string& error);
+
+}  // namespace qebpl::builder
