@@ -13,14 +13,7 @@ namespace qebpl::testing {
 namespace {
 
 // One line, 123.05 "X", in the text block named 6 of the subindex at PRU 3.
-constexpr char kOneLine[] = R"(
-magic
-master 0 pru=3 key=1
-subindex 3
-entry 1 pru=6 key=1
-block 6
-line seq=123 frac=50000 "X"
-)";
+const std::string kOneLine = std::string(kOneBlock) + "block 6\nline seq=123 frac=50000 \"X\"\n";
 
 constexpr char kIndexDumps[] =
     "Dumping master index\n"

@@ -11,14 +11,6 @@
 namespace qebpl::testing {
 namespace {
 
-// One subindex at PRU 3 whose entry 1 names the text block 6.
-constexpr char kOneBlock[] = R"(
-magic
-master 0 pru=3 key=1
-subindex 3
-entry 1 pru=6 key=1
-)";
-
 struct ListingCase {
   const char* name;
   std::string description;

@@ -8,6 +8,16 @@
 
 namespace qebpl::testing {
 
+// A workfile's index down to one text block: the master entry 0 names the
+// subindex at PRU 3, whose entry 1 names the text block 6. The block's
+// records follow a "block 6" statement.
+inline constexpr char kOneBlock[] = R"(
+magic
+master 0 pru=3 key=1
+subindex 3
+entry 1 pru=6 key=1
+)";
+
 struct ToolResult {
   int status = -1;  // exit status, or 128 + signal number
   std::string out;  // standard output, every byte
