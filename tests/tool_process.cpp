@@ -110,7 +110,7 @@ std::string writeWorkfile(std::string_view description, const std::string& name)
   if (!builder::buildWorkfile(description, bytes, error)) {
     ADD_FAILURE() << "bad workfile description: " << error;
   }
-  const std::string path = scratchDir() + "/" + name;
+  std::string path = scratchDir() + "/" + name;
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path;

@@ -252,19 +252,19 @@ TEST(BuildWorkfile, RecordHeaderFieldsAndTextWords) {
       "line len=0 frac=0o10\n"
       "line \"\"\n");
   const std::size_t block = 2560;
-  EXPECT_EQ(wordAt(bytes, block + 8 * 2), CdcWord{1} << 57 | header(3, 1048575, 1048575));
-  EXPECT_EQ(wordAt(bytes, block + 8 * 3), codesWord({1, 2, 3, 4, 5, 6, 7, 010, 011, 012}));
-  EXPECT_EQ(wordAt(bytes, block + 8 * 4), codesWord({013}));
-  EXPECT_EQ(wordAt(bytes, block + 8 * 5), CdcWord{1} << 53 | header(2, 0, 0));
-  EXPECT_EQ(wordAt(bytes, block + 8 * 6), codesWord({001, 002, 077}));
-  EXPECT_EQ(wordAt(bytes, block + 8 * 7), header(1, 0, 0));
+  EXPECT_EQ(wordAt(bytes, block + kWordBytes * 2), CdcWord{1} << 57 | header(3, 1048575, 1048575));
+  EXPECT_EQ(wordAt(bytes, block + kWordBytes * 3), codesWord({1, 2, 3, 4, 5, 6, 7, 010, 011, 012}));
+  EXPECT_EQ(wordAt(bytes, block + kWordBytes * 4), codesWord({013}));
+  EXPECT_EQ(wordAt(bytes, block + kWordBytes * 5), CdcWord{1} << 53 | header(2, 0, 0));
+  EXPECT_EQ(wordAt(bytes, block + kWordBytes * 6), codesWord({001, 002, 077}));
+  EXPECT_EQ(wordAt(bytes, block + kWordBytes * 7), header(1, 0, 0));
   // len= changes the field only: one text word is written, the next record follows it.
-  EXPECT_EQ(wordAt(bytes, block + 8 * 8), header(5, 0, 0));
-  EXPECT_EQ(wordAt(bytes, block + 8 * 9), codesWord({030}));
-  EXPECT_EQ(wordAt(bytes, block + 8 * 10), header(0, 0, 8));
-  EXPECT_EQ(wordAt(bytes, block + 8 * 11), header(1, 0, 0));
+  EXPECT_EQ(wordAt(bytes, block + kWordBytes * 8), header(5, 0, 0));
+  EXPECT_EQ(wordAt(bytes, block + kWordBytes * 9), codesWord({030}));
+  EXPECT_EQ(wordAt(bytes, block + kWordBytes * 10), header(0, 0, 8));
+  EXPECT_EQ(wordAt(bytes, block + kWordBytes * 11), header(1, 0, 0));
   EXPECT_EQ(wordAt(bytes, block), 12u);  // the word after the last record
-  EXPECT_EQ(bytes.size(), block + 8 * 12);
+  EXPECT_EQ(bytes.size(), block + kWordBytes * 12);
 }
 
 TEST(BuildWorkfile, WordLimits) {

@@ -288,7 +288,7 @@ bool Parser::line(const std::vector<Token>& tokens, std::string& error) {
     for (const char c : tokens[i].text) {
       if (!canEncode(c)) {
         char hex[8];
-        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(c));
+        static_cast<void>(std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(c)));
         error = c == '\0' ? std::string("NUL cannot be encoded")
                           : std::string("character ") + hex + " cannot be encoded";
         return false;

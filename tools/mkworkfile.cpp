@@ -21,7 +21,7 @@ bool readAll(const char* name, std::string& text) {
   }
   const bool ok = std::ferror(file) == 0;
   if (!isStdin) {
-    std::fclose(file);
+    static_cast<void>(std::fclose(file));
   }
   return ok;
 }
@@ -39,26 +39,26 @@ bool writeAll(const char* name, const std::string& bytes) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "-help") == 0) {
-    std::fputs(qebpl::builder::kMkworkfileUsage, stdout);
+    static_cast<void>(std::fputs(qebpl::builder::kMkworkfileUsage, stdout));
     return 0;
   }
   if (argc != 3) {
-    std::fputs(qebpl::builder::kMkworkfileUsage, stderr);
+    static_cast<void>(std::fputs(qebpl::builder::kMkworkfileUsage, stderr));
     return 2;
   }
   std::string description;
   if (!readAll(argv[1], description)) {
-    std::fprintf(stderr, "mkworkfile: cannot read %s\n", argv[1]);
+    static_cast<void>(std::fprintf(stderr, "mkworkfile: cannot read %s\n", argv[1]));
     return 1;
   }
   std::string bytes;
   std::string error;
   if (!qebpl::builder::buildWorkfile(description, bytes, error)) {
-    std::fprintf(stderr, "mkworkfile: %s\n", error.c_str());
+    static_cast<void>(std::fprintf(stderr, "mkworkfile: %s\n", error.c_str()));
     return 1;
   }
   if (!writeAll(argv[2], bytes)) {
-    std::fprintf(stderr, "mkworkfile: cannot write %s\n", argv[2]);
+    static_cast<void>(std::fprintf(stderr, "mkworkfile: cannot write %s\n", argv[2]));
     return 1;
   }
   return 0;

@@ -7,7 +7,7 @@
 namespace qebpl::builder {
 
 std::string imageBytes(const WorkfileImage& image) {
-  std::uint64_t end = 2 * kPruBytes;  // the header PRU and the master index
+  std::uint64_t end = std::uint64_t{2} * kPruBytes;  // the header PRU and the master index
   for (const WordWrite& write : image.writes) {
     end = std::max(end, write.offset + kWordBytes);
   }
