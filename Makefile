@@ -21,3 +21,17 @@ bench: build
 
 clean:
 	rm -rf build
+
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs every test.
+.PHONY: sanitize fuzz
+sanitize:
+	cmake --workflow --preset sanitize
+
+# Builds the libFuzzer target (clang) and fuzzes it on a copy of the seed
+# corpus for FUZZ_SECONDS in FUZZ_JOBS processes.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
+fuzz:
+	cmake --workflow --preset fuzz
+	./fuzz/run_fuzz.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)

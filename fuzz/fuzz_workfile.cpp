@@ -1,0 +1,91 @@
+// The tool's whole listing path on arbitrary bytes: byte 0 gives the options
+// of the run (harness_options.h), the rest is the workfile. The options go
+// through the command line parser, so every run starts from its own debug
+// level; the listing goes into an output that discards it.
+//
+// Besides sanitizer faults, a run fails on a lie about the file: a file that
+// begins with the magic word and holds a complete master index is always
+// listed (status 0), whatever its indexes and blocks hold; any other file is
+// refused with status 2.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/run.h"
+#include "fuzz_target.h"
+#include "harness_options.h"
+
+namespace {
+
+constexpr char kFileName[] = "fuzz";
+
+// The 60 bits of header word 0 whose ten codes read "QEBPLOVEX2".
+constexpr std::uint64_t kMagicWord = 021050220141726053035;
+constexpr std::uint64_t kWordBits = (std::uint64_t{1} << 60) - 1;
+// Header PRU and master index PRU.
+constexpr std::size_t kCheckedBytes = std::size_t{2} * 512;
+
+[[noreturn]] void fail(const char* what) {
+  static_cast<void>(std::fputs(what, stderr));
+  std::abort();
+}
+
+// The status that a run must end with: the magic word is the first word and
+// the master index is complete.
+int expectedStatus(const std::uint8_t* workfile, std::size_t bytes) {
+  if (bytes < kCheckedBytes) {
+    return qebpl::kExitFailure;
+  }
+  std::uint64_t word0 = 0;
+  for (int i = 7; i >= 0; --i) {  // least significant byte first
+    word0 = (word0 << 8) | workfile[i];
+  }
+  return (word0 & kWordBits) == kMagicWord ? qebpl::kExitListed : qebpl::kExitFailure;
+}
+
+// The bytes as a file open for reading. An empty file is opened on a buffer of
+// its own, since an empty input may come without one.
+std::FILE* openBytes(const std::uint8_t* workfile, std::size_t bytes) {
+  static std::uint8_t noBytes[1];
+  void* buffer = bytes > 0 ? const_cast<std::uint8_t*>(workfile) : noBytes;
+  std::FILE* file = fmemopen(buffer, bytes, "rb");
+  if (file == nullptr && bytes == 0) {
+    file = std::tmpfile();  // a stream on no bytes is not always allowed
+  }
+  if (file == nullptr) {
+    fail("fuzz: cannot open the input as a file\n");
+  }
+  return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::uint8_t options = size > 0 ? data[0] : qebpl::fuzz::kDefaultOptionsByte;
+  const std::uint8_t* workfile = size > 0 ? data + 1 : data;
+  const std::size_t bytes = size > 0 ? size - 1 : 0;
+
+  const char* level = qebpl::fuzz::debugLevelOf(options);
+  const char* style = qebpl::fuzz::styleOf(options);
+  const char* argv[] = {"QEBPLList", "-d", level, "-s", style, kFileName, nullptr};
+  const qebpl::Options parsed = qebpl::parseOptions(static_cast<int>(std::size(argv)) - 1, argv);
+  if (parsed.usage || std::strcmp(parsed.fileName, kFileName) != 0 ||
+      qebpl::debugLevel != std::atoi(level)) {
+    fail("fuzz: the options of the run were not taken\n");
+  }
+
+  qebpl::Output out(nullptr);
+  const int status =
+      qebpl::listOpenWorkfile(openBytes(workfile, bytes), parsed.fileName, parsed.seqtype, out);
+  if (status != expectedStatus(workfile, bytes)) {
+    fail(status == qebpl::kExitListed ? "fuzz: a file that is no workfile was listed\n"
+                                      : "fuzz: a workfile was refused\n");
+  }
+  if (!out.flush()) {
+    fail("fuzz: the discarding output reported a failed write\n");
+  }
+  return 0;
+}
