@@ -4,6 +4,12 @@
 
 namespace qebpl {
 
+Output::Output(std::FILE* sink) : sink_(sink) {
+  if (sink_ == stdout) {  // other streams, such as memory streams, keep their buffers
+    static_cast<void>(std::setvbuf(sink_, nullptr, _IONBF, 0));
+  }
+}
+
 void Output::write(const char* text, std::size_t bytes) {
   while (bytes > 0) {
     const std::size_t room = kBufferBytes - used_;

@@ -1,6 +1,11 @@
 // Standard output of a run: one large buffer, written out with fwrite when it
 // fills and at the end. It remembers whether every write succeeded, so that a
 // full disk or a broken pipe is never reported as a complete listing.
+//
+// On standard output the buffer is the only one: stdout is made unbuffered,
+// so that each flush is a single write of the whole buffer, not a stdio
+// buffer's worth and then the rest. 64 KiB is what a pipe holds by default,
+// so a flush into a pipe whose reader keeps up never waits for the reader.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +15,11 @@ namespace qebpl {
 
 class Output {
  public:
-  static constexpr std::size_t kBufferBytes = std::size_t{1} << 17;
+  static constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
 
-  // `sink` null discards everything (the fuzzer lists into nowhere).
-  explicit Output(std::FILE* sink) : sink_(sink) {}
+  // `sink` null discards everything (the fuzzer lists into nowhere). When it
+  // is stdout, nothing may have been written to it yet.
+  explicit Output(std::FILE* sink);
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 

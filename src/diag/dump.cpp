@@ -1,7 +1,9 @@
 #include "diag/dump.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "format/decimal.h"
 #include "format/layout.h"
@@ -10,33 +12,46 @@ namespace qebpl {
 
 namespace {
 
-constexpr int kMinOctalDigits = 20;  // ten 6-bit codes, two octal digits each
-constexpr int kMaxOctalDigits = 22;  // a whole 64-bit container
-constexpr std::size_t kWordLineBytes = kMaxOctalDigits + 1 + kWordChars + 1;
+constexpr std::size_t kWordLineBytes = 22 + 1 + kWordChars + 1;  // digits of 64 bits
 constexpr std::size_t kEntryLineBytes = 96;
+
+// "00" to "77": the two octal digits of each 6-bit code.
+constexpr std::array<char, 128> kOctalPairs = [] {
+  std::array<char, 128> pairs{};
+  for (std::size_t code = 0; code < 64; ++code) {
+    pairs[2 * code] = static_cast<char>('0' + (code >> 3));
+    pairs[2 * code + 1] = static_cast<char>('0' + (code & 07));
+  }
+  return pairs;
+}();
 
 }  // namespace
 
+// The octal number is written from the codes: a 6-bit code is two octal
+// digits, so bits 59..0 are the twenty digits of the ten codes in position
+// order. Bits 63..60 add one digit in front (two when bit 63 is set) only
+// when one of them is set, as "at least 20 digits" asks.
 void dumpWord(Output& out, CdcWord word) {
   char* const line = out.reserve(kWordLineBytes);
-  char octal[kMaxOctalDigits];
-  CdcWord rest = word;
-  for (int i = kMaxOctalDigits - 1; i >= 0; --i) {
-    octal[i] = static_cast<char>('0' + (rest & 07));
-    rest >>= 3;
+  char* end = line;
+  const auto high = static_cast<std::uint32_t>(word >> 60);
+  if (high >= 010) {
+    *end++ = '1';
   }
-  int first = 0;
-  while (first < kMaxOctalDigits - kMinOctalDigits && octal[first] == '0') {
-    ++first;
+  if (high != 0) {
+    *end++ = static_cast<char>('0' + (high & 07));
   }
-  char* end = std::copy(octal + first, octal + kMaxOctalDigits, line);
-  *end++ = ' ';
-  std::uint8_t codes[kWordChars];
-  wordCodes(word, codes);
-  for (const std::uint8_t code : codes) {
-    *end++ = headerChars[code];
+  // Each code gives its two digits and, after the blank, its character.
+  char* const digits = end;
+  char* const chars = digits + 2 * kWordChars + 1;
+  for (int position = 0; position < kWordChars; ++position) {
+    const auto code = static_cast<std::size_t>(wordChar(word, position));
+    std::memcpy(digits + 2 * position, &kOctalPairs[2 * code], 2);
+    chars[position] = headerChars[code];
   }
-  *end++ = '\n';
+  digits[2 * kWordChars] = ' ';
+  chars[kWordChars] = '\n';
+  end = chars + kWordChars + 1;
   out.commit(static_cast<std::size_t>(end - line));
 }
 

@@ -1,26 +1,58 @@
 // Decimal digits written by hand: the listing writes a number or two per line.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace qebpl {
 
+// 1, 10, 100, ... 10^9: the smallest value of each number of digits.
+inline constexpr std::array<std::uint32_t, 10> kPowersOfTen = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// "00" to "99": the two digits of each value below 100.
+inline constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
+// The number of decimal digits of `value`, 1 to 10: an estimate from the
+// number of bits (1233 / 4096 is just above log10 2), which is either right
+// or one too small. `value | 1` has as many digits as `value` and is never 0.
+inline int decimalDigits(std::uint32_t value) {
+  const std::uint32_t odd = value | 1;
+  const int estimate = (std::bit_width(odd) * 1233) >> 12;
+  return estimate + (odd >= kPowersOfTen[static_cast<std::size_t>(estimate)] ? 1 : 0);
+}
+
 // Writes `value` in decimal with at least `minDigits` digits, zero-filled on
-// the left, and returns the end of what it wrote (no NUL).
+// the left, and returns the end of what it wrote (no NUL). The digits are
+// written from the last one back, two at a time.
 inline char* appendDecimal(char* out, std::uint32_t value, int minDigits) {
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  for (; minDigits > count; --minDigits) {
-    *out++ = '0';
+  const int digits = decimalDigits(value);
+  char* const end = out + (digits > minDigits ? digits : minDigits);
+  char* digit = end;
+  while (value >= 100) {
+    digit -= 2;
+    std::memcpy(digit, &kDigitPairs[2 * (value % 100)], 2);
+    value /= 100;
   }
-  while (count > 0) {
-    *out++ = digits[--count];
+  if (value >= 10) {
+    digit -= 2;
+    std::memcpy(digit, &kDigitPairs[2 * value], 2);
+  } else {
+    *--digit = static_cast<char>('0' + value);
   }
-  return out;
+  while (digit != out) {
+    *--digit = '0';
+  }
+  return end;
 }
 
 }  // namespace qebpl

@@ -35,28 +35,104 @@ std::size_t formatSequence(std::int32_t seqInt, std::int32_t seqFrac, SeqType se
   return static_cast<std::size_t>(end - out);
 }
 
+namespace {
+
+constexpr std::int32_t kMaxBlankCount = 077;
+
+// The rows that the decoder looks up a code in: one for each shift, and the
+// count row for the code after a blank escape. A shift's row holds the
+// character of each code there, NUL where the shift has none and at the blank
+// escape, and at the shift codes a blank that is stored but not kept (the line
+// does not advance over a shift code). The count row is all NUL. So a lookup
+// that gives NUL is what sends a code off the path of plain characters.
+constexpr std::size_t kCountRow = 3;
+constexpr std::array<std::array<char, 64>, 4> kRows = [] {
+  std::array<std::array<char, 64>, 4> rows{};
+  for (std::size_t shift = 0; shift < textChars.size(); ++shift) {
+    rows[shift] = textChars[shift];
+    rows[shift][kBlankEscape] = '\0';
+    for (std::int32_t code = kShift0; code <= kShift2; ++code) {
+      rows[shift][static_cast<std::size_t>(code)] = ' ';
+    }
+  }
+  return rows;
+}();
+
+// For each code, how far the line advances over it: 0 for a shift code.
+constexpr std::array<std::uint8_t, 64> kAdvance = [] {
+  std::array<std::uint8_t, 64> advance{};
+  advance.fill(1);
+  for (std::int32_t code = kShift0; code <= kShift2; ++code) {
+    advance[static_cast<std::size_t>(code)] = 0;
+  }
+  return advance;
+}();
+
+// For each shift code, the row of the shift that it selects; null elsewhere.
+constexpr std::array<const char*, 64> kSelectedRow = [] {
+  std::array<const char*, 64> selected{};
+  for (std::int32_t code = kShift0; code <= kShift2; ++code) {
+    selected[static_cast<std::size_t>(code)] =
+        kRows[static_cast<std::size_t>(code - kShift0)].data();
+  }
+  return selected;
+}();
+
+// True when the codes from `position` to the end of the word are all 00.
+bool restIsZero(CdcWord word, int position) {
+  const int bits = 6 * (kWordChars - position);
+  return (word & ((CdcWord{1} << bits) - 1)) == 0;
+}
+
+// Appends `count` blanks by writing a whole run of 63 and keeping `count`.
+// An escape and its count are two codes, and no two codes give more than 63
+// bytes, so the run stays within the room that the codes so far can need.
+char* appendBlanks(char* end, std::int32_t count) {
+  std::memset(end, ' ', kMaxBlankCount);
+  return end + count;
+}
+
+}  // namespace
+
+// Characters and shift codes, nearly every code of a text, go one way with no
+// branch on which of the two a code is: its byte is stored, the line advances
+// by kAdvance and a shift code selects its row. Shift codes fall anywhere in
+// mixed-case text, so a branch on them would be guessed wrong again and again.
+// Blank escapes, their counts and NUL entries go the other way.
+//
+// Past the end of the text, the byte of a shift code and the rest of a run of
+// 63 blanks may be written: never beyond 315 bytes for each word, the most
+// that the words can give (kMaxTextChars for a record's 62 text words).
 std::size_t decodeText(const CdcWord* words, int count, char* out) {
   char* end = out;
-  const char* shift = textChars[0].data();
-  bool escapePending = false;
+  const char* row = kRows[0].data();  // the current shift's row, or the count row
+  const char* shift = row;            // the current shift's row while in the count row
   for (int w = 0; w < count; ++w) {
     const CdcWord word = words[w];
+#pragma GCC unroll 10
     for (int position = 0; position < kWordChars; ++position) {
-      const std::int32_t code = wordChar(word, position);
-      if (escapePending) {
-        std::memset(end, ' ', static_cast<std::size_t>(code));
-        end += code;
-        escapePending = false;
-      } else if (code == kBlankEscape) {
-        escapePending = true;
-      } else if (code >= kShift0 && code <= kShift2) {
-        shift = textChars[static_cast<std::size_t>(code - kShift0)].data();
-      } else {
-        const char c = shift[code];
-        if (c == '\0') {  // the written line ends at its first NUL
-          return static_cast<std::size_t>(end - out);
+      const auto code = static_cast<std::size_t>(wordChar(word, position));
+      const char c = row[code];
+      if (c != '\0') {
+        const char* const selected = kSelectedRow[code];
+        *end = c;
+        end += kAdvance[code];
+        row = selected != nullptr ? selected : row;
+      } else if (row == kRows[kCountRow].data()) {
+        end = appendBlanks(end, static_cast<std::int32_t>(code));
+        row = shift;
+      } else if (code != kBlankEscape) {  // the written line ends at its first NUL
+        return static_cast<std::size_t>(end - out);
+      } else if (restIsZero(word, position)) {
+        // 00 00 gives nothing: only an odd 00 at the end leaves an escape.
+        shift = row;
+        if ((kWordChars - position) % 2 == 1) {
+          row = kRows[kCountRow].data();
         }
-        *end++ = c;
+        break;
+      } else {
+        shift = row;
+        row = kRows[kCountRow].data();
       }
     }
   }

@@ -1,0 +1,114 @@
+#!/bin/bash
+# Measures QEBPLList against cat on the benchmark workfiles and prints a table.
+#
+#   bench/run_bench.sh [BUILD_DIR]      (default build/default)
+#
+# BUILD_DIR must hold a build of the project: QEBPLList, tools/mkworkfile,
+# bench/bench_workfile and bench/bench_run. The workfiles are made in
+# BUILD_DIR/bench/ by bench_workfile and mkworkfile when they are missing:
+#   text    31 master entries x 94 subindex entries, every block full of lines
+#           of 20 to 70 characters in mixed case, digits and punctuation;
+#   blanks  the same shape, lines of indented text with long blank runs;
+#   small   the text lines in 31 x 4 blocks, about 1 MB, for the memory check.
+#
+# For each workfile and each of -s normal, -s full and -d 3 the listing is
+# saved once; then QEBPLList making it and cat reading it back each write into
+# the same sink, a pipe into `cat >/dev/null`, and the median wall time of
+# RUNS runs after a warm-up is taken for both (the pipe's reader included).
+# MB are 10^6 bytes; MB/s is the listing's size over the tool's time. Peak RSS
+# is the tool's "Maximum resident set size" (/usr/bin/time -v, or the
+# runner's getrusage where that is missing).
+set -euo pipefail
+
+build=${1:-build/default}
+runs=${RUNS:-11}
+bigRuns=${BIG_RUNS:-5}  # for the blanks workfile, whose listing is ~600 MB
+
+tool=$build/QEBPLList
+mkworkfile=$build/tools/mkworkfile
+generator=$build/bench/bench_workfile
+runner=$build/bench/bench_run
+data=$build/bench
+for program in "$tool" "$mkworkfile" "$generator" "$runner"; do
+  if [ ! -x "$program" ]; then
+    echo "run_bench.sh: $program is missing: build $build first" >&2
+    exit 1
+  fi
+done
+
+# make_workfile NAME SHAPE MASTERS ENTRIES
+make_workfile() {
+  local file=$data/$1.wf
+  if [ ! -s "$file" ]; then
+    echo "making $file" >&2
+    "$generator" "$2" "$3" "$4" | "$mkworkfile" - "$file.part"
+    mv "$file.part" "$file"
+  fi
+}
+make_workfile text text 31 94
+make_workfile blanks blanks 31 94
+make_workfile small text 31 4
+
+# peak_rss ARGS...: the tool's peak resident set in KiB.
+peak_rss() {
+  if [ -x /usr/bin/time ]; then
+    /usr/bin/time -v "$tool" "$@" 2>&1 >/dev/null |
+      awk -F': ' '/Maximum resident set size/ { print $2 }'
+  else
+    "$runner" 1 null "$tool" "$@" | awk '{ print $2 }'
+  fi
+}
+
+listing=$data/listing.tmp
+trap 'rm -f "$listing"' EXIT
+
+echo "QEBPLList against cat, $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo "sink: a pipe into 'cat >/dev/null'; times are medians of $runs runs" \
+  "($bigRuns for blanks) after a warm-up"
+echo
+printf '%-8s %8s  %-6s %10s %9s %8s %8s %8s %9s\n' \
+  workfile "file MB" style "listing MB" "tool ms" "cat ms" tool/cat "MB/s" "RSS KiB"
+
+results=()
+for name in text blanks small; do
+  file=$data/$name.wf
+  n=$runs
+  [ "$name" = blanks ] && n=$bigRuns
+  for style in normal full d3; do
+    case $style in
+      normal) args=(-s normal "$file") ;;
+      full) args=(-s full "$file") ;;
+      d3) args=(-d 3 "$file") ;;
+    esac
+    "$tool" "${args[@]}" >"$listing"
+    bytes=$(stat -L -c %s "$listing")
+    toolSeconds=$("$runner" "$n" pipe "$tool" "${args[@]}" | awk '{ print $1 }')
+    catSeconds=$("$runner" "$n" pipe cat "$listing" | awk '{ print $1 }')
+    rss=$(peak_rss "${args[@]}")
+    line=$(awk -v f="$(stat -L -c %s "$file")" -v b="$bytes" -v t="$toolSeconds" -v c="$catSeconds" \
+      -v name="$name" -v style="$style" -v rss="$rss" 'BEGIN {
+        printf "%-8s %8.1f  %-6s %10.1f %9.1f %8.1f %8.2f %8.0f %9d",
+          name, f / 1e6, style, b / 1e6, t * 1e3, c * 1e3, t / c, b / 1e6 / t, rss }')
+    echo "$line"
+    results+=("$line")
+  done
+done
+rm -f "$listing"
+
+# The targets of the benchmark, checked against the figures above.
+echo
+printf '%s\n' "${results[@]}" | awk '
+  { ratio[$1 " " $3] = $7; rss[$1 " " $3] = $9 }
+  function check(what, value, limit) {
+    printf "%-40s %8.2f  (at most %s)  %s\n", what, value, limit, value <= limit ? "met" : "NOT met"
+  }
+  END {
+    check("text -s normal, tool/cat", ratio["text normal"], 2.0)
+    check("blanks -s normal, tool/cat", ratio["blanks normal"], 1.3)
+    check("text -d 3, tool/cat", ratio["text d3"], 3.0)
+    most = 0
+    for (k in rss) if (rss[k] > most) most = rss[k]
+    check("largest peak RSS, MiB", most / 1024, 3.0)
+    printf "peak RSS -s normal: small %d KiB, text %d KiB, blanks %d KiB\n",
+      rss["small normal"], rss["text normal"], rss["blanks normal"]
+  }'
