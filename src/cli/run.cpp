@@ -60,8 +60,15 @@ int runTool(int argc, const char* const* argv, Output& out) {
   return listOpenWorkfile(file, options.fileName, options.seqtype, out);
 }
 
+namespace {
+
+// Standard output's buffer, made before main runs.
+Output standardOutput(stdout);
+
+}  // namespace
+
 int runOnStandardOutput(int argc, const char* const* argv) {
-  static Output out(stdout);
+  Output& out = standardOutput;
   const int status = runTool(argc, argv, out);
   if (!out.flush()) {
     // Standard output is the broken stream: this is the one message for stderr.
