@@ -66,6 +66,9 @@ inline constexpr std::size_t kMaxLineBytes = kMaxPrefixChars + kMaxTextChars + 1
 std::size_t formatSequence(std::int32_t seqInt, std::int32_t seqFrac, SeqType seqtype, char* out);
 
 // Decodes the codes of `count` text words; stops at the first NUL entry.
+// Past the end of the text it returns it may write up to a run of 63 bytes,
+// never beyond 315 bytes for each text word (the most ten codes can give):
+// `out` holds that much, kMaxTextChars for a record's 62 text words.
 std::size_t decodeText(const CdcWord* words, int count, char* out);
 
 // True when either skip flag of the record's header word is set.
