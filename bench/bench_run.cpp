@@ -66,7 +66,7 @@ rusage waitFor(pid_t pid, const char* name) {
     fail("wait4");
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "bench_run: %s did not exit with status 0\n", name);
+    static_cast<void>(std::fprintf(stderr, "bench_run: %s did not exit with status 0\n", name));
     std::exit(2);
   }
   return usage;
@@ -100,7 +100,7 @@ RunResult runOnce(char* const* argv, bool pipeSink, int devNull) {
 
 int main(int argc, char** argv) {
   if (argc < 4 || (std::strcmp(argv[2], "null") != 0 && std::strcmp(argv[2], "pipe") != 0)) {
-    std::fputs("usage: bench_run RUNS null|pipe PROGRAM [ARG...]\n", stderr);
+    static_cast<void>(std::fputs("usage: bench_run RUNS null|pipe PROGRAM [ARG...]\n", stderr));
     return 2;
   }
   const int runs = std::max(1, std::atoi(argv[1]));

@@ -24,7 +24,6 @@
 
 namespace {
 
-using qebpl::kBlankEscape;
 using qebpl::kShift0;
 using qebpl::kShift2;
 using qebpl::textChars;
@@ -228,10 +227,10 @@ std::string quoted(const std::string& text) {
 }
 
 void usage() {
-  std::fprintf(stderr,
-               "usage: bench_workfile text|blanks MASTERS ENTRIES\n"
-               "  MASTERS 1-%d master entries, ENTRIES 1-%d blocks for each\n",
-               kMaxMasters, kMaxEntries);
+  static_cast<void>(std::fprintf(stderr,
+                                 "usage: bench_workfile text|blanks MASTERS ENTRIES\n"
+                                 "  MASTERS 1-%d master entries, ENTRIES 1-%d blocks for each\n",
+                                 kMaxMasters, kMaxEntries));
   std::exit(2);
 }
 
@@ -281,8 +280,8 @@ int main(int argc, char** argv) {
     indexes += "master " + std::to_string(k) + " pru=" + std::to_string(subindexPru) +
                " key=" + std::to_string(seq) + "\n";
   }
-  std::fputs(indexes.c_str(), stdout);
-  std::fputs(subindexes.c_str(), stdout);
-  std::fputs(blocks.c_str(), stdout);
+  static_cast<void>(std::fputs(indexes.c_str(), stdout));
+  static_cast<void>(std::fputs(subindexes.c_str(), stdout));
+  static_cast<void>(std::fputs(blocks.c_str(), stdout));
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

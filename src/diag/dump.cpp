@@ -43,13 +43,13 @@ void dumpWord(Output& out, CdcWord word) {
   }
   // Each code gives its two digits and, after the blank, its character.
   char* const digits = end;
-  char* const chars = digits + 2 * kWordChars + 1;
+  char* const chars = digits + std::ptrdiff_t{2} * kWordChars + 1;
   for (int position = 0; position < kWordChars; ++position) {
     const auto code = static_cast<std::size_t>(wordChar(word, position));
-    std::memcpy(digits + 2 * position, &kOctalPairs[2 * code], 2);
+    std::memcpy(digits + std::ptrdiff_t{2} * position, &kOctalPairs[2 * code], 2);
     chars[position] = headerChars[code];
   }
-  digits[2 * kWordChars] = ' ';
+  digits[std::ptrdiff_t{2} * kWordChars] = ' ';
   chars[kWordChars] = '\n';
   end = chars + kWordChars + 1;
   out.commit(static_cast<std::size_t>(end - line));

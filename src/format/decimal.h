@@ -27,7 +27,7 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
 // or one too small. `value | 1` has as many digits as `value` and is never 0.
 inline int decimalDigits(std::uint32_t value) {
   const std::uint32_t odd = value | 1;
-  const int estimate = (std::bit_width(odd) * 1233) >> 12;
+  const auto estimate = static_cast<int>((std::bit_width(odd) * 1233) >> 12);
   return estimate + (odd >= kPowersOfTen[static_cast<std::size_t>(estimate)] ? 1 : 0);
 }
 
@@ -40,12 +40,12 @@ inline char* appendDecimal(char* out, std::uint32_t value, int minDigits) {
   char* digit = end;
   while (value >= 100) {
     digit -= 2;
-    std::memcpy(digit, &kDigitPairs[2 * (value % 100)], 2);
+    std::memcpy(digit, &kDigitPairs[std::size_t{2} * (value % 100)], 2);
     value /= 100;
   }
   if (value >= 10) {
     digit -= 2;
-    std::memcpy(digit, &kDigitPairs[2 * value], 2);
+    std::memcpy(digit, &kDigitPairs[std::size_t{2} * value], 2);
   } else {
     *--digit = static_cast<char>('0' + value);
   }
