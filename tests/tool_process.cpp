@@ -44,6 +44,16 @@ void drain(int outFd, int errFd, std::string& out, std::string& err) {
 
 }  // namespace
 
+std::vector<char*> toolArgv(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(QEBPLLIST_PATH));
+  for (const std::string& a : args) {
+    argv.push_back(const_cast<char*>(a.c_str()));
+  }
+  argv.push_back(nullptr);
+  return argv;
+}
+
 std::string scratchDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string dir = ::testing::TempDir() + "qebpl-" + std::to_string(getpid());
@@ -74,12 +84,7 @@ ToolResult runQebplList(const std::vector<std::string>& args, const std::string&
     ADD_FAILURE() << "pipe failed";
     return result;
   }
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(QEBPLLIST_PATH));
-  for (const std::string& a : args) {
-    argv.push_back(const_cast<char*>(a.c_str()));
-  }
-  argv.push_back(nullptr);
+  std::vector<char*> argv = toolArgv(args);
 
   const pid_t pid = fork();
   if (pid == 0) {

@@ -28,6 +28,10 @@ struct ToolResult {
 // directory when empty).
 ToolResult runQebplList(const std::vector<std::string>& args, const std::string& dir = "");
 
+// The argument vector for exec: the built tool, then `args`; it points into
+// `args`, which must outlive it.
+std::vector<char*> toolArgv(const std::vector<std::string>& args);
+
 // A fresh scratch directory for the running test.
 std::string scratchDir();
 

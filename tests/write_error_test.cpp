@@ -72,12 +72,7 @@ struct Outcome {
 // as its standard output and its standard error read into the outcome.
 Outcome runWithStandardOutput(const std::vector<std::string>& args, int stdoutFd, SigPipe sigPipe) {
   Outcome outcome;
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(QEBPLLIST_PATH));
-  for (const std::string& a : args) {
-    argv.push_back(const_cast<char*>(a.c_str()));
-  }
-  argv.push_back(nullptr);
+  std::vector<char*> argv = toolArgv(args);
   const std::string dir = scratchDir();
   int errPipe[2];
   if (pipe2(errPipe, O_CLOEXEC) != 0) {
