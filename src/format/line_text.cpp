@@ -5,6 +5,7 @@
 
 #include "format/decimal.h"
 #include "format/layout.h"
+#include "format/line_text_avx2.h"
 
 namespace qebpl {
 
@@ -103,7 +104,7 @@ char* appendBlanks(char* end, std::int32_t count) {
 // Past the end of the text, the byte of a shift code and the rest of a run of
 // 63 blanks may be written: never beyond 315 bytes for each word, the most
 // that the words can give (kMaxTextChars for a record's 62 text words).
-std::size_t decodeText(const CdcWord* words, int count, char* out) {
+std::size_t decodeTextSerial(const CdcWord* words, int count, char* out) {
   char* end = out;
   const char* row = kRows[0].data();  // the current shift's row, or the count row
   const char* shift = row;            // the current shift's row while in the count row
@@ -139,6 +140,25 @@ std::size_t decodeText(const CdcWord* words, int count, char* out) {
   return static_cast<std::size_t>(end - out);
 }
 
+namespace {
+
+const bool kDecodeWithAvx2 = haveAvx2();
+
+// decodeText for a text of which `readable` words may be read.
+std::size_t decodeTextWithin(const CdcWord* words, int count, int readable, char* out) {
+  std::size_t size = 0;
+  if (kDecodeWithAvx2 && decodeTextAvx2(words, count, readable, out, size)) {
+    return size;
+  }
+  return decodeTextSerial(words, count, out);
+}
+
+}  // namespace
+
+std::size_t decodeText(const CdcWord* words, int count, char* out) {
+  return decodeTextWithin(words, count, count, out);
+}
+
 bool isSkipped(CdcWord header) {
   return skipFlag57(header) == 1 || skipFlag53(header) == 1;
 }
@@ -146,8 +166,9 @@ bool isSkipped(CdcWord header) {
 std::size_t renderLine(const CdcWord* block, std::int32_t index, SeqType seqtype, char* line) {
   const CdcWord header = block[index];
   std::size_t size = formatSequence(seqInt(header), seqFrac(header), seqtype, line);
-  const int textWords = std::min(lineLength(header) - 1, kBlockWords - 1 - index);
-  size += decodeText(block + index + 1, textWords, line + size);
+  const int wordsAfter = kBlockWords - 1 - index;
+  const int textWords = std::min(lineLength(header) - 1, wordsAfter);
+  size += decodeTextWithin(block + index + 1, textWords, wordsAfter, line + size);
   line[size++] = '\n';
   return size;
 }

@@ -71,6 +71,11 @@ std::size_t formatSequence(std::int32_t seqInt, std::int32_t seqFrac, SeqType se
 // `out` holds that much, kMaxTextChars for a record's 62 text words.
 std::size_t decodeText(const CdcWord* words, int count, char* out);
 
+// decodeText's own loop, one code at a time, for every text; decodeText hands
+// the texts of shifts 0 and 1 without blank escapes to a vector decoder where
+// the processor has one.
+std::size_t decodeTextSerial(const CdcWord* words, int count, char* out);
+
 // True when either skip flag of the record's header word is set.
 bool isSkipped(CdcWord header);
 
