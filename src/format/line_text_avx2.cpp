@@ -113,14 +113,26 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> kKeptLanes = [] {
   return lanes;
 }();
 
-// Lane numbers 0 to 31, and the scan keys of shift codes: (lane + 1) x 4.
-constexpr Bytes32 kLaneNumbers = [] {
-  Bytes32 numbers{};
-  for (std::size_t lane = 0; lane < numbers.size(); ++lane) {
-    numbers[lane] = static_cast<std::uint8_t>(lane);
-  }
-  return numbers;
+// Constants in every lane, read from memory as the operands of instructions.
+constexpr Bytes32 splat(int value) {
+  Bytes32 bytes{};
+  bytes.fill(static_cast<std::uint8_t>(value));
+  return bytes;
+}
+constexpr Bytes32 kAllShift0 = splat(kShift0);
+constexpr Bytes32 kAllTwo = splat(2);
+constexpr Bytes32 kAllThree = splat(3);
+constexpr Bytes32 kAllFifteen = splat(15);
+
+// 32 bytes of all ones, then 32 of zeros: the 32 from 32 - n set lanes 0 to
+// n - 1, the codes of a chunk that belong to the text.
+constexpr std::array<std::uint8_t, 2 * kChunkCodes> kTextLanes = [] {
+  std::array<std::uint8_t, 2 * kChunkCodes> lanes{};
+  std::fill(lanes.begin(), lanes.begin() + kChunkCodes, 0xFF);
+  return lanes;
 }();
+
+// The scan keys of shift codes: (lane + 1) x 4, for lanes 0 to 31.
 constexpr Bytes32 kLaneKeys = [] {
   Bytes32 keys{};
   for (std::size_t lane = 0; lane < keys.size(); ++lane) {
@@ -228,20 +240,19 @@ bool haveAvx2() {
     words = copy.data();
   }
 
-  const __m256i laneNumbers = load256(kLaneNumbers);
   const __m256i laneKeys = load256(kLaneKeys);
-  const __m256i allFifteen = _mm256_set1_epi8(15);
+  const __m256i allFifteen = load256(kAllFifteen);
   __m256i shiftBefore = _mm256_setzero_si256();  // each line starts in shift 0
   char* end = out;
   for (int chunk = 0; chunk < chunks; ++chunk) {
     const __m256i code = unpackChunk(words, chunk);
     const int left = std::min(length - chunk * kChunkCodes, kChunkCodes);
     const __m256i inText =
-        _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(left)), laneNumbers);
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTextLanes.data() + kChunkCodes - left));
 
-    const __m256i selected = _mm256_sub_epi8(code, _mm256_set1_epi8(kShift0));
+    const __m256i selected = _mm256_sub_epi8(code, load256(kAllShift0));
     const __m256i isShift =
-        _mm256_cmpeq_epi8(_mm256_min_epu8(selected, _mm256_set1_epi8(2)), selected);
+        _mm256_cmpeq_epi8(_mm256_min_epu8(selected, load256(kAllTwo)), selected);
     __m256i key = _mm256_and_si256(_mm256_add_epi8(laneKeys, selected), isShift);
     key = _mm256_max_epu8(key, _mm256_bslli_epi128(key, 1));
     key = _mm256_max_epu8(key, _mm256_bslli_epi128(key, 2));
@@ -250,13 +261,13 @@ bool haveAvx2() {
     const __m256i lowHalfLast =
         _mm256_shuffle_epi8(_mm256_permute2x128_si256(key, key, 0x08), allFifteen);
     key = _mm256_max_epu8(_mm256_max_epu8(key, lowHalfLast), shiftBefore);
-    const __m256i shift = _mm256_and_si256(key, _mm256_set1_epi8(3));
+    const __m256i shift = _mm256_and_si256(key, load256(kAllThree));
     shiftBefore = _mm256_shuffle_epi8(_mm256_permute2x128_si256(shift, shift, 0x11), allFifteen);
 
     const __m256i chars = lookUpChars(_mm256_add_epi8(code, _mm256_slli_epi16(shift, 6)));
     const __m256i isChar = _mm256_andnot_si256(isShift, inText);
     const __m256i unusable = _mm256_or_si256(_mm256_cmpeq_epi8(chars, _mm256_setzero_si256()),
-                                             _mm256_cmpeq_epi8(shift, _mm256_set1_epi8(2)));
+                                             _mm256_cmpeq_epi8(shift, load256(kAllTwo)));
     if (_mm256_testz_si256(isChar, unusable) == 0) {
       return false;
     }
