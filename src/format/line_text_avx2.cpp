@@ -64,34 +64,41 @@ constexpr int wordsUnpacked(int chunks) {
 }
 constexpr int kMaxWordsUnpacked = wordsUnpacked(kMaxChunks);
 
-// The characters of shift 0 then shift 1, 128 codes, in eight rows of 16,
-// each row stored as its difference from the row before, twice (once for
-// each half of a 256-bit register). A byte shuffle gives 0 for an index of
-// 128 or more, so for an index i below 128 the rows k from 0 to i / 16 are
-// looked up at i - 16k and the rest give 0; their differences add up
-// (exclusive or) to the character of row i / 16.
-constexpr int kCharRows = 8;
+// Looking up a code's character in 64 entries, four rows of 16: a byte
+// shuffle gives 0 for an index of 128 or more, so for code c the rows k from 0
+// to c / 16 are looked up at c - 16k and the later rows give 0. Each row is
+// stored as its difference (exclusive or) from the row before, so what the
+// rows give adds up to the entry of row c / 16. Each row is held twice, once
+// for each 128-bit half of a register.
+constexpr int kRows = 4;
 using Bytes32 = std::array<std::uint8_t, kChunkCodes>;
+using RowSteps = std::array<Bytes32, kRows>;
 
-constexpr std::array<Bytes32, kCharRows> kCharRowSteps = [] {
-  std::array<Bytes32, kCharRows> steps{};
+template <typename Entry>
+constexpr RowSteps rowSteps(Entry entry) {
+  RowSteps steps{};
   for (std::size_t row = 0; row < steps.size(); ++row) {
     for (std::size_t column = 0; column < 16; ++column) {
-      const auto charAt = [column](std::size_t r) {
-        const std::size_t index = 16 * r + column;
-        return static_cast<std::uint8_t>(textChars[index / 64][index % 64]);
-      };
-      const auto step = static_cast<std::uint8_t>(charAt(row) ^ (row > 0 ? charAt(row - 1) : 0));
+      const std::size_t code = 16 * row + column;
+      const auto step = static_cast<std::uint8_t>(entry(code) ^ (row > 0 ? entry(code - 16) : 0));
       steps[row][column] = step;
       steps[row][16 + column] = step;
     }
   }
   return steps;
-}();
+}
 
-// 16k in every byte, the first index of row k.
-constexpr std::array<Bytes32, kCharRows> kRowStarts = [] {
-  std::array<Bytes32, kCharRows> starts{};
+// The characters of shift 0, and what turns each into the character of the
+// same code in shift 1 (exclusive or).
+constexpr RowSteps kShift0Steps =
+    rowSteps([](std::size_t code) { return static_cast<std::uint8_t>(textChars[0][code]); });
+constexpr RowSteps kShift1Steps = rowSteps([](std::size_t code) {
+  return static_cast<std::uint8_t>(textChars[0][code] ^ textChars[1][code]);
+});
+
+// 16k in every byte, the first code of row k.
+constexpr RowSteps kRowStarts = [] {
+  RowSteps starts{};
   for (std::size_t row = 0; row < starts.size(); ++row) {
     starts[row].fill(static_cast<std::uint8_t>(16 * row));
   }
@@ -120,25 +127,24 @@ constexpr Bytes32 splat(int value) {
   return bytes;
 }
 constexpr Bytes32 kAllShift0 = splat(kShift0);
-constexpr Bytes32 kAllTwo = splat(2);
-constexpr Bytes32 kAllThree = splat(3);
-constexpr Bytes32 kAllFifteen = splat(15);
+constexpr Bytes32 kAllShift1 = splat(kShift0 + 1);
+constexpr Bytes32 kAllShift2 = splat(kShift2);
 
-// 32 bytes of all ones, then 32 of zeros: the 32 from 32 - n set lanes 0 to
-// n - 1, the codes of a chunk that belong to the text.
-constexpr std::array<std::uint8_t, 2 * kChunkCodes> kTextLanes = [] {
-  std::array<std::uint8_t, 2 * kChunkCodes> lanes{};
-  std::fill(lanes.begin(), lanes.begin() + kChunkCodes, 0xFF);
-  return lanes;
-}();
-
-// The scan keys of shift codes: (lane + 1) x 4, for lanes 0 to 31.
-constexpr Bytes32 kLaneKeys = [] {
-  Bytes32 keys{};
-  for (std::size_t lane = 0; lane < keys.size(); ++lane) {
-    keys[lane] = static_cast<std::uint8_t>(4 * (lane + 1));
+// Turning a mask of 32 lanes, copied into every 32 bits, into a byte for
+// each lane: lane n takes byte n / 8 of the mask and tests bit n % 8.
+constexpr Bytes32 kMaskByteOfLane = [] {
+  Bytes32 bytes{};
+  for (std::size_t lane = 0; lane < bytes.size(); ++lane) {
+    bytes[lane] = static_cast<std::uint8_t>(lane / 8);  // within the lane's 128-bit half
   }
-  return keys;
+  return bytes;
+}();
+constexpr Bytes32 kMaskBitOfLane = [] {
+  Bytes32 bits{};
+  for (std::size_t lane = 0; lane < bits.size(); ++lane) {
+    bits[lane] = static_cast<std::uint8_t>(1 << (lane % 8));
+  }
+  return bits;
 }();
 
 template <typename T>
@@ -163,21 +169,30 @@ template <typename T>
   return _mm256_packus_epi16(unpackPair(words, p), unpackPair(words, p + 1));
 }
 
-// Row `row`'s lookup for each lane's index: its step where the index lies in
-// rows `row` to 7, 0 where it lies in an earlier row.
-[[gnu::target("avx2")]] inline __m256i rowStep(__m256i index, int row) {
-  const auto at = static_cast<std::size_t>(row);
-  return _mm256_shuffle_epi8(load256(kCharRowSteps[at]),
-                             _mm256_sub_epi8(index, load256(kRowStarts[at])));
+// The bit of each lane as a byte mask: all ones where the lane's bit is set.
+[[gnu::target("avx2")]] inline __m256i laneBytes(std::uint32_t mask) {
+  const __m256i copies = _mm256_set1_epi32(static_cast<int>(mask));
+  const __m256i bits = load256(kMaskBitOfLane);
+  const __m256i bytes = _mm256_shuffle_epi8(copies, load256(kMaskByteOfLane));
+  return _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bits), bits);
 }
 
-// The characters at each lane's index below 128 (shift x 64 + code).
-[[gnu::target("avx2")]] inline __m256i lookUpChars(__m256i index) {
-  const __m256i rows01 = _mm256_xor_si256(rowStep(index, 0), rowStep(index, 1));
-  const __m256i rows23 = _mm256_xor_si256(rowStep(index, 2), rowStep(index, 3));
-  const __m256i rows45 = _mm256_xor_si256(rowStep(index, 4), rowStep(index, 5));
-  const __m256i rows67 = _mm256_xor_si256(rowStep(index, 6), rowStep(index, 7));
-  return _mm256_xor_si256(_mm256_xor_si256(rows01, rows23), _mm256_xor_si256(rows45, rows67));
+// The mask of the lanes whose byte has its top bit set.
+[[gnu::target("avx2")]] inline std::uint32_t laneMask(__m256i bytes) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+}
+
+// The characters of each lane's code, in shift 1 where `inShift1` is set
+// and in shift 0 elsewhere.
+[[gnu::target("avx2")]] inline __m256i lookUpChars(__m256i code, __m256i inShift1) {
+  __m256i shift0 = _mm256_setzero_si256();
+  __m256i toShift1 = _mm256_setzero_si256();
+  for (std::size_t row = 0; row < kRows; ++row) {
+    const __m256i atRow = _mm256_sub_epi8(code, load256(kRowStarts[row]));
+    shift0 = _mm256_xor_si256(shift0, _mm256_shuffle_epi8(load256(kShift0Steps[row]), atRow));
+    toShift1 = _mm256_xor_si256(toShift1, _mm256_shuffle_epi8(load256(kShift1Steps[row]), atRow));
+  }
+  return _mm256_xor_si256(shift0, _mm256_and_si256(toShift1, inShift1));
 }
 
 // The number of codes up to the last code that is not 00: the 00 codes after
@@ -190,6 +205,21 @@ int textCodes(const CdcWord* words, int count) {
     }
   }
   return 0;
+}
+
+// The lanes in shift 1, given the lanes of the codes 70 and 71 and whether
+// the lane before lane 0 was in shift 1; `before` becomes whether lane 31 is.
+// Lane n is in shift 1 when the last 70 or 71 before it is a 71, or when
+// there is none and `before` is set: a carry that a 71 starts, that runs
+// through every lane but a 70, and that a 70 stops. Adding 71 lanes to the
+// lanes that are not 70 makes exactly these carries, and the carry into
+// each bit of a sum is the bit of the sum exclusive or both addends.
+inline std::uint32_t shift1Lanes(std::uint32_t toShift0, std::uint32_t toShift1,
+                                 std::uint32_t& before) {
+  const std::uint64_t passes = ~toShift0;  // 32 bits
+  const std::uint64_t sum = passes + toShift1 + before;
+  before = static_cast<std::uint32_t>(sum >> 32);
+  return static_cast<std::uint32_t>(sum ^ passes ^ toShift1);
 }
 
 // Stores the eight bytes of `eight` whose lanes are set in `mask`, in lane
@@ -211,6 +241,49 @@ int textCodes(const CdcWord* words, int count) {
   return storeKept8(_mm_srli_si128(high, 8), keep >> 24, end);
 }
 
+// For each chunk of 32 codes: the lanes of the shift codes are found; which
+// lanes are in shift 1 follows from them as the carries of one addition (see
+// shift1Lanes); the characters are looked up in both shifts; those of the
+// lanes that are not shift codes are stored. A code that gives NUL (a blank
+// escape, or a NUL entry) or a shift code 72 sends the text back to
+// decodeText's own loop. `length` is the number of codes of the text; every
+// word that the chunks are unpacked from may be read.
+[[gnu::target("avx2")]] inline bool decodeChunks(const CdcWord* words, int length, char* out,
+                                                 std::size_t& size) {
+  const int chunks = (length + kChunkCodes - 1) / kChunkCodes;
+  std::uint32_t shift1Before = 0;  // each line starts in shift 0
+  char* end = out;
+  for (int chunk = 0; chunk < chunks; ++chunk) {
+    const __m256i code = unpackChunk(words, chunk);
+    const int left = std::min(length - chunk * kChunkCodes, kChunkCodes);
+    const auto inText = static_cast<std::uint32_t>((std::uint64_t{1} << left) - 1);
+    const std::uint32_t toShift0 = laneMask(_mm256_cmpeq_epi8(code, load256(kAllShift0)));
+    const std::uint32_t toShift1 = laneMask(_mm256_cmpeq_epi8(code, load256(kAllShift1)));
+    const std::uint32_t toShift2 = laneMask(_mm256_cmpeq_epi8(code, load256(kAllShift2)));
+    const std::uint32_t inShift1 = shift1Lanes(toShift0, toShift1, shift1Before);
+    const std::uint32_t chars = inText & ~(toShift0 | toShift1 | toShift2);
+
+    const __m256i text = lookUpChars(code, laneBytes(inShift1));
+    const std::uint32_t nul = laneMask(_mm256_cmpeq_epi8(text, _mm256_setzero_si256()));
+    if (((nul & chars) | (toShift2 & inText)) != 0) {
+      return false;
+    }
+    end = storeKept(text, chars, end);
+  }
+  size = static_cast<std::size_t>(end - out);
+  return true;
+}
+
+// decodeChunks on a copy of the text followed by zero words, for a text
+// whose chunks reach words that may not be read.
+[[gnu::target("avx2")]] [[gnu::noinline]] bool decodeCopy(const CdcWord* words, int count,
+                                                         int length, char* out,
+                                                         std::size_t& size) {
+  std::array<CdcWord, kMaxWordsUnpacked> copy{};
+  std::copy_n(words, count, copy.begin());
+  return decodeChunks(copy.data(), length, out, size);
+}
+
 }  // namespace
 
 bool haveAvx2() {
@@ -218,63 +291,18 @@ bool haveAvx2() {
   return __builtin_cpu_supports("avx2") != 0;
 }
 
-// For each chunk of 32 codes: the shift codes are found; the shift in effect
-// at each code is that of the last shift code up to it, found by a running
-// maximum of keys that hold a shift code's lane and its shift; the character
-// is looked up at shift x 64 + code; the characters, without the shift codes,
-// are stored. A code that gives NUL (a blank escape, or a NUL entry) or a
-// character of shift 2 sends the text back to decodeText's own loop.
 [[gnu::target("avx2")]] bool decodeTextAvx2(const CdcWord* words, int count, int readable,
                                             char* out, std::size_t& size) {
   if (count > kMaxWords) {
     return false;
   }
   const int length = textCodes(words, count);
-  const int chunks = (length + kChunkCodes - 1) / kChunkCodes;
   // The chunks are unpacked from whole groups of codes, which may reach a few
-  // words past the text; where those words may not be read, from a copy.
-  std::array<CdcWord, kMaxWordsUnpacked> copy;
-  if (wordsUnpacked(chunks) > readable) {
-    std::copy_n(words, count, copy.begin());
-    std::fill(copy.begin() + count, copy.end(), 0);
-    words = copy.data();
+  // words past the text.
+  if (wordsUnpacked((length + kChunkCodes - 1) / kChunkCodes) > readable) {
+    return decodeCopy(words, count, length, out, size);
   }
-
-  const __m256i laneKeys = load256(kLaneKeys);
-  const __m256i allFifteen = load256(kAllFifteen);
-  __m256i shiftBefore = _mm256_setzero_si256();  // each line starts in shift 0
-  char* end = out;
-  for (int chunk = 0; chunk < chunks; ++chunk) {
-    const __m256i code = unpackChunk(words, chunk);
-    const int left = std::min(length - chunk * kChunkCodes, kChunkCodes);
-    const __m256i inText =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTextLanes.data() + kChunkCodes - left));
-
-    const __m256i selected = _mm256_sub_epi8(code, load256(kAllShift0));
-    const __m256i isShift =
-        _mm256_cmpeq_epi8(_mm256_min_epu8(selected, load256(kAllTwo)), selected);
-    __m256i key = _mm256_and_si256(_mm256_add_epi8(laneKeys, selected), isShift);
-    key = _mm256_max_epu8(key, _mm256_bslli_epi128(key, 1));
-    key = _mm256_max_epu8(key, _mm256_bslli_epi128(key, 2));
-    key = _mm256_max_epu8(key, _mm256_bslli_epi128(key, 4));
-    key = _mm256_max_epu8(key, _mm256_bslli_epi128(key, 8));
-    const __m256i lowHalfLast =
-        _mm256_shuffle_epi8(_mm256_permute2x128_si256(key, key, 0x08), allFifteen);
-    key = _mm256_max_epu8(_mm256_max_epu8(key, lowHalfLast), shiftBefore);
-    const __m256i shift = _mm256_and_si256(key, load256(kAllThree));
-    shiftBefore = _mm256_shuffle_epi8(_mm256_permute2x128_si256(shift, shift, 0x11), allFifteen);
-
-    const __m256i chars = lookUpChars(_mm256_add_epi8(code, _mm256_slli_epi16(shift, 6)));
-    const __m256i isChar = _mm256_andnot_si256(isShift, inText);
-    const __m256i unusable = _mm256_or_si256(_mm256_cmpeq_epi8(chars, _mm256_setzero_si256()),
-                                             _mm256_cmpeq_epi8(shift, load256(kAllTwo)));
-    if (_mm256_testz_si256(isChar, unusable) == 0) {
-      return false;
-    }
-    end = storeKept(chars, static_cast<std::uint32_t>(_mm256_movemask_epi8(isChar)), end);
-  }
-  size = static_cast<std::size_t>(end - out);
-  return true;
+  return decodeChunks(words, length, out, size);
 }
 
 }  // namespace qebpl
