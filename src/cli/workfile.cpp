@@ -81,7 +81,7 @@ void Workfile::listTextBlock() {
 std::int32_t Workfile::printLine(std::int32_t index) {
   const CdcWord header = textBlock[index];
   if (!isSkipped(header)) {
-    out->commit(renderLine(textBlock, index, seqtype, out->reserve(kMaxLineBytes)));
+    out->commit(renderLine(textBlock, index, seqtype, out->reserve(lineRoom(textBlock, index))));
   }
   return lineLength(header);
 }

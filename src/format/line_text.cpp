@@ -163,14 +163,27 @@ bool isSkipped(CdcWord header) {
   return skipFlag57(header) == 1 || skipFlag53(header) == 1;
 }
 
+namespace {
+
+// The text words of a record that lie in its block.
+int textWordsInBlock(const CdcWord* block, std::int32_t index) {
+  return std::min(lineLength(block[index]) - 1, kBlockWords - 1 - index);
+}
+
+}  // namespace
+
 std::size_t renderLine(const CdcWord* block, std::int32_t index, SeqType seqtype, char* line) {
   const CdcWord header = block[index];
   std::size_t size = formatSequence(seqInt(header), seqFrac(header), seqtype, line);
-  const int wordsAfter = kBlockWords - 1 - index;
-  const int textWords = std::min(lineLength(header) - 1, wordsAfter);
-  size += decodeTextWithin(block + index + 1, textWords, wordsAfter, line + size);
+  size += decodeTextWithin(block + index + 1, textWordsInBlock(block, index),
+                           kBlockWords - 1 - index, line + size);
   line[size++] = '\n';
   return size;
+}
+
+std::size_t lineRoom(const CdcWord* block, std::int32_t index) {
+  const auto textWords = static_cast<std::size_t>(std::max(textWordsInBlock(block, index), 0));
+  return kMaxPrefixChars + textWords * kMaxWordTextChars + 1;
 }
 
 }  // namespace qebpl

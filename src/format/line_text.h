@@ -57,9 +57,11 @@ inline constexpr std::array<std::array<char, 64>, 3> textChars = {{
 
 // The longest sequence prefix, "1048575.1048575=".
 inline constexpr std::size_t kMaxPrefixChars = 16;
-// The longest text: 62 text words of ten codes, all blank escapes of 63.
-inline constexpr std::size_t kMaxTextChars = std::size_t{62} * kWordChars / 2 * 63;
-// Room that renderLine needs: prefix, text and the newline.
+// The most that one text word gives: five blank escapes of 63.
+inline constexpr std::size_t kMaxWordTextChars = std::size_t{kWordChars} / 2 * 63;
+// The longest text: 62 text words.
+inline constexpr std::size_t kMaxTextChars = 62 * kMaxWordTextChars;
+// Room that renderLine needs for any record: prefix, text and the newline.
 inline constexpr std::size_t kMaxLineBytes = kMaxPrefixChars + kMaxTextChars + 1;
 
 // Writes the sequence prefix of a line ("" / "123.05=" / "000123.050000=").
@@ -80,8 +82,10 @@ std::size_t decodeTextSerial(const CdcWord* words, int count, char* out);
 bool isSkipped(CdcWord header);
 
 // Renders the record whose header word is word `index` (0 to 1023) of a text
-// block into `line`, with its newline; `line` holds kMaxLineBytes. Text words
-// beyond the end of the block are taken as zero, so they add nothing.
+// block into `line`, with its newline; `line` holds lineRoom(block, index)
+// bytes, at most kMaxLineBytes. Text words beyond the end of the block are
+// taken as zero, so they add nothing.
 std::size_t renderLine(const CdcWord* block, std::int32_t index, SeqType seqtype, char* line);
+std::size_t lineRoom(const CdcWord* block, std::int32_t index);
 
 }  // namespace qebpl

@@ -89,11 +89,16 @@ constexpr RowSteps rowSteps(Entry entry) {
 }
 
 // The characters of shift 0, and what turns each into the character of the
-// same code in shift 1 (exclusive or).
-constexpr RowSteps kShift0Steps =
-    rowSteps([](std::size_t code) { return static_cast<std::uint8_t>(textChars[0][code]); });
+// same code in shift 1 (exclusive or). The shift codes 70 to 72 have NUL in
+// both: 70 and 71 are never stored, and a 72 (shift 2) is thus sent back with
+// the NUL entries.
+constexpr std::uint8_t vectorChar(std::size_t shift, std::size_t code) {
+  const bool shiftCode = code >= kShift0 && code <= kShift2;
+  return shiftCode ? 0 : static_cast<std::uint8_t>(textChars[shift][code]);
+}
+constexpr RowSteps kShift0Steps = rowSteps([](std::size_t code) { return vectorChar(0, code); });
 constexpr RowSteps kShift1Steps = rowSteps([](std::size_t code) {
-  return static_cast<std::uint8_t>(textChars[0][code] ^ textChars[1][code]);
+  return static_cast<std::uint8_t>(vectorChar(0, code) ^ vectorChar(1, code));
 });
 
 // 16k in every byte, the first code of row k.
@@ -128,7 +133,6 @@ constexpr Bytes32 splat(int value) {
 }
 constexpr Bytes32 kAllShift0 = splat(kShift0);
 constexpr Bytes32 kAllShift1 = splat(kShift0 + 1);
-constexpr Bytes32 kAllShift2 = splat(kShift2);
 
 // Turning a mask of 32 lanes, copied into every 32 bits, into a byte for
 // each lane: lane n takes byte n / 8 of the mask and tests bit n % 8.
@@ -241,13 +245,12 @@ inline std::uint32_t shift1Lanes(std::uint32_t toShift0, std::uint32_t toShift1,
   return storeKept8(_mm_srli_si128(high, 8), keep >> 24, end);
 }
 
-// For each chunk of 32 codes: the lanes of the shift codes are found; which
-// lanes are in shift 1 follows from them as the carries of one addition (see
-// shift1Lanes); the characters are looked up in both shifts; those of the
-// lanes that are not shift codes are stored. A code that gives NUL (a blank
-// escape, or a NUL entry) or a shift code 72 sends the text back to
-// decodeText's own loop. `length` is the number of codes of the text; every
-// word that the chunks are unpacked from may be read.
+// For each chunk of 32 codes: the lanes of the codes 70 and 71 are found;
+// which lanes are in shift 1 follows from them as the carries of one addition
+// (see shift1Lanes); the characters are looked up in both shifts; those of
+// the other lanes are stored. A code that gives NUL (a blank escape, a NUL
+// entry, or a shift code 72) sends the text back to decodeText's own loop. `length` is the number
+// of codes of the text; every word that the chunks are unpacked from may be read.
 [[gnu::target("avx2")]] inline bool decodeChunks(const CdcWord* words, int length, char* out,
                                                  std::size_t& size) {
   const int chunks = (length + kChunkCodes - 1) / kChunkCodes;
@@ -259,13 +262,12 @@ inline std::uint32_t shift1Lanes(std::uint32_t toShift0, std::uint32_t toShift1,
     const auto inText = static_cast<std::uint32_t>((std::uint64_t{1} << left) - 1);
     const std::uint32_t toShift0 = laneMask(_mm256_cmpeq_epi8(code, load256(kAllShift0)));
     const std::uint32_t toShift1 = laneMask(_mm256_cmpeq_epi8(code, load256(kAllShift1)));
-    const std::uint32_t toShift2 = laneMask(_mm256_cmpeq_epi8(code, load256(kAllShift2)));
     const std::uint32_t inShift1 = shift1Lanes(toShift0, toShift1, shift1Before);
-    const std::uint32_t chars = inText & ~(toShift0 | toShift1 | toShift2);
+    const std::uint32_t chars = inText & ~(toShift0 | toShift1);
 
     const __m256i text = lookUpChars(code, laneBytes(inShift1));
     const std::uint32_t nul = laneMask(_mm256_cmpeq_epi8(text, _mm256_setzero_si256()));
-    if (((nul & chars) | (toShift2 & inText)) != 0) {
+    if ((nul & chars) != 0) {
       return false;
     }
     end = storeKept(text, chars, end);
@@ -277,8 +279,8 @@ inline std::uint32_t shift1Lanes(std::uint32_t toShift0, std::uint32_t toShift1,
 // decodeChunks on a copy of the text followed by zero words, for a text
 // whose chunks reach words that may not be read.
 [[gnu::target("avx2")]] [[gnu::noinline]] bool decodeCopy(const CdcWord* words, int count,
-                                                         int length, char* out,
-                                                         std::size_t& size) {
+                                                          int length, char* out,
+                                                          std::size_t& size) {
   std::array<CdcWord, kMaxWordsUnpacked> copy{};
   std::copy_n(words, count, copy.begin());
   return decodeChunks(copy.data(), length, out, size);
