@@ -13,16 +13,20 @@
 #
 # For each workfile and each of -s normal, -s full and -d 3 the listing is
 # saved once; then QEBPLList making it and cat reading it back each write into
-# the same sink, a pipe into `cat >/dev/null`, and the median wall time of
-# RUNS runs after a warm-up is taken for both (the pipe's reader included).
+# the same sink, a pipe into `cat >/dev/null`, and the wall time (the pipe's
+# reader included) is taken for both: in ROUNDS rounds, each a warm-up and
+# RUNS / ROUNDS runs of the tool and then the same of cat, so that both meet
+# the machine in the same states; the median of each round, and the median of
+# the rounds' medians.
 # MB are 10^6 bytes; MB/s is the listing's size over the tool's time. Peak RSS
 # is the tool's "Maximum resident set size" (/usr/bin/time -v, or the
 # runner's getrusage where that is missing).
 set -euo pipefail
 
 build=${1:-build/default}
-runs=${RUNS:-11}
-bigRuns=${BIG_RUNS:-5}  # for the blanks workfile, whose listing is ~600 MB
+runs=${RUNS:-15}
+bigRuns=${BIG_RUNS:-6}  # for the blanks workfile, whose listing is ~600 MB
+rounds=${ROUNDS:-3}
 
 tool=$build/QEBPLList
 mkworkfile=$build/tools/mkworkfile
@@ -49,6 +53,11 @@ make_workfile text text 31 94
 make_workfile blanks blanks 31 94
 make_workfile small text 31 4
 
+# median SECONDS...: the median of the times given.
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{ t[NR] = $1 } END { print (t[int((NR + 1) / 2)] + t[int(NR / 2) + 1]) / 2 }'
+}
+
 # peak_rss ARGS...: the tool's peak resident set in KiB.
 peak_rss() {
   if [ -x /usr/bin/time ]; then
@@ -63,8 +72,8 @@ listing=$data/listing.tmp
 trap 'rm -f "$listing"' EXIT
 
 echo "QEBPLList against cat, $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
-echo "sink: a pipe into 'cat >/dev/null'; times are medians of $runs runs" \
-  "($bigRuns for blanks) after a warm-up"
+echo "sink: a pipe into 'cat >/dev/null'; times are medians of $rounds rounds of" \
+  "$((runs / rounds)) runs ($((bigRuns / rounds)) for blanks), tool and cat in turn, each after a warm-up"
 echo
 printf '%-8s %8s  %-6s %10s %9s %8s %8s %8s %9s\n' \
   workfile "file MB" style "listing MB" "tool ms" "cat ms" tool/cat "MB/s" "RSS KiB"
@@ -82,8 +91,14 @@ for name in text blanks small; do
     esac
     "$tool" "${args[@]}" >"$listing"
     bytes=$(stat -L -c %s "$listing")
-    toolSeconds=$("$runner" "$n" pipe "$tool" "${args[@]}" | awk '{ print $1 }')
-    catSeconds=$("$runner" "$n" pipe cat "$listing" | awk '{ print $1 }')
+    toolTimes=()
+    catTimes=()
+    for ((round = 0; round < rounds; round++)); do
+      toolTimes+=("$("$runner" $((n / rounds)) pipe "$tool" "${args[@]}" | awk '{ print $1 }')")
+      catTimes+=("$("$runner" $((n / rounds)) pipe cat "$listing" | awk '{ print $1 }')")
+    done
+    toolSeconds=$(median "${toolTimes[@]}")
+    catSeconds=$(median "${catTimes[@]}")
     rss=$(peak_rss "${args[@]}")
     line=$(awk -v f="$(stat -L -c %s "$file")" -v b="$bytes" -v t="$toolSeconds" -v c="$catSeconds" \
       -v name="$name" -v style="$style" -v rss="$rss" 'BEGIN {

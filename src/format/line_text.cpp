@@ -85,11 +85,24 @@ bool restIsZero(CdcWord word, int position) {
   return (word & ((CdcWord{1} << bits) - 1)) == 0;
 }
 
+// Sixteen blanks, copied four times with overlap to write a run of 63: a
+// copy or fill of 63 bytes may be compiled into a string instruction, which
+// takes long to start for so few bytes.
+constexpr std::array<char, 16> kSixteenBlanks = [] {
+  std::array<char, 16> blanks{};
+  blanks.fill(' ');
+  return blanks;
+}();
+
 // Appends `count` blanks by writing a whole run of 63 and keeping `count`.
 // An escape and its count are two codes, and no two codes give more than 63
 // bytes, so the run stays within the room that the codes so far can need.
 char* appendBlanks(char* end, std::int32_t count) {
-  std::memset(end, ' ', kMaxBlankCount);
+  static_assert(kMaxBlankCount == 63);
+  std::memcpy(end, kSixteenBlanks.data(), kSixteenBlanks.size());
+  std::memcpy(end + 16, kSixteenBlanks.data(), kSixteenBlanks.size());
+  std::memcpy(end + 32, kSixteenBlanks.data(), kSixteenBlanks.size());
+  std::memcpy(end + 47, kSixteenBlanks.data(), kSixteenBlanks.size());
   return end + count;
 }
 

@@ -64,6 +64,16 @@ constexpr int wordsUnpacked(int chunks) {
 }
 constexpr int kMaxWordsUnpacked = wordsUnpacked(kMaxChunks);
 
+// The most words past a text of n words that its chunks are unpacked from.
+constexpr int kWordsPastText = [] {
+  int most = 0;
+  for (int words = 0; words <= kMaxWords; ++words) {
+    const int chunks = (words * kWordChars + kChunkCodes - 1) / kChunkCodes;
+    most = std::max(most, wordsUnpacked(chunks) - words);
+  }
+  return most;
+}();
+
 // Looking up a code's character in 64 entries, four rows of 16: a byte
 // shuffle gives 0 for an index of 128 or more, so for code c the rows k from 0
 // to c / 16 are looked up at c - 16k and the later rows give 0. Each row is
@@ -205,7 +215,8 @@ int textCodes(const CdcWord* words, int count) {
   for (int w = count - 1; w >= 0; --w) {
     const CdcWord word = words[w] & kCodeBits;
     if (word != 0) {
-      return kWordChars * (w + 1) - std::countr_zero(word) / 6;
+      return kWordChars * (w + 1) -
+             static_cast<int>(static_cast<unsigned>(std::countr_zero(word)) / 6);
     }
   }
   return 0;
@@ -301,7 +312,7 @@ bool haveAvx2() {
   const int length = textCodes(words, count);
   // The chunks are unpacked from whole groups of codes, which may reach a few
   // words past the text.
-  if (wordsUnpacked((length + kChunkCodes - 1) / kChunkCodes) > readable) {
+  if (count + kWordsPastText > readable) {
     return decodeCopy(words, count, length, out, size);
   }
   return decodeChunks(words, length, out, size);
