@@ -1,6 +1,7 @@
 // Decimal digits written by hand: the listing writes a number or two per line.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -53,6 +54,30 @@ inline char* appendDecimal(char* out, std::uint32_t value, int minDigits) {
     *--digit = '0';
   }
   return end;
+}
+
+// appendDecimal for a value below 10^8, without a loop: the four digit pairs
+// come from two divisions that do not wait on each other, are put together
+// in one 64-bit word, first digit lowest, and the word is shifted to drop the
+// zeros on the left that are not wanted. Writes eight bytes, so up to 8 -
+// digits past the end it returns.
+inline char* appendSmallDecimal(char* out, std::uint32_t value, int minDigits) {
+  const auto pair = [](std::uint32_t n) {
+    std::uint16_t digits = 0;
+    std::memcpy(&digits, &kDigitPairs[std::size_t{2} * n], 2);
+    return std::uint64_t{digits};
+  };
+  const std::uint32_t high = value / 10000;
+  const std::uint32_t low = value % 10000;
+  std::uint64_t text =
+      pair(high / 100) | pair(high % 100) << 16 | pair(low / 100) << 32 | pair(low % 100) << 48;
+  const int digits = std::max(decimalDigits(value), minDigits);
+  text >>= 8 * (8 - digits);
+  if constexpr (std::endian::native == std::endian::big) {
+    text = __builtin_bswap64(text);
+  }
+  std::memcpy(out, &text, sizeof text);
+  return out + digits;
 }
 
 }  // namespace qebpl

@@ -17,19 +17,19 @@ std::size_t formatSequence(std::int32_t seqInt, std::int32_t seqFrac, SeqType se
     case SeqType::off:
       return 0;
     case SeqType::normal:
-      end = appendDecimal(end, whole, 1);
+      end = appendSmallDecimal(end, whole, 1);
       if (fraction != 0) {
         *end++ = '.';
-        end = appendDecimal(end, fraction, 6);
+        end = appendSmallDecimal(end, fraction, 6);
         while (end[-1] == '0') {  // a fraction that is not 0 has a digit that is not 0
           --end;
         }
       }
       break;
     case SeqType::full:
-      end = appendDecimal(end, whole, 6);
+      end = appendSmallDecimal(end, whole, 6);
       *end++ = '.';
-      end = appendDecimal(end, fraction, 6);
+      end = appendSmallDecimal(end, fraction, 6);
       break;
   }
   *end++ = '=';

@@ -64,7 +64,9 @@ inline constexpr std::size_t kMaxTextChars = 62 * kMaxWordTextChars;
 // Room that renderLine needs for any record: prefix, text and the newline.
 inline constexpr std::size_t kMaxLineBytes = kMaxPrefixChars + kMaxTextChars + 1;
 
-// Writes the sequence prefix of a line ("" / "123.05=" / "000123.050000=").
+// Writes the sequence prefix of a line ("" / "123.05=" / "000123.050000=")
+// for the 20-bit fields of a header word; `out` holds kMaxPrefixChars bytes,
+// which may be written past the prefix.
 std::size_t formatSequence(std::int32_t seqInt, std::int32_t seqFrac, SeqType seqtype, char* out);
 
 // Decodes the codes of `count` text words; stops at the first NUL entry.
