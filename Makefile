@@ -1,5 +1,5 @@
 # Thin wrappers over the CMake presets.
-.PHONY: all build run test bench clean
+.PHONY: all build run test bench tidy clean
 
 all: build
 
@@ -18,6 +18,12 @@ test:
 # Measures the tool against cat on the largest workfiles (prints a table).
 bench: build
 	./bench/run_bench.sh build/default
+
+# Runs clang-tidy (.clang-tidy) over every source of the default build. The
+# link-time optimisation flags of GCC are unknown to clang and ignored.
+tidy: build
+	clang-tidy -p build/default --quiet --extra-arg=-Wno-ignored-optimization-argument \
+	  $$(git ls-files '*.cpp')
 
 clean:
 	rm -rf build

@@ -6,7 +6,10 @@
 // Besides sanitizer faults, a run fails on a lie about the file: a file that
 // begins with the magic word and holds a complete master index is always
 // listed (status 0), whatever its indexes and blocks hold; any other file is
-// refused with status 2.
+// refused with status 2. It also fails when the vector decoder takes a text
+// of the input's words and decodes it otherwise than the serial loop.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,8 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/run.h"
+#include "format/line_text.h"
+#include "format/line_text_avx2.h"
 #include "fuzz_target.h"
 #include "harness_options.h"
 
@@ -61,6 +66,30 @@ std::FILE* openBytes(const std::uint8_t* workfile, std::size_t bytes) {
   return file;
 }
 
+// The first 62 words of the input, as the text of a record, decoded by the
+// vector decoder (from a copy with readable words after it, and in place)
+// and by the serial loop.
+void checkVectorDecoder(const std::uint8_t* workfile, std::size_t bytes) {
+  if (!qebpl::haveAvx2()) {
+    return;
+  }
+  constexpr int kMostWords = 62;
+  std::array<qebpl::CdcWord, kMostWords + 8> words{};
+  const int count = static_cast<int>(std::min<std::size_t>(bytes / 8, kMostWords));
+  std::memcpy(words.data(), workfile, static_cast<std::size_t>(count) * 8);
+  qebpl::wordsFromFileOrder(words.data(), words.size());
+  static std::array<char, qebpl::kMaxTextChars + 64> serial;
+  static std::array<char, qebpl::kMaxTextChars + 64> vector;
+  const std::size_t expected = qebpl::decodeTextSerial(words.data(), count, serial.data());
+  for (const int readable : {count, count + 8}) {
+    std::size_t size = 0;
+    if (qebpl::decodeTextAvx2(words.data(), count, readable, vector.data(), size) &&
+        (size != expected || std::memcmp(vector.data(), serial.data(), size) != 0)) {
+      fail("fuzz: the vector decoder decoded a text otherwise than the serial loop\n");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -87,5 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!out.flush()) {
     fail("fuzz: the discarding output reported a failed write\n");
   }
+  checkVectorDecoder(workfile, bytes);
   return 0;
 }

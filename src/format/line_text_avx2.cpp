@@ -35,20 +35,22 @@ struct GroupPair {
   std::array<std::uint16_t, 16> multipliers;  // 2^(10 - s) for each code
 };
 
-constexpr std::array<GroupPair, kMaxChunks* kChunkPairs> kGroupPairs = [] {
-  std::array<GroupPair, kMaxChunks * kChunkPairs> pairs{};
-  for (int g = 0; g < kMaxChunks * kChunkPairs * 2; ++g) {
+constexpr std::size_t kGroupPairCount = std::size_t{kMaxChunks} * kChunkPairs;
+
+constexpr std::array<GroupPair, kGroupPairCount> kGroupPairs = [] {
+  std::array<GroupPair, kGroupPairCount> pairs{};
+  for (int g = 0; g < static_cast<int>(2 * kGroupPairCount); ++g) {
     // Chunk c is unpacked as the pairs of groups (4c, 4c + 2) and (4c + 1, 4c + 3).
+    const auto half = static_cast<std::size_t>(g % 4 / 2);
     const int pairNumber = g / 4 * 2 + g % 2;
-    const int half = g % 4 / 2;
     GroupPair& pair = pairs[static_cast<std::size_t>(pairNumber)];
     const int word = g * kGroupCodes / kWordChars;
-    pair.words[static_cast<std::size_t>(half)] = word;
+    pair.words[half] = word;
     for (int lane = 0; lane < kGroupCodes; ++lane) {
       const int code = g * kGroupCodes + lane;
       const int lowBit = 54 - 6 * (code % kWordChars);
       const int byte = 8 * (code / kWordChars - word) + lowBit / 8;
-      const auto at = static_cast<std::size_t>(kGroupCodes * half + lane);
+      const std::size_t at = std::size_t{kGroupCodes} * half + static_cast<std::size_t>(lane);
       pair.windows[2 * at] = static_cast<std::uint8_t>(byte);
       pair.windows[2 * at + 1] = static_cast<std::uint8_t>(byte + 1);
       pair.multipliers[at] = static_cast<std::uint16_t>(1 << (10 - lowBit % 8));
