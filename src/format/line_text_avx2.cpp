@@ -113,13 +113,11 @@ constexpr RowSteps kShift1Steps = rowSteps([](std::size_t code) {
   return static_cast<std::uint8_t>(vectorChar(0, code) ^ vectorChar(1, code));
 });
 
-// 16k in every byte, the first code of row k.
-constexpr RowSteps kRowStarts = [] {
-  RowSteps starts{};
-  for (std::size_t row = 0; row < starts.size(); ++row) {
-    starts[row].fill(static_cast<std::uint8_t>(16 * row));
-  }
-  return starts;
+// 16 in every byte: the codes of a row.
+constexpr Bytes32 kRowCodes = [] {
+  Bytes32 codes{};
+  codes.fill(16);
+  return codes;
 }();
 
 // For each mask of eight lanes, the numbers of the lanes that are set, in
@@ -203,10 +201,11 @@ template <typename T>
 [[gnu::target("avx2")]] inline __m256i lookUpChars(__m256i code, __m256i inShift1) {
   __m256i shift0 = _mm256_setzero_si256();
   __m256i toShift1 = _mm256_setzero_si256();
+  __m256i atRow = code;  // the code less the first code of the row
   for (std::size_t row = 0; row < kRows; ++row) {
-    const __m256i atRow = _mm256_sub_epi8(code, load256(kRowStarts[row]));
     shift0 = _mm256_xor_si256(shift0, _mm256_shuffle_epi8(load256(kShift0Steps[row]), atRow));
     toShift1 = _mm256_xor_si256(toShift1, _mm256_shuffle_epi8(load256(kShift1Steps[row]), atRow));
+    atRow = _mm256_sub_epi8(atRow, load256(kRowCodes));
   }
   return _mm256_xor_si256(shift0, _mm256_and_si256(toShift1, inShift1));
 }
