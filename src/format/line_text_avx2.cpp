@@ -86,6 +86,13 @@ constexpr int kRows = 4;
 using Bytes32 = std::array<std::uint8_t, kChunkCodes>;
 using RowSteps = std::array<Bytes32, kRows>;
 
+// A constant in every lane.
+constexpr Bytes32 splat(int value) {
+  Bytes32 bytes{};
+  bytes.fill(static_cast<std::uint8_t>(value));
+  return bytes;
+}
+
 template <typename Entry>
 constexpr RowSteps rowSteps(Entry entry) {
   RowSteps steps{};
@@ -113,12 +120,7 @@ constexpr RowSteps kShift1Steps = rowSteps([](std::size_t code) {
   return static_cast<std::uint8_t>(vectorChar(0, code) ^ vectorChar(1, code));
 });
 
-// 16 in every byte: the codes of a row.
-constexpr Bytes32 kRowCodes = [] {
-  Bytes32 codes{};
-  codes.fill(16);
-  return codes;
-}();
+constexpr Bytes32 kRowCodes = splat(16);  // the codes of a row
 
 // For each mask of eight lanes, the numbers of the lanes that are set, in
 // order: the byte shuffle that moves the kept characters together.
@@ -136,11 +138,6 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> kKeptLanes = [] {
 }();
 
 // Constants in every lane, read from memory as the operands of instructions.
-constexpr Bytes32 splat(int value) {
-  Bytes32 bytes{};
-  bytes.fill(static_cast<std::uint8_t>(value));
-  return bytes;
-}
 constexpr Bytes32 kAllShift0 = splat(kShift0);
 constexpr Bytes32 kAllShift1 = splat(kShift0 + 1);
 
@@ -261,8 +258,9 @@ inline std::uint32_t shift1Lanes(std::uint32_t toShift0, std::uint32_t toShift1,
 // which lanes are in shift 1 follows from them as the carries of one addition
 // (see shift1Lanes); the characters are looked up in both shifts; those of
 // the other lanes are stored. A code that gives NUL (a blank escape, a NUL
-// entry, or a shift code 72) sends the text back to decodeText's own loop. `length` is the number
-// of codes of the text; every word that the chunks are unpacked from may be read.
+// entry, or a shift code 72) sends the text back to decodeText's own loop.
+// `length` is the number of codes of the text; every word that the chunks are
+// unpacked from may be read.
 [[gnu::target("avx2")]] inline bool decodeChunks(const CdcWord* words, int length, char* out,
                                                  std::size_t& size) {
   const int chunks = (length + kChunkCodes - 1) / kChunkCodes;
