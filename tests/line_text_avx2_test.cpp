@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format/line_text.h"
+#include "text_encoder.h"
 
 namespace qebpl {
 namespace {
@@ -46,15 +47,15 @@ std::vector<CdcWord> randomText(std::mt19937_64& random, Mix mix, int words) {
       }
     }
   };
-  std::vector<int> codes;
+  std::vector<std::uint8_t> codes;
   while (codes.size() < static_cast<std::size_t>(words) * kWordChars) {
     if (mix == Mix::anyCode) {
-      codes.push_back(anyCode(random));
+      codes.push_back(static_cast<std::uint8_t>(anyCode(random)));
     } else if (mix == Mix::withEscapes && anyCode(random) < 4) {
       codes.push_back(kBlankEscape);
-      codes.push_back(anyCode(random));
+      codes.push_back(static_cast<std::uint8_t>(anyCode(random)));
     } else {
-      codes.push_back(plainCode());
+      codes.push_back(static_cast<std::uint8_t>(plainCode()));
     }
   }
   codes.resize(static_cast<std::size_t>(words) * kWordChars);
@@ -62,11 +63,7 @@ std::vector<CdcWord> randomText(std::mt19937_64& random, Mix mix, int words) {
     const int trailing = std::uniform_int_distribution<int>(0, kWordChars - 1)(random);
     std::fill(codes.end() - trailing, codes.end(), kBlankEscape);
   }
-  std::vector<CdcWord> text(static_cast<std::size_t>(words), 0);
-  for (std::size_t n = 0; n < codes.size(); ++n) {
-    text[n / kWordChars] |= static_cast<CdcWord>(codes[n]) << (54 - 6 * (n % kWordChars));
-  }
-  return text;
+  return builder::wordsOfCodes(codes);
 }
 
 std::string serialText(const std::vector<CdcWord>& words) {
@@ -127,13 +124,8 @@ TEST_F(VectorDecoder, AgreesWheneverItTakesAText) {
 }
 
 TEST_F(VectorDecoder, LeavesTextsWithEscapesShiftTwoOrNul) {
-  const auto word = [](std::initializer_list<int> codes) {
-    CdcWord w = 0;
-    int position = 0;
-    for (const int code : codes) {
-      w |= static_cast<CdcWord>(code) << (54 - 6 * position++);
-    }
-    return w;
+  const auto word = [](std::initializer_list<std::uint8_t> codes) {
+    return builder::wordsOfCodes(codes).front();
   };
   const std::vector<std::vector<CdcWord>> left = {
       {word({001, 000, 004, 002})},          // a blank escape

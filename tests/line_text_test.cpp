@@ -9,18 +9,14 @@
 #include <vector>
 
 #include "format/layout.h"
+#include "text_encoder.h"
 
 namespace qebpl {
 namespace {
 
 // A text word from its ten codes, position 0 first; missing codes are 00.
-CdcWord wordOfCodes(std::initializer_list<int> codes) {
-  CdcWord word = 0;
-  int position = 0;
-  for (const int code : codes) {
-    word |= static_cast<CdcWord>(code) << (54 - 6 * position++);
-  }
-  return word;
+CdcWord wordOfCodes(std::initializer_list<std::uint8_t> codes) {
+  return builder::wordsOfCodes(codes).front();
 }
 
 CdcWord headerWord(int length, int seqInt, int seqFrac) {
