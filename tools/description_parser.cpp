@@ -10,29 +10,13 @@
 #include "description_tokens.h"
 #include "format/layout.h"
 #include "text_encoder.h"
-#include "word_fields.h"
 
 namespace qebpl::builder {
 
 namespace {
 
-constexpr std::int64_t kMaxPru = fieldMax(kPruField);
-constexpr std::int64_t kMaxTextWords = fieldMax(kLineLengthField) - 1;
 constexpr std::size_t kMaxWordDigits = 22;  // 64 bits in octal
 constexpr std::size_t kMaxCodeDigits = 2;
-
-// The magic word: the codes of the magic text in headerChars, position 0 first.
-CdcWord magicWord() {
-  CdcWord word = 0;
-  for (int position = 0; position < kWordChars; ++position) {
-    int code = 0;
-    while (headerChars[static_cast<std::size_t>(code)] != kMagicText[position]) {
-      ++code;
-    }
-    word |= static_cast<CdcWord>(code) << (54 - 6 * position);
-  }
-  return word;
-}
 
 std::string quote(const Token& token) {
   return token.quoted ? "\"" + token.text + "\"" : "'" + token.text + "'";
@@ -319,7 +303,7 @@ bool Parser::line(const std::vector<Token>& tokens, std::string& error) {
   const int length = 1 + static_cast<int>(text.size());
   if (state.nextWord + length > kBlockWords) {
     error = "records of block " + std::to_string(block_) + " run past word " +
-            std::to_string(kBlockWords - 1);
+            std::to_string(kLastBlockWord);
     return false;
   }
   CdcWord header =
@@ -346,7 +330,7 @@ bool Parser::rawWord(const std::vector<Token>& tokens, bool inBlock, std::string
   std::int64_t pru = 0;
   std::int64_t index = 0;
   const std::int64_t maxIndex =
-      inBlock ? kBlockWords - 1 : static_cast<std::int64_t>(kMaxFileBytes / kWordBytes);
+      inBlock ? kLastBlockWord : static_cast<std::int64_t>(kMaxFileBytes / kWordBytes);
   if (!expectCount(tokens, 4, error) || !readNumber(tokens[1], "PRU", 1, kMaxPru, pru, error) ||
       !readNumber(tokens[2], "word", 0, maxIndex, index, error)) {
     return false;

@@ -10,7 +10,6 @@ namespace qebpl::builder {
 namespace {
 
 constexpr int kShifts = static_cast<int>(textChars.size());
-constexpr int kMaxBlankCount = 077;  // the largest count a blank escape holds
 constexpr std::uint8_t kNoCode = 0xFF;
 
 // For each shift, the code of each ASCII character in it, or kNoCode. The
@@ -53,7 +52,8 @@ std::uint8_t codeIn(int shift, char c) {
 
 void appendBlankRun(std::vector<std::uint8_t>& codes, std::size_t run) {
   while (run > 0) {
-    const std::size_t count = run < kMaxBlankCount ? run : kMaxBlankCount;
+    const std::size_t count =
+        run < static_cast<std::size_t>(kMaxBlankRun) ? run : static_cast<std::size_t>(kMaxBlankRun);
     codes.push_back(static_cast<std::uint8_t>(kBlankEscape));
     codes.push_back(static_cast<std::uint8_t>(count));
     run -= count;
@@ -107,7 +107,7 @@ std::vector<CdcWord> wordsOfCodes(std::span<const std::uint8_t> codes) {
   std::vector<CdcWord> words((codes.size() + kWordChars - 1) / kWordChars, 0);
   for (std::size_t i = 0; i < codes.size(); ++i) {
     const int position = static_cast<int>(i % kWordChars);
-    words[i / kWordChars] |= static_cast<CdcWord>(codes[i] & 077) << (54 - 6 * position);
+    words[i / kWordChars] = withChar(words[i / kWordChars], position, codes[i]);
   }
   return words;
 }

@@ -9,10 +9,6 @@
 
 namespace qebpl {
 
-// Index dumps stop before entry 95 at the latest; the master index dump also
-// stops at the end of its PRU.
-inline constexpr int kIndexDumpEnd = 95;
-
 // One word line: the whole container in octal (at least 20 digits), a blank,
 // the ten codes through headerChars as raw bytes, a newline.
 void dumpWord(Output& out, CdcWord word);

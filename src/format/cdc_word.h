@@ -12,7 +12,11 @@ namespace qebpl {
 using CdcWord = std::uint64_t;
 
 inline constexpr int kWordChars = 10;  // 6-bit character positions in a word
+inline constexpr int kCodeBits = 6;
+inline constexpr int kCodes = 1 << kCodeBits;  // codes 00 to 77
 inline constexpr std::size_t kWordBytes = 8;
+// Bits 59..0, the CDC word itself.
+inline constexpr CdcWord kWordBitsMask = (CdcWord{1} << (kWordChars * kCodeBits)) - 1;
 
 // Masks of the fields wordField can take out, indexed by width 0 to 24.
 inline constexpr std::array<std::uint32_t, 25> kFieldMasks = [] {
@@ -25,7 +29,7 @@ inline constexpr std::array<std::uint32_t, 25> kFieldMasks = [] {
 
 // How the magic word and the raw word dump show each 6-bit code. Code 74 is
 // a carriage return; 00 and 55 are both a blank, 60 and 71 both a '?'.
-inline constexpr std::array<char, 64> headerChars = {
+inline constexpr std::array<char, kCodes> headerChars = {
     ' ', 'A', 'B', 'C', 'D',  'E', 'F',  'G',  // 00-07
     'H', 'I', 'J', 'K', 'L',  'M', 'N',  'O',  // 10-17
     'P', 'Q', 'R', 'S', 'T',  'U', 'V',  'W',  // 20-27
@@ -43,9 +47,21 @@ constexpr std::int32_t wordField(CdcWord word, int top, int width) {
   return static_cast<std::int32_t>(low32 & kFieldMasks[static_cast<std::size_t>(width)]);
 }
 
+// How far the code at character position 0 (leftmost, bits 59..54) to 9
+// (bits 5..0) lies above bit 0.
+constexpr int charShift(int position) {
+  return (kWordChars - 1 - position) * kCodeBits;
+}
+
 // The 6-bit code at character position 0 (leftmost) to 9.
 constexpr std::int32_t wordChar(CdcWord word, int position) {
-  return static_cast<std::int32_t>((word >> (54 - 6 * position)) & 077);
+  return static_cast<std::int32_t>((word >> charShift(position)) & (kCodes - 1));
+}
+
+// `word` with `code` (its low 6 bits) at character position 0 to 9.
+constexpr CdcWord withChar(CdcWord word, int position, std::uint8_t code) {
+  const int shift = charShift(position);
+  return (word & ~(CdcWord{kCodes - 1} << shift)) | (CdcWord{code & (kCodes - 1u)} << shift);
 }
 
 // Renders `count` characters from position `first` through headerChars into

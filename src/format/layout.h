@@ -12,20 +12,85 @@ namespace qebpl {
 inline constexpr int kPruWords = 64;
 inline constexpr int kPruBytes = kPruWords * static_cast<int>(kWordBytes);
 
-inline constexpr int kMasterIndexWords = kPruWords;  // PRU 2 of the file
-inline constexpr int kMasterEntries = kMasterIndexWords / 2;
+inline constexpr int kHeaderPru = 1;  // word 0 holds the magic word
+inline constexpr int kMasterIndexPru = 2;
+inline constexpr int kMasterIndexWords = kPruWords;
+inline constexpr int kMasterEntries = kMasterIndexWords / 2;  // entries 0 to 31
+// The header PRU and the master index: what a file must hold to be listed.
+inline constexpr int kOpeningBytes = kMasterIndexPru * kPruBytes;
+
 inline constexpr int kSubindexPrus = 3;
 inline constexpr int kSubindexWords = kSubindexPrus * kPruWords;
-inline constexpr int kSubindexEntries = kSubindexWords / 2;
-inline constexpr int kFirstSubindexEntry = 1;  // entry 0 of a subindex is never used
+inline constexpr int kSubindexEntries = kSubindexWords / 2;  // entries 0 to 95
+inline constexpr int kFirstSubindexEntry = 1;                // entry 0 of a subindex is never used
+// Index dumps show entries below this one: a subindex dump never shows
+// entry 95.
+inline constexpr int kIndexDumpEnd = 95;
 
 inline constexpr int kBlockPrus = 16;
 inline constexpr int kBlockWords = kBlockPrus * kPruWords;  // one TextBlock
+inline constexpr int kLastBlockWord = kBlockWords - 1;      // 1023
 inline constexpr int kBlockLimitWord = 0;                   // holds the word limit
 inline constexpr int kFirstRecordWord = 2;
 
+// A bit field of a word, named by its top bit (59 leftmost) and its width.
+struct WordField {
+  int top;
+  int width;
+};
+
+// Word A of an index entry.
+inline constexpr WordField kFormatField{59, 3};
+inline constexpr WordField kNlinesField{49, 10};
+// Word B of an index entry: the PRU it names, and the line key whose value 0
+// ends an entry list.
+inline constexpr WordField kPruField{59, 20};
+inline constexpr WordField kLineKeyField{39, 20};
+
+// The header word of a line record.
+inline constexpr WordField kSkip57Field{57, 1};
+inline constexpr WordField kSkip53Field{53, 1};
+inline constexpr WordField kLineLengthField{45, 6};
+inline constexpr WordField kSeqIntField{39, 20};
+inline constexpr WordField kSeqFracField{19, 20};
+
+constexpr std::int32_t fieldOf(CdcWord word, WordField field) {
+  return wordField(word, field.top, field.width);
+}
+
+// The largest value a field holds.
+constexpr std::uint32_t fieldMax(WordField field) {
+  return kFieldMasks[static_cast<std::size_t>(field.width)];
+}
+
+// `word` with `value`, masked to the field's width, put into the field.
+constexpr CdcWord withField(CdcWord word, WordField field, std::uint64_t value) {
+  const int shift = field.top - field.width + 1;
+  const CdcWord mask = CdcWord{fieldMax(field)} << shift;
+  return (word & ~mask) | ((static_cast<CdcWord>(value) << shift) & mask);
+}
+
+// The largest PRU number an index entry can name.
+inline constexpr std::int32_t kMaxPru = static_cast<std::int32_t>(fieldMax(kPruField));
+// A line record: its header word and at most 62 text words.
+inline constexpr int kMaxRecordWords = static_cast<int>(fieldMax(kLineLengthField));
+inline constexpr int kMaxTextWords = kMaxRecordWords - 1;
+
 // The text of header word 0 of every workfile.
 inline constexpr char kMagicText[] = "QEBPLOVEX2";
+
+// The magic word: the codes of kMagicText in headerChars, bits 63..60 clear.
+constexpr CdcWord magicWord() {
+  CdcWord word = 0;
+  for (int position = 0; position < kWordChars; ++position) {
+    std::size_t code = 0;
+    while (headerChars[code] != kMagicText[position]) {
+      ++code;
+    }
+    word = withChar(word, position, static_cast<std::uint8_t>(code));
+  }
+  return word;
+}
 
 // Byte offset of PRU p: the header PRU, the master index and subindexes.
 constexpr std::int32_t pruOffset(std::int32_t pru) {
@@ -44,10 +109,10 @@ struct IndexEntry {
   CdcWord a;
   CdcWord b;
 
-  std::int32_t format() const { return wordField(a, 59, 3); }
-  std::int32_t nlines() const { return wordField(a, 49, 10); }
-  std::int32_t pru() const { return wordField(b, 59, 20); }
-  std::int32_t lineKey() const { return wordField(b, 39, 20); }
+  std::int32_t format() const { return fieldOf(a, kFormatField); }
+  std::int32_t nlines() const { return fieldOf(a, kNlinesField); }
+  std::int32_t pru() const { return fieldOf(b, kPruField); }
+  std::int32_t lineKey() const { return fieldOf(b, kLineKeyField); }
 };
 
 // Word A of entry k of an index buffer; word B follows it.
@@ -68,19 +133,19 @@ constexpr std::int32_t blockWordLimit(CdcWord word0) {
 
 // Fields of a line record's header word.
 constexpr std::int32_t lineLength(CdcWord header) {
-  return wordField(header, 45, 6);
+  return fieldOf(header, kLineLengthField);
 }
 constexpr std::int32_t skipFlag57(CdcWord header) {
-  return wordField(header, 57, 1);
+  return fieldOf(header, kSkip57Field);
 }
 constexpr std::int32_t skipFlag53(CdcWord header) {
-  return wordField(header, 53, 1);
+  return fieldOf(header, kSkip53Field);
 }
 constexpr std::int32_t seqInt(CdcWord header) {
-  return wordField(header, 39, 20);
+  return fieldOf(header, kSeqIntField);
 }
 constexpr std::int32_t seqFrac(CdcWord header) {
-  return wordField(header, 19, 20);
+  return fieldOf(header, kSeqFracField);
 }
 
 }  // namespace qebpl

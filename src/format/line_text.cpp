@@ -38,8 +38,6 @@ std::size_t formatSequence(std::int32_t seqInt, std::int32_t seqFrac, SeqType se
 
 namespace {
 
-constexpr std::int32_t kMaxBlankCount = 077;
-
 // The rows that the decoder looks up a code in: one for each shift, and the
 // count row for the code after a blank escape. A shift's row holds the
 // character of each code there, NUL where the shift has none and at the blank
@@ -98,7 +96,7 @@ constexpr std::array<char, 16> kSixteenBlanks = [] {
 // An escape and its count are two codes, and no two codes give more than 63
 // bytes, so the run stays within the room that the codes so far can need.
 char* appendBlanks(char* end, std::int32_t count) {
-  static_assert(kMaxBlankCount == 63);
+  static_assert(kMaxBlankRun == 63);
   std::memcpy(end, kSixteenBlanks.data(), kSixteenBlanks.size());
   std::memcpy(end + 16, kSixteenBlanks.data(), kSixteenBlanks.size());
   std::memcpy(end + 32, kSixteenBlanks.data(), kSixteenBlanks.size());
@@ -116,7 +114,7 @@ char* appendBlanks(char* end, std::int32_t count) {
 //
 // Past the end of the text, the byte of a shift code and the rest of a run of
 // 63 blanks may be written: never beyond 315 bytes for each word, the most
-// that the words can give (kMaxTextChars for a record's 62 text words).
+// that the words can give (kMaxTextChars for a record's kMaxTextWords).
 std::size_t decodeTextSerial(const CdcWord* words, int count, char* out) {
   char* end = out;
   const char* row = kRows[0].data();  // the current shift's row, or the count row

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "format/cdc_word.h"
+#include "format/layout.h"
 
 namespace qebpl {
 
@@ -18,6 +19,8 @@ enum class SeqType : std::int32_t { off = 0, normal = 1, full = 2 };
 inline constexpr std::int32_t kBlankEscape = 000;
 inline constexpr std::int32_t kShift0 = 070;
 inline constexpr std::int32_t kShift2 = 072;
+// The largest count that follows a blank escape: a run of 63 blanks.
+inline constexpr std::int32_t kMaxBlankRun = 077;
 
 inline constexpr std::array<std::array<char, 64>, 3> textChars = {{
     // Shift 0: display code, 63-character set.
@@ -57,10 +60,10 @@ inline constexpr std::array<std::array<char, 64>, 3> textChars = {{
 
 // The longest sequence prefix, "1048575.1048575=".
 inline constexpr std::size_t kMaxPrefixChars = 16;
-// The most that one text word gives: five blank escapes of 63.
-inline constexpr std::size_t kMaxWordTextChars = std::size_t{kWordChars} / 2 * 63;
-// The longest text: 62 text words.
-inline constexpr std::size_t kMaxTextChars = 62 * kMaxWordTextChars;
+// The most that one text word gives: five blank escapes of the longest run.
+inline constexpr std::size_t kMaxWordTextChars = std::size_t{kWordChars} / 2 * kMaxBlankRun;
+// The longest text: a record's text words.
+inline constexpr std::size_t kMaxTextChars = kMaxTextWords * kMaxWordTextChars;
 // Room that renderLine needs for any record: prefix, text and the newline.
 inline constexpr std::size_t kMaxLineBytes = kMaxPrefixChars + kMaxTextChars + 1;
 
@@ -72,7 +75,7 @@ std::size_t formatSequence(std::int32_t seqInt, std::int32_t seqFrac, SeqType se
 // Decodes the codes of `count` text words; stops at the first NUL entry.
 // Past the end of the text it returns it may write up to a run of 63 bytes,
 // never beyond 315 bytes for each text word (the most ten codes can give):
-// `out` holds that much, kMaxTextChars for a record's 62 text words.
+// `out` holds that much, kMaxTextChars for a record's kMaxTextWords.
 std::size_t decodeText(const CdcWord* words, int count, char* out);
 
 // decodeText's own loop, one code at a time, for every text; decodeText hands
@@ -83,7 +86,7 @@ std::size_t decodeTextSerial(const CdcWord* words, int count, char* out);
 // True when either skip flag of the record's header word is set.
 bool isSkipped(CdcWord header);
 
-// Renders the record whose header word is word `index` (0 to 1023) of a text
+// Renders the record whose header word is word `index` (0 to kLastBlockWord) of a text
 // block into `line`, with its newline; `line` holds lineRoom(block, index)
 // bytes, at most kMaxLineBytes. Text words beyond the end of the block are
 // taken as zero, so they add nothing.

@@ -14,12 +14,11 @@
 namespace qebpl {
 namespace {
 
-constexpr int kMaxWords = 62;  // the most text words a record has
+constexpr int kMaxWords = kMaxTextWords;
 constexpr int kChunkCodes = 32;
-constexpr CdcWord kCodeBits = (CdcWord{1} << 60) - 1;
 
 // Unpacking: code n of the text is position n % 10 of word n / 10. Its six
-// bits start at bit 54 - 6 x position and lie in the 16-bit window of two of
+// bits start at bit charShift(position) and lie in the 16-bit window of two of
 // the word's bytes. Multiplying the window by 2^(10 - s), s the code's bit
 // within the window, moves the code to bits 10-15 (the product keeps the low
 // 16 bits), and a shift right by 10 leaves the code alone. Group g holds the
@@ -48,7 +47,7 @@ constexpr std::array<GroupPair, kGroupPairCount> kGroupPairs = [] {
     pair.words[half] = word;
     for (int lane = 0; lane < kGroupCodes; ++lane) {
       const int code = g * kGroupCodes + lane;
-      const int lowBit = 54 - 6 * (code % kWordChars);
+      const int lowBit = charShift(code % kWordChars);
       const int byte = 8 * (code / kWordChars - word) + lowBit / 8;
       const std::size_t at = std::size_t{kGroupCodes} * half + static_cast<std::size_t>(lane);
       pair.windows[2 * at] = static_cast<std::uint8_t>(byte);
@@ -211,7 +210,7 @@ template <typename T>
 // it, in pairs and perhaps a lone escape at the end, give nothing.
 int textCodes(const CdcWord* words, int count) {
   for (int w = count - 1; w >= 0; --w) {
-    const CdcWord word = words[w] & kCodeBits;
+    const CdcWord word = words[w] & kWordBitsMask;
     if (word != 0) {
       return kWordChars * (w + 1) -
              static_cast<int>(static_cast<unsigned>(std::countr_zero(word)) / 6);
