@@ -274,7 +274,11 @@ int main(int argc, char** argv) {
         if (r.frac != 0) {
           blocks += " frac=" + std::to_string(r.frac);
         }
-        blocks += " " + quoted(r.text) + "\n";
+        // Appended piece by piece: g++ 12 at -O3 reports a false -Wrestrict for
+        // " " + std::string, which inserts at the front of a temporary.
+        blocks += ' ';
+        blocks += quoted(r.text);
+        blocks += '\n';
       }
     }
     indexes += "master " + std::to_string(k) + " pru=" + std::to_string(subindexPru) +
