@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "workfile_builder.h"
@@ -24,6 +26,15 @@ void drain(int outFd, int errFd, std::string& out, std::string& err) {
   char buffer[65536];
   while (open > 0) {
     if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      ADD_FAILURE() << "poll failed: " << std::strerror(errno);
+      for (const pollfd& f : fds) {
+        if (f.fd >= 0) {
+          close(f.fd);  // a child still writing then ends instead of blocking
+        }
+      }
       return;
     }
     for (int i = 0; i < 2; ++i) {
@@ -33,6 +44,8 @@ void drain(int outFd, int errFd, std::string& out, std::string& err) {
       const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
       } else {
         close(fds[i].fd);
         fds[i].fd = -1;
@@ -87,6 +100,13 @@ ToolResult runQebplList(const std::vector<std::string>& args, const std::string&
   std::vector<char*> argv = toolArgv(args);
 
   const pid_t pid = fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "fork failed: " << std::strerror(errno);
+    for (const int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
+      close(fd);
+    }
+    return result;
+  }
   if (pid == 0) {
     dup2(outPipe[1], STDOUT_FILENO);
     dup2(errPipe[1], STDERR_FILENO);
