@@ -107,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   qebpl::Output out(nullptr);
-  const int status =
-      qebpl::listOpenWorkfile(openBytes(workfile, bytes), parsed.fileName, parsed.seqtype, out);
+  const int status = qebpl::listOpenWorkfile(openBytes(workfile, bytes), parsed.fileName,
+                                             parsed.seqtype, out, nullptr);
   if (status != expectedStatus(workfile, bytes)) {
     fail(status == qebpl::kExitListed ? "fuzz: a file that is no workfile was listed\n"
                                       : "fuzz: a workfile was refused\n");

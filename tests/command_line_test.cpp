@@ -35,6 +35,7 @@ struct CommandCase {
   std::vector<std::string> args;
   std::string out;
   int status;
+  std::string err = "";
 };
 
 // Failures name the case, not its bytes.
@@ -47,6 +48,9 @@ std::string usage() {
 }
 std::string unable(const std::string& name) {
   return "Unable to open " + name + "\n";
+}
+std::string notFound(const std::string& name) {
+  return "QEBPLList: " + name + ": No such file or directory\n";
 }
 
 // Every case runs in a directory that holds the one-line workfile as "wf"
@@ -82,10 +86,14 @@ const CommandCase kCommandCases[] = {
      std::string(kIndexDumps) + kBlockDump + "123.05=X\n",
      0},
     {"DebugHugeNegativeSaturates", {"-d", "-99999999999999999999", "wf"}, "123.05=X\n", 0},
-    {"MissingFile", {"missing"}, unable("missing"), 2},
-    {"LaterFileNameWins", {"wf", "other"}, unable("other"), 2},
-    {"EmptyFileName", {""}, unable(""), 2},
-    {"NameKeptAsGiven", {"./nothing/../missing"}, unable("./nothing/../missing"), 2},
+    {"MissingFile", {"missing"}, unable("missing"), 2, notFound("missing")},
+    {"LaterFileNameWins", {"wf", "other"}, unable("other"), 2, notFound("other")},
+    {"EmptyFileName", {""}, unable(""), 2, notFound("")},
+    {"NameKeptAsGiven",
+     {"./nothing/../missing"},
+     unable("./nothing/../missing"),
+     2,
+     notFound("./nothing/../missing")},
 };
 
 class CommandLine : public ::testing::TestWithParam<CommandCase> {};
@@ -97,7 +105,7 @@ TEST_P(CommandLine, PrintsExactlyAndExits) {
   const ToolResult result = runQebplList(c.args);
   EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, c.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::ValuesIn(kCommandCases),
@@ -107,6 +115,7 @@ TEST(CommandLine, NoPwfileInDirectory) {
   const ToolResult result = runQebplList({});
   EXPECT_EQ(result.out, unable("PWFILE"));
   EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, notFound("PWFILE"));
 }
 
 struct OpeningCase {
@@ -144,6 +153,7 @@ TEST_P(Opening, ChecksMagicWordAndMasterIndex) {
   const ToolResult result = runQebplList({"wf"});
   EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.err, "");  // a file that ends early is no read error
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Opening, ::testing::ValuesIn(kOpeningCases),

@@ -16,6 +16,7 @@ struct ListingCase {
   std::string description;
   std::string out;
   std::vector<std::string> args = {};
+  std::string err = "";  // standard error: the warnings, in walk order
 };
 
 // Failures name the case, not its bytes.
@@ -93,6 +94,11 @@ std::string subindexFull() {
     d += "entry " + std::to_string(j) + " pru=6 key=" + std::to_string(j) + "\n";
   }
   return d + "block 6\nline seq=1 \"A\"\n";
+}
+
+// The warning for a part that an index entry names outside the file "wf".
+std::string warning(const std::string& part) {
+  return "QEBPLList: warning: wf: " + part + " lies outside the file\n";
 }
 
 std::vector<ListingCase> walkCases() {
@@ -212,18 +218,30 @@ std::vector<ListingCase> walkCases() {
       {"BlockBeyondEndListsNothing",
        "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nentry 2 pru=200 key=2\n"
        "block 6\nline seq=1 \"A\"\nline seq=2 \"B\"\n",
-       "1=A\n2=B\n"},
+       "1=A\n2=B\n",
+       {},
+       warning("the text block at PRU 200")},
       {"PartBlockKeepsNothingOfTheLast",
        "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nentry 2 pru=30 key=2\n"
        "block 6\n" +
            threeRecords + "block 30 limit=100\nline seq=9 \"X\"\nsize 14864\n",
        "1=A\n2=B\n3=C\n9=X\n"},
-      {"SubindexBeyondEndListsNothing", twoMasters + "master 1 pru=500 key=2\n", "1=A\n"},
-      {"SubindexAtPruZeroListsNothing", twoMasters + "master 1 pru=0 key=2\n", "1=A\n"},
+      {"SubindexBeyondEndListsNothing",
+       twoMasters + "master 1 pru=500 key=2\n",
+       "1=A\n",
+       {},
+       warning("the subindex at PRU 500")},
+      {"SubindexAtPruZeroListsNothing",
+       twoMasters + "master 1 pru=0 key=2\n",
+       "1=A\n",
+       {},
+       warning("the subindex at PRU 0")},
       {"BlockAtPruZeroListsNothing",
        "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=0 key=1\nentry 2 pru=6 key=2\n"
        "block 6\nline seq=1 \"A\"\n",
-       "1=A\n"},
+       "1=A\n",
+       {},
+       warning("the text block at PRU 0")},
       {"MasterIndexWithoutEnd", masterIndexFull(), repeat("1=A\n", 32)},
       {"SubindexWithoutEnd", subindexFull(), repeat("1=A\n", 95)},
   };
@@ -239,7 +257,7 @@ TEST_P(Listing, PrintsEveryRecordExactly) {
   const ToolResult result = runQebplList(args);
   EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, c.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, Listing, ::testing::ValuesIn(listingCases()),

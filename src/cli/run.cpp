@@ -1,8 +1,10 @@
 #include "cli/run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "cli/diagnostics.h"
 #include "cli/options.h"
 #include "cli/workfile.h"
 
@@ -10,54 +12,66 @@ namespace qebpl {
 
 namespace {
 
-int failUnableToOpen(std::FILE* file, const char* fileName, Output& out) {
+// The failure exit: the message on standard output, then the system's reason
+// when a read or the open failed with an error.
+int failUnableToOpen(Output& out, const Diagnostics& diagnostics, int error) {
   out.puts("Unable to open ");
-  out.puts(fileName);
+  out.puts(diagnostics.fileName);
   out.put('\n');
-  if (file != nullptr) {
-    static_cast<void>(std::fclose(file));  // read only: nothing to lose
+  if (error != 0) {
+    out.flush();
+    diagnostics.inputFailed(error);
   }
   return kExitFailure;
 }
 
 }  // namespace
 
-int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Output& out) {
+int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Output& out,
+                     std::FILE* messages) {
+  WorkfileInput input(file);
+  const Diagnostics diagnostics{messages, fileName};
   Workfile workfile;
-  workfile.file = file;
+  workfile.file = &input;
   workfile.out = &out;
-  // Every read is a whole PRU run into a buffer of its own: no read-ahead.
-  static_cast<void>(std::setvbuf(file, nullptr, _IONBF, 0));
+  workfile.diagnostics = &diagnostics;
 
-  readWords(file, workfile.header, kPruWords);
+  const ReadResult header = readWords(input, pruOffset(kHeaderPru), workfile.header, kPruWords);
   char magic[16];
   wordText(workfile.header[0], 0, kWordChars, magic);
   if (std::strcmp(magic, kMagicText) != 0) {
     out.puts("First word is not QEBPLOVEX2\n");
-    return failUnableToOpen(file, fileName, out);
+    return failUnableToOpen(out, diagnostics, header.error);
   }
-  if (readWords(file, workfile.masterIndex, kMasterIndexWords) <
-      static_cast<std::size_t>(kPruBytes)) {
-    return failUnableToOpen(file, fileName, out);
+  const ReadResult master =
+      readWords(input, pruOffset(kMasterIndexPru), workfile.masterIndex, kMasterIndexWords);
+  if (master.bytes < static_cast<std::size_t>(kPruBytes)) {
+    return failUnableToOpen(out, diagnostics, master.error);
   }
   workfile.seqtype = seqtype;
 
   workfile.listWorkfile();
-  static_cast<void>(std::fclose(file));
+  if (workfile.readError != 0) {
+    out.flush();
+    diagnostics.inputFailed(workfile.readError);
+    return kExitFailure;
+  }
   return kExitListed;
 }
 
-int runTool(int argc, const char* const* argv, Output& out) {
+int runTool(int argc, const char* const* argv, Output& out, std::FILE* messages) {
   const Options options = parseOptions(argc, argv);
   if (options.usage) {
     out.puts(kUsageText);
     return kExitUsage;
   }
+  errno = 0;
   std::FILE* file = std::fopen(options.fileName, "rb");
   if (file == nullptr) {
-    return failUnableToOpen(file, options.fileName, out);
+    const int error = errno != 0 ? errno : ENOENT;
+    return failUnableToOpen(out, Diagnostics{messages, options.fileName}, error);
   }
-  return listOpenWorkfile(file, options.fileName, options.seqtype, out);
+  return listOpenWorkfile(file, options.fileName, options.seqtype, out, messages);
 }
 
 namespace {
@@ -69,10 +83,9 @@ Output standardOutput(stdout);
 
 int runOnStandardOutput(int argc, const char* const* argv) {
   Output& out = standardOutput;
-  const int status = runTool(argc, argv, out);
+  const int status = runTool(argc, argv, out, stderr);
   if (!out.flush()) {
-    // Standard output is the broken stream: this is the one message for stderr.
-    static_cast<void>(std::fputs("QEBPLList: error writing standard output\n", stderr));
+    reportOutputFailed();
     return kExitFailure;
   }
   return status;

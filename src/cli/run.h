@@ -13,12 +13,14 @@ inline constexpr int kExitUsage = 1;
 inline constexpr int kExitFailure = 2;
 
 // Parses the command line, opens and checks the workfile and lists it into
-// `out`. Returns the exit status; the caller flushes `out`.
-int runTool(int argc, const char* const* argv, Output& out);
+// `out`; the reasons of failures and the warnings go to `messages` (null
+// discards them). Returns the exit status; the caller flushes `out`.
+int runTool(int argc, const char* const* argv, Output& out, std::FILE* messages);
 
 // Checks the magic word and the master index of an open workfile and lists
-// it; `fileName` names it in the failure message. Closes `file`.
-int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Output& out);
+// it; `fileName` names it in the messages. Closes `file`.
+int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Output& out,
+                     std::FILE* messages);
 
 // runTool on standard output; a failed write to it is reported on standard
 // error and gives status 2.

@@ -7,20 +7,25 @@
 
 namespace qebpl {
 
-std::size_t readWords(std::FILE* file, CdcWord* words, int count) {
-  const std::size_t wanted = static_cast<std::size_t>(count) * kWordBytes;
-  const std::size_t got = std::fread(words, 1, wanted, file);
-  std::memset(reinterpret_cast<unsigned char*>(words) + got, 0, wanted - got);
+ReadResult readWords(WorkfileInput& file, std::int32_t offset, CdcWord* words, int count) {
+  const ReadResult result =
+      file.readAt(offset, words, static_cast<std::size_t>(count) * kWordBytes);
   wordsFromFileOrder(words, static_cast<std::size_t>(count));
-  return got;
+  return result;
 }
 
-void readWordsAt(std::FILE* file, std::int32_t offset, CdcWord* words, int count) {
-  if (offset < 0 || std::fseek(file, offset, SEEK_SET) != 0) {
-    std::memset(words, 0, static_cast<std::size_t>(count) * kWordBytes);
-    return;
+bool Workfile::readPart(NamedPart part, std::int32_t pru, std::int32_t offset, CdcWord* words,
+                        int count) {
+  const ReadResult result = readWords(*file, offset, words, count);
+  if (result.error != 0) {
+    readError = result.error;
+    return false;
   }
-  readWords(file, words, count);
+  if (result.bytes == 0) {
+    out->flush();  // the warning stands where the walk met the part
+    diagnostics->partOutside(part, pru);
+  }
+  return true;
 }
 
 void Workfile::listWorkfile() {
@@ -32,7 +37,10 @@ void Workfile::listWorkfile() {
     if (master.lineKey() == 0) {
       return;
     }
-    readWordsAt(file, pruOffset(master.pru()), subindex, kSubindexWords);
+    if (!readPart(NamedPart::subindex, master.pru(), pruOffset(master.pru()), subindex,
+                  kSubindexWords)) {
+      return;
+    }
     if (debugLevel > 0) {
       char title[128];
       static_cast<void>(
@@ -45,13 +53,18 @@ void Workfile::listWorkfile() {
         break;
       }
       loadTextBlock(entry.pru());
+      if (readError != 0) {
+        return;
+      }
       listTextBlock();
     }
   }
 }
 
 void Workfile::loadTextBlock(std::int32_t pru) {
-  readWordsAt(file, textBlockOffset(pru), textBlock, kBlockWords);
+  if (!readPart(NamedPart::textBlock, pru, textBlockOffset(pru), textBlock, kBlockWords)) {
+    return;
+  }
   if (debugLevel > 2) {
     dumpTextBlock(*out, textBlock, pru);
   }

@@ -1,0 +1,124 @@
+#include "cli/workfile_input.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace qebpl {
+
+namespace {
+
+// The error of a failed stream operation; a stream that failed without
+// saying why counts as an input/output error.
+int lastError() {
+  return errno != 0 ? errno : EIO;
+}
+
+void zeroFrom(void* buffer, std::size_t from, std::size_t bytes) {
+  std::memset(static_cast<unsigned char*>(buffer) + from, 0, bytes - from);
+}
+
+// Reads up to `bytes` at the stream's position; the rest of the buffer is
+// zeroed.
+ReadResult readHere(std::FILE* stream, void* buffer, std::size_t bytes) {
+  errno = 0;
+  ReadResult result;
+  result.bytes = std::fread(buffer, 1, bytes, stream);
+  if (result.bytes < bytes && std::ferror(stream) != 0) {
+    result.error = lastError();
+  }
+  zeroFrom(buffer, result.bytes, bytes);
+  return result;
+}
+
+}  // namespace
+
+WorkfileInput::WorkfileInput(std::FILE* file)
+    : file_(file), seekable_(std::fseek(file, 0, SEEK_SET) == 0) {
+  // Every read goes straight into the caller's buffer: no read-ahead.
+  static_cast<void>(std::setvbuf(file_, nullptr, _IONBF, 0));
+}
+
+WorkfileInput::~WorkfileInput() {
+  if (kept_ != nullptr) {
+    static_cast<void>(std::fclose(kept_));  // removes the temporary file
+  }
+  static_cast<void>(std::fclose(file_));  // read only: nothing to lose
+}
+
+ReadResult WorkfileInput::readAt(std::int64_t offset, void* buffer, std::size_t bytes) {
+  if (error_ != 0 || offset < 0) {  // after a failed read, or PRU 0
+    zeroFrom(buffer, 0, bytes);
+    return {0, error_};
+  }
+  const ReadResult result =
+      seekable_ ? readInPlace(offset, buffer, bytes) : readKept(offset, buffer, bytes);
+  error_ = result.error;
+  return result;
+}
+
+ReadResult WorkfileInput::readInPlace(std::int64_t offset, void* buffer, std::size_t bytes) {
+  // A stream that refuses a position past its end (a memory stream) has no
+  // bytes there, as a regular file has none.
+  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
+    zeroFrom(buffer, 0, bytes);
+    return {};
+  }
+  return readHere(file_, buffer, bytes);
+}
+
+ReadResult WorkfileInput::readKept(std::int64_t offset, void* buffer, std::size_t bytes) {
+  const auto start = static_cast<std::uint64_t>(offset);
+  if (const int error = keepUpTo(start + bytes, buffer, bytes); error != 0) {
+    zeroFrom(buffer, 0, bytes);
+    return {0, error};
+  }
+  if (start >= keptBytes_) {
+    zeroFrom(buffer, 0, bytes);
+    return {};
+  }
+  if (std::fseek(kept_, static_cast<long>(start), SEEK_SET) != 0) {
+    zeroFrom(buffer, 0, bytes);
+    return {0, lastError()};
+  }
+  const std::uint64_t available = keptBytes_ - start;
+  const std::size_t wanted = available < bytes ? static_cast<std::size_t>(available) : bytes;
+  ReadResult result = readHere(kept_, buffer, wanted);
+  zeroFrom(buffer, wanted, bytes);
+  return result;
+}
+
+int WorkfileInput::keepUpTo(std::uint64_t end, void* buffer, std::size_t bytes) {
+  if (end > kHighestNamedByte) {
+    end = kHighestNamedByte;
+  }
+  if (keptBytes_ >= end || streamEnded_) {
+    return 0;
+  }
+  if (kept_ == nullptr) {
+    errno = 0;
+    kept_ = std::tmpfile();
+    if (kept_ == nullptr) {
+      return lastError();
+    }
+    // Unbuffered, so that a failed write shows at once.
+    static_cast<void>(std::setvbuf(kept_, nullptr, _IONBF, 0));
+  }
+  while (keptBytes_ < end && !streamEnded_) {
+    const std::uint64_t missing = end - keptBytes_;
+    const std::size_t chunk = missing < bytes ? static_cast<std::size_t>(missing) : bytes;
+    const ReadResult got = readHere(file_, buffer, chunk);
+    if (got.error != 0) {
+      return got.error;
+    }
+    streamEnded_ = got.bytes < chunk;
+    errno = 0;
+    if (std::fseek(kept_, static_cast<long>(keptBytes_), SEEK_SET) != 0 ||
+        std::fwrite(buffer, 1, got.bytes, kept_) != got.bytes) {
+      return lastError();
+    }
+    keptBytes_ += got.bytes;
+  }
+  return 0;
+}
+
+}  // namespace qebpl
