@@ -28,10 +28,10 @@ namespace {
 constexpr char kFileName[] = "fuzz";
 
 // The 60 bits of header word 0 whose ten codes read "QEBPLOVEX2".
-constexpr std::uint64_t kMagicWord = 021050220141726053035;
-constexpr std::uint64_t kWordBits = (std::uint64_t{1} << 60) - 1;
+constexpr std::uint64_t kMagicWord = qebpl::magicWord();
+constexpr std::uint64_t kWordBits = qebpl::kWordBitsMask;
 // Header PRU and master index PRU.
-constexpr std::size_t kCheckedBytes = std::size_t{2} * 512;
+constexpr auto kCheckedBytes = static_cast<std::size_t>(qebpl::kOpeningBytes);
 
 [[noreturn]] void fail(const char* what) {
   static_cast<void>(std::fputs(what, stderr));
@@ -73,7 +73,7 @@ void checkVectorDecoder(const std::uint8_t* workfile, std::size_t bytes) {
   if (!qebpl::haveAvx2()) {
     return;
   }
-  constexpr int kMostWords = 62;
+  constexpr int kMostWords = qebpl::kMaxTextWords;
   std::array<qebpl::CdcWord, kMostWords + 8> words{};
   const int count = static_cast<int>(std::min<std::size_t>(bytes / 8, kMostWords));
   std::memcpy(words.data(), workfile, static_cast<std::size_t>(count) * 8);
