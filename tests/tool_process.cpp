@@ -88,8 +88,11 @@ std::string scratchDir() {
   return dir;
 }
 
-ToolResult runQebplList(const std::vector<std::string>& args, const std::string& dir) {
-  const std::string workDir = dir.empty() ? scratchDir() : dir;
+namespace {
+
+// Runs `program` with `argv` in `workDir`, with QEBPLLIST naming the built
+// tool in its environment, and captures what it writes.
+ToolResult runProgram(const char* program, std::vector<char*>& argv, const std::string& workDir) {
   int outPipe[2];
   int errPipe[2];
   ToolResult result;
@@ -97,8 +100,6 @@ ToolResult runQebplList(const std::vector<std::string>& args, const std::string&
     ADD_FAILURE() << "pipe failed";
     return result;
   }
-  std::vector<char*> argv = toolArgv(args);
-
   const pid_t pid = fork();
   if (pid < 0) {
     ADD_FAILURE() << "fork failed: " << std::strerror(errno);
@@ -114,10 +115,12 @@ ToolResult runQebplList(const std::vector<std::string>& args, const std::string&
     close(outPipe[1]);
     close(errPipe[0]);
     close(errPipe[1]);
+    close_range(3, ~0U, 0);  // the program starts with standard input, output and error alone
     if (chdir(workDir.c_str()) != 0) {
       _exit(127);
     }
-    execv(QEBPLLIST_PATH, argv.data());
+    setenv("QEBPLLIST", QEBPLLIST_PATH, 1);
+    execv(program, argv.data());
     _exit(127);
   }
   close(outPipe[1]);
@@ -127,6 +130,21 @@ ToolResult runQebplList(const std::vector<std::string>& args, const std::string&
   waitpid(pid, &wstatus, 0);
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   return result;
+}
+
+}  // namespace
+
+ToolResult runQebplList(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<char*> argv = toolArgv(args);
+  return runProgram(QEBPLLIST_PATH, argv, dir.empty() ? scratchDir() : dir);
+}
+
+ToolResult runShell(const std::string& script) {
+  std::string name = "bash";
+  std::string option = "-c";
+  std::string text = script;
+  std::vector<char*> argv = {name.data(), option.data(), text.data(), nullptr};
+  return runProgram("/bin/bash", argv, scratchDir());
 }
 
 std::string writeWorkfile(std::string_view description, const std::string& name) {

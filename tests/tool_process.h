@@ -28,6 +28,10 @@ struct ToolResult {
 // directory when empty).
 ToolResult runQebplList(const std::vector<std::string>& args, const std::string& dir = "");
 
+// Runs `script` with bash in the test's scratch directory; $QEBPLLIST names
+// the built tool there.
+ToolResult runShell(const std::string& script);
+
 // The argument vector for exec: the built tool, then `args`; it points into
 // `args`, which must outlive it.
 std::vector<char*> toolArgv(const std::vector<std::string>& args);

@@ -67,14 +67,13 @@ ReadResult WorkfileInput::readInPlace(std::int64_t offset, void* buffer, std::si
 }
 
 ReadResult WorkfileInput::readKept(std::int64_t offset, void* buffer, std::size_t bytes) {
+  // What arrived before a failed read of the stream is served as a file
+  // read that fails there would give it.
   const auto start = static_cast<std::uint64_t>(offset);
-  if (const int error = keepUpTo(start + bytes, buffer, bytes); error != 0) {
-    zeroFrom(buffer, 0, bytes);
-    return {0, error};
-  }
+  const int streamError = keepUpTo(start + bytes, buffer, bytes);
   if (start >= keptBytes_) {
     zeroFrom(buffer, 0, bytes);
-    return {};
+    return {0, streamError};
   }
   if (std::fseek(kept_, static_cast<long>(start), SEEK_SET) != 0) {
     zeroFrom(buffer, 0, bytes);
@@ -84,6 +83,9 @@ ReadResult WorkfileInput::readKept(std::int64_t offset, void* buffer, std::size_
   const std::size_t wanted = available < bytes ? static_cast<std::size_t>(available) : bytes;
   ReadResult result = readHere(kept_, buffer, wanted);
   zeroFrom(buffer, wanted, bytes);
+  if (result.error == 0) {
+    result.error = streamError;
+  }
   return result;
 }
 
@@ -107,9 +109,6 @@ int WorkfileInput::keepUpTo(std::uint64_t end, void* buffer, std::size_t bytes) 
     const std::uint64_t missing = end - keptBytes_;
     const std::size_t chunk = missing < bytes ? static_cast<std::size_t>(missing) : bytes;
     const ReadResult got = readHere(file_, buffer, chunk);
-    if (got.error != 0) {
-      return got.error;
-    }
     streamEnded_ = got.bytes < chunk;
     errno = 0;
     if (std::fseek(kept_, static_cast<long>(keptBytes_), SEEK_SET) != 0 ||
@@ -117,6 +116,9 @@ int WorkfileInput::keepUpTo(std::uint64_t end, void* buffer, std::size_t bytes) 
       return lastError();
     }
     keptBytes_ += got.bytes;
+    if (got.error != 0) {
+      return got.error;
+    }
   }
   return 0;
 }

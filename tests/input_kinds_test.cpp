@@ -1,0 +1,122 @@
+// Every kind of input end to end: a workfile read through a pipe, a FIFO or
+// a process substitution lists exactly as the same bytes in a regular file;
+// an endless stream is read only as far as the listing needs; failures to
+// open or read name the system's reason on standard error.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tool_process.h"
+
+namespace qebpl::testing {
+namespace {
+
+// Two master entries; the second subindex lies before the first in the file
+// and names a block before its own, so that a forward-only input must serve
+// reads behind what it has read. Block 40 is placed two words early.
+constexpr char kScattered[] = R"(
+magic
+master 0 pru=60 key=1
+master 1 pru=3 key=20
+subindex 60
+entry 1 pru=40 key=1
+entry 2 pru=6 key=10
+subindex 3
+entry 1 pru=23 key=20
+block 6
+line seq=10 "block six, first line"
+line seq=10 frac=50000 skip53 "a line that is not listed"
+line seq=11 "    indented by four"
+block 23
+line seq=20 "block 23"
+block 40
+line seq=1 frac=1 "Block Forty"
+line seq=2 codes 00 77 00 12 71 01 02 03
+)";
+
+const char* const kStyles[][2] = {{"-s", "normal"}, {"-s", "full"}, {"-d", "3"}};
+
+std::string shellQuote(const std::string& text) {
+  return "'" + text + "'";
+}
+
+TEST(InputKinds, PipeFifoAndSubstitutionListAsTheFile) {
+  const std::string wf = shellQuote(writeWorkfile(kScattered, "wf"));
+  for (const auto& style : kStyles) {
+    const std::string options = std::string(style[0]) + " " + style[1];
+    const ToolResult file = runQebplList({style[0], style[1], "wf"}, scratchDir());
+    ASSERT_EQ(file.status, 0);
+    ASSERT_NE(file.out.find("Block Forty"), std::string::npos);
+    const std::string scripts[] = {
+        "cat " + wf + " | \"$QEBPLLIST\" " + options + " /dev/stdin",
+        "\"$QEBPLLIST\" " + options + " <(cat " + wf + ")",
+        "rm -f fifo && mkfifo fifo && { cat " + wf + " > fifo & } && \"$QEBPLLIST\" " + options +
+            " fifo",
+    };
+    for (const std::string& script : scripts) {
+      const ToolResult piped = runShell(script);
+      EXPECT_EQ(piped.out, file.out) << script;
+      EXPECT_EQ(piped.status, 0) << script;
+      EXPECT_EQ(piped.err, "") << script;
+    }
+  }
+}
+
+// The streams never end: the tool must stop reading once it has what it
+// needs. `timeout` bounds a run that would not.
+TEST(InputKinds, EndlessStreamsAreReadOnlyAsFarAsNeeded) {
+  const std::string wf = shellQuote(writeWorkfile(kScattered, "wf"));
+  const ToolResult zeros = runShell("cat /dev/zero | timeout 20 \"$QEBPLLIST\" /dev/stdin");
+  EXPECT_EQ(zeros.out, "First word is not QEBPLOVEX2\nUnable to open /dev/stdin\n");
+  EXPECT_EQ(zeros.status, 2);
+  EXPECT_EQ(zeros.err, "");
+
+  const ToolResult file = runQebplList({"wf"}, scratchDir());
+  const ToolResult followed =
+      runShell("(cat " + wf + "; cat /dev/zero) | timeout 20 \"$QEBPLLIST\" /dev/stdin");
+  EXPECT_EQ(followed.out, file.out);
+  EXPECT_EQ(followed.status, 0);
+  EXPECT_EQ(followed.err, "");
+}
+
+TEST(InputKinds, DirectoryGivesTheOpeningMessagesAndItsReason) {
+  const ToolResult result = runShell("mkdir -p dir && \"$QEBPLLIST\" dir");
+  EXPECT_EQ(result.out, "First word is not QEBPLOVEX2\nUnable to open dir\n");
+  EXPECT_EQ(result.err, "QEBPLList: dir: Is a directory\n");
+  EXPECT_EQ(result.status, 2);
+}
+
+TEST(InputKinds, UnreadableFileGivesItsReason) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "root reads a file of mode 000";
+  }
+  const ToolResult result = runShell("touch locked && chmod 000 locked && \"$QEBPLLIST\" locked");
+  EXPECT_EQ(result.out, "Unable to open locked\n");
+  EXPECT_EQ(result.err, "QEBPLList: locked: Permission denied\n");
+  EXPECT_EQ(result.status, 2);
+}
+
+// The temporary file that keeps a stream: with no descriptor left to make it
+// (the tool has 0 to 2 and the workfile), and with a file size limit that
+// lets it keep the header and the master index but not the first subindex.
+TEST(InputKinds, TemporaryFileFailuresGiveTheReasonAndStatus2) {
+  const std::string wf = shellQuote(writeWorkfile(kScattered, "wf"));
+  const ToolResult noDescriptor =
+      runShell("cat " + wf + " | (ulimit -n 4; exec \"$QEBPLLIST\" /dev/stdin)");
+  EXPECT_EQ(noDescriptor.out, "First word is not QEBPLOVEX2\nUnable to open /dev/stdin\n");
+  EXPECT_EQ(noDescriptor.err, "QEBPLList: /dev/stdin: Too many open files\n");
+  EXPECT_EQ(noDescriptor.status, 2);
+
+  const ToolResult tooLarge =
+      runShell("cat " + wf + " | (trap '' XFSZ; ulimit -f 1; exec \"$QEBPLLIST\" -d 1 /dev/stdin)");
+  EXPECT_EQ(tooLarge.out,
+            "Dumping master index\n"
+            "  format=0  nlines=0  pru=60  *L=1\n"
+            "  format=0  nlines=0  pru=3  *L=20\n");
+  EXPECT_EQ(tooLarge.err, "QEBPLList: /dev/stdin: File too large\n");
+  EXPECT_EQ(tooLarge.status, 2);
+}
+
+}  // namespace
+}  // namespace qebpl::testing
