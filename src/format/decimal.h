@@ -60,11 +60,16 @@ inline char* appendDecimal(char* out, std::uint32_t value, int minDigits) {
 // come from two divisions that do not wait on each other, are put together
 // in one 64-bit word, first digit lowest, and the word is shifted to drop the
 // zeros on the left that are not wanted. Writes eight bytes, so up to 8 -
-// digits past the end it returns.
+// digits past the end it returns. A pair is loaded as one 16-bit value and,
+// on a big-endian host, swapped to have its first digit lowest there too; the
+// word is stored as it is on a little-endian host, swapped on a big-endian one.
 inline char* appendSmallDecimal(char* out, std::uint32_t value, int minDigits) {
   const auto pair = [](std::uint32_t n) {
     std::uint16_t digits = 0;
     std::memcpy(&digits, &kDigitPairs[std::size_t{2} * n], 2);
+    if constexpr (std::endian::native == std::endian::big) {
+      digits = __builtin_bswap16(digits);
+    }
     return std::uint64_t{digits};
   };
   const std::uint32_t high = value / 10000;
