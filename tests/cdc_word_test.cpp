@@ -1,3 +1,5 @@
+// CDC words and their fields. The file bytes, codes and field values that
+// the cases expect are literal data, the independent side.
 #include "format/cdc_word.h"
 
 #include <gtest/gtest.h>
@@ -30,49 +32,84 @@ TEST(CdcWord, MagicWordFromFileBytes) {
   for (int k = 0; k < kWordChars; ++k) {
     EXPECT_EQ(wordChar(word, k), expected[k]) << "position " << k;
   }
-  EXPECT_EQ(text(word, 0, 10), "QEBPLOVEX2");
+  EXPECT_EQ(text(word, 0, kWordChars), "QEBPLOVEX2");
+  EXPECT_EQ(word, magicWord());
 }
+
+// Every field of an index entry and of a record's header word.
+constexpr WordField kFields[] = {kFormatField,     kNlinesField, kPruField,
+                                 kLineKeyField,    kSkip57Field, kSkip53Field,
+                                 kLineLengthField, kSeqIntField, kSeqFracField};
 
 TEST(CdcWord, BitsAboveFiftyNineTakeNoPart) {
   const CdcWord plain = wordFromFileBytes({0x1D, 0x56, 0x58, 0x0F, 0x03, 0x09, 0x45, 0x04});
   const CdcWord high = wordFromFileBytes({0x1D, 0x56, 0x58, 0x0F, 0x03, 0x09, 0x45, 0xF4});
   EXPECT_NE(plain, high);
-  EXPECT_EQ(text(high, 0, 10), "QEBPLOVEX2");
-  const int fields[][2] = {{59, 20}, {39, 20}, {19, 20}, {49, 10},
-                           {59, 3},  {45, 6},  {57, 1},  {53, 1}};
-  for (const auto& f : fields) {
-    EXPECT_EQ(wordField(high, f[0], f[1]), wordField(plain, f[0], f[1])) << "top " << f[0];
+  EXPECT_EQ(text(high, 0, kWordChars), "QEBPLOVEX2");
+  for (const WordField f : kFields) {
+    EXPECT_EQ(fieldOf(high, f), fieldOf(plain, f)) << "top " << f.top;
   }
 
-  const CdcWord onlyHigh = CdcWord{0xF} << 60;
-  for (const auto& f : fields) {
-    EXPECT_EQ(wordField(onlyHigh, f[0], f[1]), 0) << "top " << f[0];
+  const CdcWord onlyHigh = ~kWordBitsMask;
+  for (const WordField f : kFields) {
+    EXPECT_EQ(fieldOf(onlyHigh, f), 0) << "top " << f.top;
   }
-  EXPECT_EQ(text(onlyHigh, 0, 10), "          ");
+  EXPECT_EQ(text(onlyHigh, 0, kWordChars), "          ");
 }
 
 TEST(CdcWord, AllBitsSet) {
   const CdcWord word = ~CdcWord{0};
-  EXPECT_EQ(wordField(word, 59, 20), 1048575);
-  EXPECT_EQ(wordField(word, 39, 20), 1048575);
-  EXPECT_EQ(wordField(word, 19, 20), 1048575);
-  EXPECT_EQ(wordField(word, 49, 10), 1023);
-  EXPECT_EQ(wordField(word, 59, 3), 7);
-  EXPECT_EQ(wordField(word, 45, 6), 63);
-  EXPECT_EQ(wordField(word, 57, 1), 1);
-  EXPECT_EQ(wordField(word, 53, 1), 1);
-  EXPECT_EQ(text(word, 0, 10), ";;;;;;;;;;");
+  EXPECT_EQ(fieldOf(word, kPruField), 1048575);
+  EXPECT_EQ(fieldOf(word, kLineKeyField), 1048575);
+  EXPECT_EQ(fieldOf(word, kSeqIntField), 1048575);
+  EXPECT_EQ(fieldOf(word, kSeqFracField), 1048575);
+  EXPECT_EQ(fieldOf(word, kNlinesField), 1023);
+  EXPECT_EQ(fieldOf(word, kFormatField), 7);
+  EXPECT_EQ(fieldOf(word, kLineLengthField), 63);
+  EXPECT_EQ(fieldOf(word, kSkip57Field), 1);
+  EXPECT_EQ(fieldOf(word, kSkip53Field), 1);
+  EXPECT_EQ(text(word, 0, kWordChars), ";;;;;;;;;;");
+}
+
+TEST(CdcWord, FieldsLieWhereTheirNamesSay) {
+  // The lowest bit of each field, as literal data; the bit below it is not
+  // read. With AllBitsSet, which gives each field's width, this places it.
+  struct Case {
+    WordField field;
+    CdcWord lowestBit;
+  };
+  const Case cases[] = {
+      {kFormatField, CdcWord{1} << 57},     {kNlinesField, CdcWord{1} << 40},
+      {kPruField, CdcWord{1} << 40},        {kLineKeyField, CdcWord{1} << 20},
+      {kSkip57Field, CdcWord{1} << 57},     {kSkip53Field, CdcWord{1} << 53},
+      {kLineLengthField, CdcWord{1} << 40}, {kSeqIntField, CdcWord{1} << 20},
+      {kSeqFracField, CdcWord{1}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fieldOf(c.lowestBit, c.field), 1) << "top " << c.field.top;
+    EXPECT_EQ(fieldOf(c.lowestBit >> 1, c.field), 0) << "top " << c.field.top;
+    EXPECT_EQ(withField(0, c.field, 1), c.lowestBit) << "top " << c.field.top;
+  }
 }
 
 TEST(CdcWord, FieldAndCharacterAgree) {
   const CdcWord word = 0123456701234567012ULL;
   for (int k = 0; k < kWordChars; ++k) {
-    EXPECT_EQ(wordField(word, 59 - 6 * k, 6), wordChar(word, k)) << "position " << k;
+    EXPECT_EQ(wordField(word, charShift(k) + kCodeBits - 1, kCodeBits), wordChar(word, k))
+        << "position " << k;
   }
 }
 
+TEST(CdcWord, WithCharPutsOneCodeInPlace) {
+  // Position 0 is bits 59..54, position 9 bits 5..0.
+  EXPECT_EQ(withChar(0, 0, 077), CdcWord{077} << 54);
+  EXPECT_EQ(withChar(0, 9, 001), CdcWord{1});
+  EXPECT_EQ(withChar(~CdcWord{0}, 4, 0), ~(CdcWord{077} << 30));
+  EXPECT_EQ(withChar(0, 3, 0177), CdcWord{077} << 36);  // only the low 6 bits
+}
+
 TEST(CdcWord, WordOneIsAnAAtTheRight) {
-  EXPECT_EQ(text(1, 0, 10), "         A");
+  EXPECT_EQ(text(1, 0, kWordChars), "         A");
 }
 
 TEST(CdcWord, TextOfPartsAndEmptyText) {

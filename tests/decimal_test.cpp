@@ -1,4 +1,5 @@
-// The digit writers against the C library's own conversion.
+// The digit writers against the C library's own conversion, the independent
+// side.
 #include "format/decimal.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "format/layout.h"
 
 namespace qebpl {
 namespace {
@@ -20,7 +23,7 @@ TEST(Decimal, SmallValuesMatchPrintf) {
   // Every value up to 2^20 (the sequence fields), then each digit count's
   // edges up to 10^8 - 1, with the minimum digit counts that prefixes use.
   std::vector<std::uint32_t> values;
-  for (std::uint32_t v = 0; v <= 1048575; ++v) {
+  for (std::uint32_t v = 0; v <= fieldMax(kSeqIntField); ++v) {
     values.push_back(v);
   }
   for (std::uint32_t power = 10; power <= 10000000; power *= 10) {

@@ -1,4 +1,5 @@
 // The debug dumps in memory: word lines, entry lines and where each dump ends.
+// The expected lines are literal data, the independent side.
 #include "diag/dump.h"
 
 #include <gtest/gtest.h>
@@ -6,16 +7,26 @@
 #include <string>
 #include <vector>
 
+#include "format/layout.h"
 #include "output_capture.h"
 
 namespace qebpl::testing {
 namespace {
 
 CdcWord entryWordA(int format, int nlines) {
-  return static_cast<CdcWord>(format) << 57 | static_cast<CdcWord>(nlines) << 40;
+  return withField(withField(0, kFormatField, static_cast<std::uint64_t>(format)), kNlinesField,
+                   static_cast<std::uint64_t>(nlines));
 }
 CdcWord entryWordB(int pru, int lineKey) {
-  return static_cast<CdcWord>(pru) << 40 | static_cast<CdcWord>(lineKey) << 20;
+  return withField(withField(0, kPruField, static_cast<std::uint64_t>(pru)), kLineKeyField,
+                   static_cast<std::uint64_t>(lineKey));
+}
+
+// Puts entry k of an index buffer: word A, then word B.
+void setEntry(std::vector<CdcWord>& index, int k, CdcWord a, CdcWord b) {
+  const auto first = static_cast<std::size_t>(entryWords(index.data(), k) - index.data());
+  index.at(first) = a;
+  index.at(first + 1) = b;
 }
 
 TEST(DumpWord, WholeContainerAndCharacters) {
@@ -49,41 +60,46 @@ TEST(PrintEntry, FourFieldsOfTwoWords) {
 }
 
 TEST(IndexDump, EndsAtFirstZeroLineKey) {
-  std::vector<CdcWord> subindex(192, 0);
-  subindex[0] = entryWordA(3, 3);
-  subindex[1] = entryWordB(99, 99);  // entry 0: never shown
-  EXPECT_EQ(capture([&](Output& out) { dumpSubindex(out, subindex.data(), 1, "T"); }), "T\n");
+  std::vector<CdcWord> subindex(kSubindexWords, 0);
+  setEntry(subindex, 0, entryWordA(3, 3), entryWordB(99, 99));  // entry 0: never shown
+  EXPECT_EQ(
+      capture([&](Output& out) { dumpSubindex(out, subindex.data(), kFirstSubindexEntry, "T"); }),
+      "T\n");
 
-  subindex[2] = entryWordA(2, 5);
-  subindex[3] = entryWordB(6, 1);
-  subindex[5] = entryWordB(7, 0);  // pru set, line key 0: ends the list
-  subindex[7] = entryWordB(8, 3);
-  EXPECT_EQ(capture([&](Output& out) { dumpSubindex(out, subindex.data(), 1, "Dumping x"); }),
+  setEntry(subindex, 1, entryWordA(2, 5), entryWordB(6, 1));
+  setEntry(subindex, 2, 0, entryWordB(7, 0));  // pru set, line key 0: ends the list
+  setEntry(subindex, 3, 0, entryWordB(8, 3));
+  EXPECT_EQ(capture([&](Output& out) {
+              dumpSubindex(out, subindex.data(), kFirstSubindexEntry, "Dumping x");
+            }),
             "Dumping x\n  format=2  nlines=5  pru=6  *L=1\n");
 }
 
 TEST(IndexDump, SubindexShowsEntriesOneToNinetyFour) {
-  std::vector<CdcWord> subindex(192, 0);
+  std::vector<CdcWord> subindex(kSubindexWords, 0);
   std::string expected = "S\n";
-  for (int j = 0; j < 96; ++j) {
-    subindex[2 * j + 1] = entryWordB(j, j + 1);
-    if (j >= 1 && j <= 94) {
+  for (int j = 0; j < kSubindexEntries; ++j) {
+    setEntry(subindex, j, 0, entryWordB(j, j + 1));
+    if (j >= kFirstSubindexEntry && j < kIndexDumpEnd) {
       expected +=
           "  format=0  nlines=0  pru=" + std::to_string(j) + "  *L=" + std::to_string(j + 1) + "\n";
     }
   }
-  EXPECT_EQ(capture([&](Output& out) { dumpSubindex(out, subindex.data(), 1, "S"); }), expected);
-  EXPECT_EQ(capture([&](Output& out) { dumpSubindex(out, subindex.data(), 95, "S"); }), "S\n");
+  EXPECT_EQ(
+      capture([&](Output& out) { dumpSubindex(out, subindex.data(), kFirstSubindexEntry, "S"); }),
+      expected);
+  EXPECT_EQ(capture([&](Output& out) { dumpSubindex(out, subindex.data(), kIndexDumpEnd, "S"); }),
+            "S\n");
 }
 
 TEST(IndexDump, MasterIndexNeverReadsPastItsPru) {
   // Exactly one PRU on the heap: a read past it is caught by the sanitizer build.
-  std::vector<CdcWord> master(64, 0);
+  std::vector<CdcWord> master(kMasterIndexWords, 0);
   EXPECT_EQ(capture([&](Output& out) { dumpMasterIndex(out, master.data()); }),
             "Dumping master index\n");
   std::string expected = "Dumping master index\n";
-  for (int k = 0; k < 32; ++k) {
-    master[2 * k + 1] = entryWordB(k + 3, 1);
+  for (int k = 0; k < kMasterEntries; ++k) {
+    setEntry(master, k, 0, entryWordB(k + 3, 1));
     expected += "  format=0  nlines=0  pru=" + std::to_string(k + 3) + "  *L=1\n";
   }
   EXPECT_EQ(capture([&](Output& out) { dumpMasterIndex(out, master.data()); }), expected);
@@ -111,7 +127,7 @@ TEST(TextBlockDump, EndsAfterTwoZeroWordsFromWordTwo) {
       {"HighBitMakesWordNonZero", {{0, 4}, {2, 1}, {4, CdcWord{1} << 62}}, 7},
   };
   for (const Case& c : cases) {
-    std::vector<CdcWord> block(1024, 0);
+    std::vector<CdcWord> block(kBlockWords, 0);
     for (const auto& [i, word] : c.words) {
       block[static_cast<std::size_t>(i)] = word;
     }
@@ -122,9 +138,9 @@ TEST(TextBlockDump, EndsAfterTwoZeroWordsFromWordTwo) {
 }
 
 TEST(TextBlockDump, StopsAtTheEndOfTheBlock) {
-  std::vector<CdcWord> block(1024, 1);  // no zero pair anywhere
-  EXPECT_EQ(capture([&](Output& out) { dumpTextBlock(out, block.data(), 1048575); }),
-            "Dumping textblock at PRU 1048575\n" + wordLines(block, 1024));
+  std::vector<CdcWord> block(kBlockWords, 1);  // no zero pair anywhere
+  EXPECT_EQ(capture([&](Output& out) { dumpTextBlock(out, block.data(), kMaxPru); }),
+            "Dumping textblock at PRU 1048575\n" + wordLines(block, kBlockWords));
 }
 
 }  // namespace

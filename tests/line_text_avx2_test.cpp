@@ -1,5 +1,7 @@
 // The vector decoder against the one-code-at-a-time loop: the same text for
 // every text it takes, and every text of shifts 0 and 1 without escapes taken.
+// The serial loop is the independent side, itself held to literal texts by
+// line_text_test.cpp; the builder's wordsOfCodes only packs random codes.
 #include "format/line_text_avx2.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +31,7 @@ enum class Mix {
 // `words` words of codes of the mix; the last word ends in 00 codes at
 // random, as the last word of a record does.
 std::vector<CdcWord> randomText(std::mt19937_64& random, Mix mix, int words) {
-  std::uniform_int_distribution<int> anyCode(0, 077);
+  std::uniform_int_distribution<int> anyCode(0, kCodes - 1);
   int shift = 0;
   const auto plainCode = [&] {
     for (;;) {
@@ -73,13 +75,13 @@ std::string serialText(const std::vector<CdcWord>& words) {
 }
 
 // The vector decoder's text, or nothing when it does not take the text.
-// Checks that it writes no more than 10 bytes a word and 8 more.
+// Checks that it writes no more than a byte a code and 8 more, as it promises.
 std::optional<std::string> vectorText(const std::vector<CdcWord>& words, int readable) {
   std::string out(kRoom, kUnwritten);
   std::size_t size = 0;
   const int count = static_cast<int>(words.size());
   const bool taken = decodeTextAvx2(words.data(), count, readable, out.data(), size);
-  const std::size_t limit = 10 * words.size() + 8;
+  const std::size_t limit = std::size_t{kWordChars} * words.size() + 8;
   EXPECT_EQ(out.find_first_not_of(kUnwritten, limit), std::string::npos) << "wrote past the limit";
   if (!taken) {
     return std::nullopt;
@@ -99,7 +101,7 @@ class VectorDecoder : public ::testing::Test {
 
 TEST_F(VectorDecoder, TakesEveryPlainTextAndAgrees) {
   std::mt19937_64 random(1);
-  for (int words = 0; words <= 62; ++words) {
+  for (int words = 0; words <= kMaxTextWords; ++words) {
     for (int round = 0; round < 40; ++round) {
       const std::vector<CdcWord> text = randomText(random, Mix::plain, words);
       const std::optional<std::string> decoded = vectorText(text, words);
@@ -145,7 +147,7 @@ TEST_F(VectorDecoder, WordsAfterTheTextDoNotMatter) {
   // shift codes, escapes or anything, must change nothing.
   std::mt19937_64 random(3);
   for (int round = 0; round < 500; ++round) {
-    const int words = static_cast<int>(random() % 63);
+    const int words = static_cast<int>(random() % (kMaxTextWords + 1));
     std::vector<CdcWord> block = randomText(random, Mix::plain, words);
     const std::string expected = serialText(block);
     const std::vector<CdcWord> after = randomText(random, Mix::anyCode, 8);
@@ -162,7 +164,7 @@ TEST(TextDecoder, DecodeTextIsTheSerialLoopForEveryMix) {
   std::mt19937_64 random(4);
   for (const Mix mix : {Mix::plain, Mix::withShiftTwo, Mix::withEscapes, Mix::anyCode}) {
     for (int round = 0; round < 500; ++round) {
-      const int words = static_cast<int>(random() % 63);
+      const int words = static_cast<int>(random() % (kMaxTextWords + 1));
       const std::vector<CdcWord> text = randomText(random, mix, words);
       std::string out(kRoom, '\0');
       out.resize(decodeText(text.data(), words, out.data()));

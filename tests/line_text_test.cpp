@@ -1,5 +1,7 @@
 // Line records decoded in memory: sequence prefixes, shifts, blank escapes,
-// skip flags and the NUL that ends a written line.
+// skip flags and the NUL that ends a written line. The expected texts are
+// literal data, the independent side; the builder's wordsOfCodes only packs
+// the codes of a case into words.
 #include "format/line_text.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +22,9 @@ CdcWord wordOfCodes(std::initializer_list<std::uint8_t> codes) {
 }
 
 CdcWord headerWord(int length, int seqInt, int seqFrac) {
-  return static_cast<CdcWord>(length) << 40 | static_cast<CdcWord>(seqInt) << 20 |
-         static_cast<CdcWord>(seqFrac);
+  CdcWord header = withField(0, kLineLengthField, static_cast<std::uint64_t>(length));
+  header = withField(header, kSeqIntField, static_cast<std::uint64_t>(seqInt));
+  return withField(header, kSeqFracField, static_cast<std::uint64_t>(seqFrac));
 }
 
 std::string prefix(int seqInt, int seqFrac, SeqType seqtype) {
@@ -89,7 +92,8 @@ TEST(LineText, DecodesShiftsEscapesAndNul) {
       {"NulEntryEndsLine", {wordOfCodes({001, 002, 072, 040, 003})}, "AB"},
       {"NulInShiftOne", {wordOfCodes({071, 001, 073, 002})}, "a"},
       {"LongestBlankRun",
-       std::vector<CdcWord>(62, wordOfCodes({000, 077, 000, 077, 000, 077, 000, 077, 000, 077})),
+       std::vector<CdcWord>(kMaxTextWords,
+                            wordOfCodes({000, 077, 000, 077, 000, 077, 000, 077, 000, 077})),
        std::string(kMaxTextChars, ' ')},
       {"PendingEscapeAtEndDropped", {wordOfCodes({001, 0, 0, 0, 0, 0, 0, 0, 0, 0})}, "A"},
   };
@@ -100,10 +104,10 @@ TEST(LineText, DecodesShiftsEscapesAndNul) {
 
 TEST(LineText, EveryAsciiByteIsReachable) {
   std::string seen;
-  for (int shift = 0; shift < 3; ++shift) {
-    for (int code = 1; code < 64; ++code) {
+  for (std::size_t shift = 0; shift < textChars.size(); ++shift) {
+    for (int code = 1; code < kCodes; ++code) {
       if (code < kShift0 || code > kShift2) {
-        seen += textChars[static_cast<std::size_t>(shift)][static_cast<std::size_t>(code)];
+        seen += textChars[shift][static_cast<std::size_t>(code)];
       }
     }
   }
@@ -112,7 +116,7 @@ TEST(LineText, EveryAsciiByteIsReachable) {
   }
 }
 
-std::string render(const std::vector<CdcWord>& record, SeqType seqtype, int at = 2) {
+std::string render(const std::vector<CdcWord>& record, SeqType seqtype, int at = kFirstRecordWord) {
   std::vector<CdcWord> block(kBlockWords, 0);
   std::copy(record.begin(), record.end(), block.begin() + at);
   std::string line(kMaxLineBytes, '\0');
@@ -136,18 +140,26 @@ TEST(LineRecord, HeaderOnlyAndZeroLength) {
 }
 
 TEST(LineRecord, TextBeyondTheBlockReadsAsZero) {
-  // A record at word 1022 claiming 63 words has one text word in the block.
-  EXPECT_EQ(render({headerWord(63, 1, 0), wordOfCodes({001, 002})}, SeqType::off, 1022), "AB\n");
-  EXPECT_EQ(render({headerWord(63, 1, 0)}, SeqType::normal, 1023), "1=\n");
+  // A record on the last word but one claiming the most words has one text
+  // word in the block; on the last word, none.
+  EXPECT_EQ(render({headerWord(kMaxRecordWords, 1, 0), wordOfCodes({001, 002})}, SeqType::off,
+                   kLastBlockWord - 1),
+            "AB\n");
+  EXPECT_EQ(render({headerWord(kMaxRecordWords, 1, 0)}, SeqType::normal, kLastBlockWord), "1=\n");
 }
 
 TEST(LineRecord, SkipFlags) {
   const CdcWord plain = headerWord(2, 1, 0);
   EXPECT_FALSE(isSkipped(plain));
-  EXPECT_TRUE(isSkipped(plain | CdcWord{1} << 57));
-  EXPECT_TRUE(isSkipped(plain | CdcWord{1} << 53));
-  // Neighbouring bits that are not read.
-  EXPECT_FALSE(isSkipped(plain | CdcWord{1} << 58 | CdcWord{1} << 56 | CdcWord{1} << 52));
+  EXPECT_TRUE(isSkipped(withField(plain, kSkip57Field, 1)));
+  EXPECT_TRUE(isSkipped(withField(plain, kSkip53Field, 1)));
+  // The bits on either side of each flag are not read.
+  CdcWord neighbours = plain;
+  for (const WordField flag : {kSkip57Field, kSkip53Field}) {
+    neighbours = withField(neighbours, WordField{flag.top + 1, 1}, 1);
+    neighbours = withField(neighbours, WordField{flag.top - 1, 1}, 1);
+  }
+  EXPECT_FALSE(isSkipped(neighbours));
 }
 
 }  // namespace
