@@ -48,6 +48,12 @@ bool splitOption(const Token& token, std::string& key, Token& value) {
   return true;
 }
 
+// The entries that statements give to one index (the master index or a
+// subindex), for the warnings about entries the lister never reads.
+struct IndexState {
+  std::map<std::int64_t, std::pair<std::uint64_t, std::size_t>> entries;  // key and line
+};
+
 struct BlockState {
   int nextWord = kFirstRecordWord;  // where the next record begins
   std::optional<std::int64_t> limit;
@@ -56,9 +62,10 @@ struct BlockState {
 
 class Parser {
  public:
-  explicit Parser(WorkfileImage& image) : image_(image) {}
+  Parser(WorkfileImage& image, std::vector<std::string>& warnings)
+      : image_(image), warnings_(warnings) {}
 
-  bool statement(const std::vector<Token>& tokens, std::string& error);
+  bool statement(const std::vector<Token>& tokens, std::size_t lineNumber, std::string& error);
   void finish();
 
  private:
@@ -72,8 +79,16 @@ class Parser {
   bool size(const std::vector<Token>& tokens, std::string& error);
 
   void write(std::uint64_t offset, CdcWord value) { image_.writes.push_back({offset, value}); }
+  void warn(std::size_t line, const std::string& what) {
+    warnings_.push_back("line " + std::to_string(line) + ": warning: " + what);
+  }
+  void warnEntriesAfterTheEnd(const IndexState& index, const char* name, std::int64_t first);
 
   WorkfileImage& image_;
+  std::vector<std::string>& warnings_;
+  std::size_t line_ = 0;
+  IndexState master_;
+  std::map<std::int32_t, IndexState> subindexes_;
   std::optional<std::int32_t> subindex_;
   std::map<std::int32_t, BlockState> blocks_;
   std::int32_t block_ = 0;  // the current block's PRU, 0 before any
@@ -93,7 +108,9 @@ bool expectCount(const std::vector<Token>& tokens, std::size_t count, std::strin
   return true;
 }
 
-bool Parser::statement(const std::vector<Token>& tokens, std::string& error) {
+bool Parser::statement(const std::vector<Token>& tokens, std::size_t lineNumber,
+                       std::string& error) {
+  line_ = lineNumber;
   const Token& keyword = tokens[0];
   if (!keyword.quoted) {
     const std::string& k = keyword.text;
@@ -183,6 +200,15 @@ bool Parser::indexEntry(const std::vector<Token>& tokens, const char* label,
       withField(withField(0, kFormatField, value("format")), kNlinesField, value("nlines"));
   const CdcWord b = withField(withField(0, kPruField, value("pru")), kLineKeyField, value("key"));
   const std::uint64_t offset = indexOffset + 2 * kWordBytes * static_cast<std::uint64_t>(entry);
+  const std::uint64_t key = fieldOf(b, kLineKeyField);
+  const bool isMaster = entries == kMasterEntries;
+  (isMaster ? master_ : subindexes_[*subindex_]).entries[entry] = {key, line_};
+  if (key != 0 && !isMaster && entry < kFirstSubindexEntry) {
+    warn(line_, "subindex entry 0 is never listed: the lister reads entries from 1");
+  }
+  if (key != 0 && fieldOf(b, kPruField) == 0) {
+    warn(line_, "pru=0 names no PRU (they are numbered from 1): the lister reads nothing there");
+  }
   write(offset, a);
   write(offset + kWordBytes, b);
   return true;
@@ -362,8 +388,28 @@ bool Parser::size(const std::vector<Token>& tokens, std::string& error) {
   return true;
 }
 
+// Warns of each entry with a key that follows the first entry (from `first`)
+// whose key is 0 or that no statement gives: the lister stops there.
+void Parser::warnEntriesAfterTheEnd(const IndexState& index, const char* name, std::int64_t first) {
+  std::int64_t end = first;
+  while (index.entries.count(end) != 0 && index.entries.at(end).first != 0) {
+    ++end;
+  }
+  for (const auto& [entry, keyAndLine] : index.entries) {
+    if (entry > end && keyAndLine.first != 0) {
+      warn(keyAndLine.second, std::string(name) + " entry " + std::to_string(entry) +
+                                  " is never read: the list ends at entry " + std::to_string(end) +
+                                  ", whose key is 0");
+    }
+  }
+}
+
 // Word 0 of each block gets its limit, and the raw words come last.
 void Parser::finish() {
+  warnEntriesAfterTheEnd(master_, "master", 0);
+  for (const auto& [pru, index] : subindexes_) {
+    warnEntriesAfterTheEnd(index, "subindex", kFirstSubindexEntry);
+  }
   for (const auto& [pru, state] : blocks_) {
     const std::int64_t limit = state.limit.value_or(state.nextWord);
     image_.writes[state.limitWrite].value = static_cast<std::uint32_t>(limit);
@@ -373,9 +419,11 @@ void Parser::finish() {
 
 }  // namespace
 
-bool parseDescription(std::string_view description, WorkfileImage& image, std::string& error) {
+bool parseDescription(std::string_view description, WorkfileImage& image, std::string& error,
+                      std::vector<std::string>* warnings) {
   image = {};
-  Parser parser(image);
+  std::vector<std::string> ignored;
+  Parser parser(image, warnings != nullptr ? *warnings : ignored);
   std::vector<Token> tokens;
   std::size_t lineNumber = 0;
   while (!description.empty()) {
@@ -387,7 +435,8 @@ bool parseDescription(std::string_view description, WorkfileImage& image, std::s
       text.remove_suffix(1);
     }
     std::string what;
-    if (!splitLine(text, tokens, what) || (!tokens.empty() && !parser.statement(tokens, what))) {
+    if (!splitLine(text, tokens, what) ||
+        (!tokens.empty() && !parser.statement(tokens, lineNumber, what))) {
       error = "line " + std::to_string(lineNumber) + ": " + what;
       return false;
     }

@@ -5,13 +5,19 @@
 
 namespace qebpl::builder {
 
-bool buildWorkfile(std::string_view description, std::string& bytes, std::string& error) {
+bool buildWorkfile(std::string_view description, std::string& bytes, std::string& error,
+                   std::vector<std::string>& warnings) {
   WorkfileImage image;
-  if (!parseDescription(description, image, error)) {
+  if (!parseDescription(description, image, error, &warnings)) {
     return false;
   }
   bytes = imageBytes(image);
   return true;
+}
+
+bool buildWorkfile(std::string_view description, std::string& bytes, std::string& error) {
+  std::vector<std::string> warnings;
+  return buildWorkfile(description, bytes, error, warnings);
 }
 
 }  // namespace qebpl::builder

@@ -16,4 +16,9 @@ namespace qebpl::builder {
 // `error` as "line N: what is wrong", for a bad description.
 bool buildWorkfile(std::string_view description, std::string& bytes, std::string& error);
 
+// The same, adding "line N: warning: ..." to `warnings` for each statement
+// that puts something where the lister never looks.
+bool buildWorkfile(std::string_view description, std::string& bytes, std::string& error,
+                   std::vector<std::string>& warnings);
+
 }  // namespace qebpl::builder

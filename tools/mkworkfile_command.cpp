@@ -1,0 +1,60 @@
+#include "mkworkfile_command.h"
+
+#include <cstring>
+
+namespace qebpl::builder {
+
+namespace {
+
+bool isOption(const char* argument) {
+  return argument[0] == '-' && argument[1] != '\0';
+}
+
+MkworkfileCommand wrong(std::string what) {
+  MkworkfileCommand command;
+  command.wrong = std::move(what);
+  return command;
+}
+
+}  // namespace
+
+MkworkfileCommand parseMkworkfileCommand(int argc, const char* const* argv) {
+  if (argc < 2) {
+    return wrong("no DESCRIPTION and OUTPUT given");
+  }
+  const char* first = argv[1];
+  MkworkfileCommand command;
+  int operands = 2;  // after the option, if any
+  int at = 1;
+  if (std::strcmp(first, "-help") == 0) {
+    command.kind = MkworkfileCommand::Kind::help;
+    operands = 0;
+    at = 2;
+  } else if (std::strcmp(first, "-describe") == 0) {
+    command.kind = MkworkfileCommand::Kind::describe;
+    at = 2;
+    if (argc < 3) {
+      return wrong("-describe needs a WORKFILE");
+    }
+  } else if (isOption(first)) {
+    return wrong(std::string("unknown option ") + first);
+  } else {
+    command.kind = MkworkfileCommand::Kind::build;
+    if (argc < 3) {
+      return wrong("no OUTPUT given after the DESCRIPTION");
+    }
+  }
+  const int given = argc - at;
+  if (given > operands) {
+    return wrong(std::string("unexpected argument ") + argv[at + operands]);
+  }
+  if (given >= 1) {
+    command.input = argv[at];
+  }
+  if (given >= 2) {
+    command.output = argv[at + 1];
+  }
+  return command;
+}
+
+}  // namespace qebpl::builder

@@ -1,0 +1,18 @@
+// The command line of mkworkfile: build, describe, or print the help.
+#pragma once
+
+#include <string>
+
+namespace qebpl::builder {
+
+struct MkworkfileCommand {
+  enum class Kind { help, build, describe, wrong };
+  Kind kind = Kind::wrong;
+  const char* input = nullptr;  // the description, or the workfile to describe
+  const char* output = "-";     // the workfile, or the description; "-" is standard output
+  std::string wrong;            // what is wrong with the command line
+};
+
+MkworkfileCommand parseMkworkfileCommand(int argc, const char* const* argv);
+
+}  // namespace qebpl::builder

@@ -1,0 +1,264 @@
+#include "structure_description.h"
+
+#include <algorithm>
+#include <set>
+
+#include "record_text.h"
+
+namespace qebpl::builder {
+
+namespace {
+
+constexpr std::int64_t kWord = static_cast<std::int64_t>(kWordBytes);
+
+void addLine(std::string& out, const std::string& statement, const std::string& comment) {
+  out += statement;
+  out += "   # ";
+  out += comment;
+  out += '\n';
+}
+
+std::string number(std::int64_t value) {
+  return std::to_string(value);
+}
+
+// " format=F nlines=N" for the fields that are not zero.
+std::string entryFields(const IndexEntry& entry) {
+  std::string fields = " pru=" + number(entry.pru()) + " key=" + number(entry.lineKey());
+  if (entry.format() != 0) {
+    fields += " format=" + number(entry.format());
+  }
+  if (entry.nlines() != 0) {
+    fields += " nlines=" + number(entry.nlines());
+  }
+  return fields;
+}
+
+IndexEntry entryAt(const FileWords& file, std::int64_t index, int k) {
+  const std::int64_t at = index + 2 * kWord * k;
+  return {file.at(at), file.at(at + kWord)};
+}
+
+// Where a master entry leads, for its comment.
+std::string subindexComment(const FileWords& file, std::int32_t pru, bool seen) {
+  switch (subindexTarget(file, pru)) {
+    case Target::pruZero:
+      return "PRU 0: no subindex, the lister reads nothing there";
+    case Target::pastEnd:
+      return "subindex at PRU " + number(pru) + ", byte " + number(pruOffset(pru)) +
+             ", past the end of the file: the lister reads nothing there";
+    case Target::inFile:
+      break;
+  }
+  return "subindex at PRU " + number(pru) + ", byte " + number(pruOffset(pru)) +
+         (seen ? ", walked again" : "");
+}
+
+std::string blockComment(const FileWords& file, std::int32_t pru, bool seen) {
+  switch (blockTarget(file, pru)) {
+    case Target::pruZero:
+      return "PRU 0: no text block, the lister reads nothing there";
+    case Target::pastEnd:
+      return "text block at byte " + number(textBlockOffset(pru)) +
+             ", past the end of the file: the lister reads nothing there";
+    case Target::inFile:
+      break;
+  }
+  return "text block at byte " + number(textBlockOffset(pru)) + (seen ? ", listed again" : "");
+}
+
+void describeHeader(const WalkPlan& plan, const FileWords& file, std::vector<Section>& sections) {
+  std::string out = "# ---- PRU 1, the header PRU: word 0 holds the magic word\n";
+  if (plan.magic) {
+    addLine(out, "magic", "word 0: QEBPLOVEX2 in the codes 21 05 02 20 14 17 26 05 30 35");
+  } else {
+    out +=
+        "# Word 0 is not the magic word: the lister stops there (\"First word is not\n"
+        "# QEBPLOVEX2\"). What follows is what it would read after it.\n";
+  }
+  if (file.size() < static_cast<std::uint64_t>(kOpeningBytes)) {
+    out += "# The file ends before the master index does: the lister does not list it.\n";
+  }
+  sections.push_back({Part::header, 0, 0, pruOffset(kMasterIndexPru), out});
+}
+
+void describeMaster(const WalkPlan& plan, const FileWords& file, std::vector<Section>& sections) {
+  const std::int64_t index = pruOffset(kMasterIndexPru);
+  std::string out =
+      "\n# ---- PRU 2, the master index: entries 0 to 31 of two words, each naming a\n"
+      "# subindex of three PRUs; the first entry with key=0 ends the list.\n";
+  std::set<std::int32_t> seen;
+  for (int k = 0; k < plan.masterEntries; ++k) {
+    const IndexEntry entry = entryAt(file, index, k);
+    const bool again = !seen.insert(entry.pru()).second;
+    addLine(out, "master " + number(k) + entryFields(entry),
+            "master entry " + number(k) + " -> " + subindexComment(file, entry.pru(), again));
+  }
+  if (plan.masterEntries == 0) {
+    out += "# Master entry 0 has key 0: the lister lists no line.\n";
+  }
+  sections.push_back({Part::master, 0, index, index + kPruBytes, out});
+}
+
+std::string lineStatement(const BlockPlan& block, const RecordPlan& record, const FileWords& file) {
+  const CdcWord header = record.header;
+  std::string statement = "line seq=" + number(seqInt(header));
+  if (seqFrac(header) != 0) {
+    statement += " frac=" + number(seqFrac(header));
+  }
+  if (skipFlag57(header) != 0) {
+    statement += " skip57";
+  }
+  if (skipFlag53(header) != 0) {
+    statement += " skip53";
+  }
+  if (lineLength(header) != 1 + record.textWords) {
+    statement += " len=" + number(lineLength(header));
+  }
+  std::vector<CdcWord> words;
+  for (int w = 1; w <= record.textWords; ++w) {
+    words.push_back(file.at(block.offset + kWord * (record.word + w)) & kWordBitsMask);
+  }
+  if (!words.empty()) {
+    statement += " " + recordText(words);
+  }
+  return statement;
+}
+
+std::string recordComment(const RecordPlan& record) {
+  const int last = record.word + record.textWords;
+  std::string comment = last == record.word ? "word " + number(record.word)
+                                            : "words " + number(record.word) + "-" + number(last);
+  const int length = lineLength(record.header);
+  if (length == 0) {
+    comment += "; lineLength 0 ends the block";
+  } else if (length > 1 + record.textWords) {
+    comment += "; lineLength " + number(length) + " runs past word " + number(kLastBlockWord) +
+               ", the lister reads zeros there";
+  }
+  return comment;
+}
+
+void describeBlock(const WalkPlan& plan, std::size_t item, const FileWords& file,
+                   std::vector<Section>& sections) {
+  const BlockPlan& block = plan.blocks[item];
+  const std::int64_t end = block.offset + kWord * kBlockWords;
+  std::string out = "\n";
+  std::string statement = "block " + number(block.pru);
+  const std::int32_t limit = blockWordLimit(file.at(block.offset));
+  if (limit != block.builderEnd()) {
+    statement += " limit=" + number(limit);
+  }
+  std::string comment = "text block " + number(block.pru) + ", " + byteRange(block.offset, end);
+  const std::int64_t before = pruOffset(block.pru) - block.offset;
+  if (before != 0) {
+    comment += " (" + number(before) + " bytes before PRU " + number(block.pru) + ")";
+  }
+  comment += ": word 0 the word limit, records from word 2";
+  if (!block.named) {
+    out += "# No index entry names this block: the lister never reads it.\n";
+  }
+  addLine(out, statement, comment);
+  if (block.records.empty()) {
+    out += "# Word 2 is zero: the block holds no record.\n";
+  }
+  for (const RecordPlan& record : block.records) {
+    addLine(out, lineStatement(block, record, file), recordComment(record));
+  }
+  sections.push_back({Part::block, item, block.offset, end, out});
+}
+
+void describeSubindex(const WalkPlan& plan, std::size_t item, const FileWords& file,
+                      std::set<std::int32_t>& seenBlocks, std::vector<Section>& sections) {
+  const SubindexPlan& sub = plan.subindexes[item];
+  const std::int64_t end = sub.offset + kWord * kSubindexWords;
+  std::string out = "\n";
+  if (sub.entries == 0) {
+    out += "# The subindex at PRU " + number(sub.pru) + ", " + byteRange(sub.offset, end) +
+           ", names no block: entry 1 has key 0.\n";
+  } else {
+    addLine(out, "subindex " + number(sub.pru),
+            "PRUs " + number(sub.pru) + "-" + number(sub.pru + kSubindexPrus - 1) + ", " +
+                byteRange(sub.offset, end) +
+                ": entries from 1 (entry 0 is never listed), key=0 ends the list");
+  }
+  for (int j = kFirstSubindexEntry; j <= sub.entries; ++j) {
+    const IndexEntry entry = entryAt(file, sub.offset, j);
+    const bool again = !seenBlocks.insert(entry.pru()).second;
+    addLine(out, "entry " + number(j) + entryFields(entry),
+            "subindex entry " + number(j) + " -> " + blockComment(file, entry.pru(), again));
+  }
+  sections.push_back({Part::subindex, item, sub.offset, end, out});
+  for (const std::size_t block : sub.newBlocks) {
+    describeBlock(plan, block, file, sections);
+  }
+}
+
+std::string partName(const Section& section, const WalkPlan& plan) {
+  switch (section.part) {
+    case Part::header:
+      return "the header PRU";
+    case Part::master:
+      return "the master index";
+    case Part::subindex:
+      return "the subindex at PRU " + number(plan.subindexes[section.item].pru);
+    case Part::block:
+      break;
+  }
+  return "text block " + number(plan.blocks[section.item].pru);
+}
+
+// A note before each structure whose bytes others share: what the statements
+// write there may be written over, and raw words give the file's bytes.
+void noteOverlaps(const WalkPlan& plan, std::vector<Section>& sections) {
+  std::vector<std::size_t> order(sections.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+  }
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return sections[a].begin < sections[b].begin; });
+  std::vector<std::string> notes(sections.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const Section& a = sections[order[i]];
+    for (std::size_t j = i + 1; j < order.size() && sections[order[j]].begin < a.end; ++j) {
+      const Section& b = sections[order[j]];
+      notes[order[i]] += "# Shares " + byteRange(b.begin, std::min(a.end, b.end)) + " with " +
+                         partName(b, plan) + ".\n";
+      notes[order[j]] += "# Shares " + byteRange(b.begin, std::min(a.end, b.end)) + " with " +
+                         partName(a, plan) + ".\n";
+    }
+  }
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    if (!notes[i].empty()) {
+      const std::size_t at = sections[i].statements.find_first_not_of('\n');
+      sections[i].statements.insert(
+          at == std::string::npos ? sections[i].statements.size() : at,
+          notes[i] + "# Where their statements differ, raw words give the file's bytes.\n");
+    }
+  }
+}
+
+}  // namespace
+
+std::string byteRange(std::int64_t begin, std::int64_t end) {
+  return "bytes " + number(begin) + "-" + number(end - 1);
+}
+
+std::vector<Section> describeStructure(const WalkPlan& plan, const FileWords& file) {
+  std::vector<Section> sections;
+  describeHeader(plan, file, sections);
+  describeMaster(plan, file, sections);
+  std::set<std::int32_t> seenBlocks;
+  for (std::size_t s = 0; s < plan.subindexes.size(); ++s) {
+    describeSubindex(plan, s, file, seenBlocks, sections);
+  }
+  for (std::size_t b = 0; b < plan.blocks.size(); ++b) {
+    if (!plan.blocks[b].named) {
+      describeBlock(plan, b, file, sections);
+    }
+  }
+  noteOverlaps(plan, sections);
+  return sections;
+}
+
+}  // namespace qebpl::builder
