@@ -1,11 +1,15 @@
 // The walk end to end: master index, subindexes, text blocks and line
 // records of workfiles built from their descriptions, compared byte for byte.
+// The expected listings are literal data, the independent side; raw words
+// are given as literal octal where a case must not lean on the builder, which
+// places fields through the format library.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "format/layout.h"
 #include "tool_process.h"
 
 namespace qebpl::testing {
@@ -81,7 +85,7 @@ std::vector<ListingCase> listingCases() {
 
 std::string masterIndexFull() {
   std::string d = "magic\n";
-  for (int k = 0; k < 32; ++k) {
+  for (int k = 0; k < kMasterEntries; ++k) {
     d += "master " + std::to_string(k) + " pru=3 key=1\n";
   }
   // Read as a 33rd master entry, this subindex entry 0 would list the block again.
@@ -90,7 +94,7 @@ std::string masterIndexFull() {
 
 std::string subindexFull() {
   std::string d = "magic\nmaster 0 pru=3 key=1\nsubindex 3\n";
-  for (int j = 1; j < 96; ++j) {
+  for (int j = kFirstSubindexEntry; j < kSubindexEntries; ++j) {
     d += "entry " + std::to_string(j) + " pru=6 key=" + std::to_string(j) + "\n";
   }
   return d + "block 6\nline seq=1 \"A\"\n";
@@ -108,6 +112,16 @@ std::vector<ListingCase> walkCases() {
       "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\n"
       "block 6\nline seq=1 \"A\"\n";
   const std::string threeRecords = "line seq=1 \"A\"\nline seq=2 \"B\"\nline seq=3 \"C\"\n";
+  // Records of two words ("1=A") from word 2 up to, not including, word `end`
+  // of the block; `end` is even.
+  const auto twoWordRecords = [](int end) {
+    return repeat("line seq=1 \"A\"\n", (end - kFirstRecordWord) / 2);
+  };
+  const auto twoWordLines = [](int end) { return repeat("1=A\n", (end - kFirstRecordWord) / 2); };
+  // Words that follow block 6 in the file (PRU 22): read as text they would
+  // show "UVWXYZUVWX".
+  const std::string afterBlock6 =
+      "word 22 0 25262730313225262730\nword 22 1 25262730313225262730\n";
   return {
       // Text blocks lie 16 bytes earlier for each whole 16 in their PRU number;
       // a decoy record stands where an uncorrected read would find one.
@@ -159,12 +173,36 @@ std::vector<ListingCase> walkCases() {
            "blockword 6 3 40000014000000\nblockword 6 4 03000000000000000000\n",
        ""},
       {"LimitBeyondBlockStopsAtItsEnd",
-       std::string(kOneBlock) + "block 6 limit=5000\n" + repeat("line seq=1 \"A\"\n", 511),
-       repeat("1=A\n", 511)},
+       std::string(kOneBlock) + "block 6 limit=5000\n" + twoWordRecords(kBlockWords) + afterBlock6,
+       twoWordLines(kBlockWords)},
       {"RecordRunningPastBlockEnd",
-       std::string(kOneBlock) + "block 6 limit=5000\n" + repeat("line seq=1 \"A\"\n", 509) +
+       std::string(kOneBlock) + "block 6 limit=5000\n" + twoWordRecords(kLastBlockWord - 3) +
            "line seq=2 len=10 \"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\"\n",
-       repeat("1=A\n", 509) + "2=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\n"},
+       twoWordLines(kLastBlockWord - 3) + "2=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\n"},
+      // The last word of the block: a record header there is listed, and the
+      // walk ends after it however far the word limit lies.
+      {"HeaderOnLastWordListed",
+       std::string(kOneBlock) + "block 6 limit=5000\n" + twoWordRecords(kLastBlockWord - 1) +
+           "line seq=2\n"
+           "blockword 6 1023 20000014000000\n"  // lineLength 1, seqInt 3
+           + afterBlock6,
+       twoWordLines(kLastBlockWord - 1) + "2=\n3=\n"},
+      // Text words that would lie beyond word 1023 read as zero, not as the
+      // words that follow the block in the file.
+      {"HeaderOnLastWordClaimingText",
+       std::string(kOneBlock) + "block 6 limit=5000\n" + twoWordRecords(kLastBlockWord - 1) +
+           "line seq=2\n"
+           "blockword 6 1023 1760000014000000\n"  // lineLength 63, seqInt 3
+           + afterBlock6,
+       twoWordLines(kLastBlockWord - 1) + "2=\n3=\n"},
+      {"TextRunsPastLastWord",
+       std::string(kOneBlock) + "block 6 limit=5000\n" + twoWordRecords(kLastBlockWord - 3) +
+           "line seq=2\n"
+           "blockword 6 1021 240000014000000\n"       // lineLength 10, seqInt 3
+           "blockword 6 1022 01020304050607101112\n"  // ABCDEFGHIJ
+           "blockword 6 1023 13141516172021222324\n"  // KLMNOPQRST
+           + afterBlock6,
+       twoWordLines(kLastBlockWord - 3) + "2=\n3=ABCDEFGHIJKLMNOPQRST\n"},
       {"ZeroLengthRecordEndsItsBlock",
        "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nentry 2 pru=30 key=1\n"
        "block 6\nline seq=1 len=0 \"A\"\nline seq=2 \"B\"\nblock 30\nline seq=3 \"C\"\n",
@@ -242,8 +280,9 @@ std::vector<ListingCase> walkCases() {
        "1=A\n",
        {},
        warning("the text block at PRU 0")},
-      {"MasterIndexWithoutEnd", masterIndexFull(), repeat("1=A\n", 32)},
-      {"SubindexWithoutEnd", subindexFull(), repeat("1=A\n", 95)},
+      {"MasterIndexWithoutEnd", masterIndexFull(), repeat("1=A\n", kMasterEntries)},
+      {"SubindexWithoutEnd", subindexFull(),
+       repeat("1=A\n", kSubindexEntries - kFirstSubindexEntry)},
   };
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/output.h"
+#include "format/layout.h"
 #include "tool_process.h"
 
 namespace qebpl::testing {
@@ -18,17 +19,17 @@ namespace {
 
 constexpr char kWriteErrorMessage[] = "QEBPLList: error writing standard output\n";
 
-// A blank escape of 63, five to a text word: 62 text words make a record
-// whose line holds 19530 blanks.
+// Blank escapes of 63, five to a text word, in every text word a record can
+// have: a line of 19530 blanks.
 std::string longBlankRecord(int seq) {
   std::string line = "line seq=" + std::to_string(seq) + " codes";
-  for (int i = 0; i < 310; ++i) {
+  for (int i = 0; i < kMaxTextWords * kWordChars / 2; ++i) {
     line += " 00 77";
   }
   return line + "\n";
 }
 
-// One block of 16 records of 63 words, listed four times through four
+// One block of 16 records of the most words, listed four times through four
 // subindex entries: about 1.2 MB of listing.
 std::string largeDescription() {
   std::string description = "magic\nmaster 0 pru=3 key=1\nsubindex 3\n";
