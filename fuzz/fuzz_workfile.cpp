@@ -16,12 +16,12 @@
 #include <iterator>
 
 #include "cli/options.h"
-#include "cli/output.h"
 #include "cli/run.h"
 #include "format/line_text.h"
 #include "format/line_text_avx2.h"
 #include "fuzz_target.h"
 #include "harness_options.h"
+#include "io/output.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/output.h"
+#include "io/output.h"
 
 namespace qebpl::testing {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/output.h"
 #include "format/layout.h"
+#include "io/output.h"
 #include "tool_process.h"
 
 namespace qebpl::testing {

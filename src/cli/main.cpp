@@ -1,5 +1,9 @@
+#include <cstdio>
+
 #include "cli/run.h"
+#include "io/output.h"
 
 int main(int argc, char** argv) {
-  return qebpl::runOnStandardOutput(argc, argv);
+  qebpl::Output standardOutput(stdout);  // the only buffer of standard output
+  return qebpl::runOnStandardOutput(argc, argv, standardOutput);
 }

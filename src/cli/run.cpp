@@ -74,15 +74,7 @@ int runTool(int argc, const char* const* argv, Output& out, std::FILE* messages)
   return listOpenWorkfile(file, options.fileName, options.seqtype, out, messages);
 }
 
-namespace {
-
-// Standard output's buffer, made before main runs.
-Output standardOutput(stdout);
-
-}  // namespace
-
-int runOnStandardOutput(int argc, const char* const* argv) {
-  Output& out = standardOutput;
+int runOnStandardOutput(int argc, const char* const* argv, Output& out) {
   const int status = runTool(argc, argv, out, stderr);
   if (!out.flush()) {
     reportOutputFailed();

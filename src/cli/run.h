@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "cli/output.h"
 #include "format/line_text.h"
+#include "io/output.h"
 
 namespace qebpl {
 
@@ -22,8 +22,9 @@ int runTool(int argc, const char* const* argv, Output& out, std::FILE* messages)
 int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Output& out,
                      std::FILE* messages);
 
-// runTool on standard output; a failed write to it is reported on standard
-// error and gives status 2.
-int runOnStandardOutput(int argc, const char* const* argv);
+// runTool into `out`, the Output of standard output, with its messages on
+// standard error; a failed write to standard output is reported there too
+// and gives status 2.
+int runOnStandardOutput(int argc, const char* const* argv, Output& out);
 
 }  // namespace qebpl

@@ -7,11 +7,11 @@
 #include <cstdio>
 
 #include "cli/diagnostics.h"
-#include "cli/output.h"
 #include "cli/workfile_input.h"
 #include "format/cdc_word.h"
 #include "format/layout.h"
 #include "format/line_text.h"
+#include "io/output.h"
 
 namespace qebpl {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "cli/output.h"
 #include "format/cdc_word.h"
+#include "io/output.h"
 
 namespace qebpl {
 
