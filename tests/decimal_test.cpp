@@ -48,5 +48,18 @@ TEST(Decimal, GeneralWriterTakesTheWholeRange) {
   }
 }
 
+// Its preconditions hold the shift of its word below 64 bits: a ninth digit
+// would be lost without a word. Checked where assertions are on (the sanitize
+// build).
+TEST(Decimal, SmallWriterRefusesWhatItCannotWrite) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "assertions are off in this build";
+#else
+  char small[16];
+  EXPECT_DEATH(appendSmallDecimal(small, 100000000, 1), "value");
+  EXPECT_DEATH(appendSmallDecimal(small, 5, 9), "minDigits");
+#endif
+}
+
 }  // namespace
 }  // namespace qebpl

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -56,14 +57,17 @@ inline char* appendDecimal(char* out, std::uint32_t value, int minDigits) {
   return end;
 }
 
-// appendDecimal for a value below 10^8, without a loop: the four digit pairs
-// come from two divisions that do not wait on each other, are put together
-// in one 64-bit word, first digit lowest, and the word is shifted to drop the
-// zeros on the left that are not wanted. Writes eight bytes, so up to 8 -
-// digits past the end it returns. A pair is loaded as one 16-bit value and,
-// on a big-endian host, swapped to have its first digit lowest there too; the
-// word is stored as it is on a little-endian host, swapped on a big-endian one.
+// appendDecimal for a value below 10^8 with minDigits 0 to 8 (the 20-bit
+// fields of a sequence number have at most 7 digits), without a loop: the
+// four digit pairs come from two divisions that do not wait on each other,
+// are put together in one 64-bit word, first digit lowest, and the word is
+// shifted to drop the zeros on the left that are not wanted. Writes eight
+// bytes, so up to 8 - digits past the end it returns. A pair is loaded as one
+// 16-bit value and, on a big-endian host, swapped to have its first digit
+// lowest there too; the word is stored as it is on a little-endian host,
+// swapped on a big-endian one.
 inline char* appendSmallDecimal(char* out, std::uint32_t value, int minDigits) {
+  assert(value < kPowersOfTen[8] && minDigits >= 0 && minDigits <= 8);
   const auto pair = [](std::uint32_t n) {
     std::uint16_t digits = 0;
     std::memcpy(&digits, &kDigitPairs[std::size_t{2} * n], 2);
