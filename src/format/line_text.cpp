@@ -153,14 +153,22 @@ std::size_t decodeTextSerial(const CdcWord* words, int count, char* out) {
 
 namespace {
 
+// QEBPL_VECTOR_DECODER (set by the build, 0 or 1) says whether texts may go to
+// the vector decoder at all; without it the serial loop decodes every text.
+#if QEBPL_VECTOR_DECODER
 const bool kDecodeWithAvx2 = haveAvx2();
+#endif
 
 // decodeText for a text of which `readable` words may be read.
 std::size_t decodeTextWithin(const CdcWord* words, int count, int readable, char* out) {
+#if QEBPL_VECTOR_DECODER
   std::size_t size = 0;
   if (kDecodeWithAvx2 && decodeTextAvx2(words, count, readable, out, size)) {
     return size;
   }
+#else
+  static_cast<void>(readable);
+#endif
   return decodeTextSerial(words, count, out);
 }
 
