@@ -10,4 +10,4 @@ set_tests_properties(fuzz_corpus_replay PROPERTIES LABELS fuzz TIMEOUT 120)
 
 add_executable(write_error_tests write_error_test.cpp)
 target_link_libraries(write_error_tests PRIVATE tool_process GTest::gtest_main)
-gtest_discover_tests(write_error_tests)
+gtest_discover_tests(write_error_tests PROPERTIES LABELS tool)
