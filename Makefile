@@ -1,19 +1,40 @@
 # Thin wrappers over the CMake presets.
 .PHONY: all build run test bench tidy clean
 
+# The make that CMake runs inside is told nothing about directories, and the
+# builds and tests use every core of the machine unless the environment says
+# otherwise.
+MAKEFLAGS += --no-print-directory
+NPROC := $(shell nproc 2> /dev/null || echo 2)
+export CMAKE_BUILD_PARALLEL_LEVEL ?= $(NPROC)
+export CTEST_PARALLEL_LEVEL ?= $(NPROC)
+
+# build, run and test work in the build directory of PRESET: default, or
+# without-gtest to build as a machine without GoogleTest does.
+PRESET ?= default
+BUILD_DIR := build/$(PRESET)
+
 all: build
 
 build:
-	cmake --preset default
-	cmake --build --preset default
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET)
 
-# Lists the bundled example workfile.
-run: build
-	./build/default/QEBPLList build/default/examples/sample.wf
+# Builds the tool and the example workfile (and the builder that makes it)
+# and lists the example.
+run:
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) --target QEBPLList sample_workfile
+	./$(BUILD_DIR)/QEBPLList $(BUILD_DIR)/examples/sample.wf
 
-# Builds and runs every test.
+# Builds and runs every test. Without GoogleTest the configuration says why
+# the tests are skipped (QEBPL_TESTS_SKIPPED in its cache), and so does this.
 test:
-	cmake --workflow --preset default
+	cmake --preset $(PRESET)
+	@skipped=$$(sed -n 's/^QEBPL_TESTS_SKIPPED:INTERNAL=//p' $(BUILD_DIR)/CMakeCache.txt); \
+	  if [ -n "$$skipped" ]; then echo "$$skipped" >&2; exit 1; fi
+	cmake --build --preset $(PRESET)
+	ctest --preset $(PRESET)
 
 # Measures the tool against cat on the largest workfiles (prints a table).
 bench: build
