@@ -5,8 +5,11 @@
 // MASTERS master index entries (at most 31), each to a subindex of ENTRIES
 // entries (at most 94), each entry to a text block of its own, every block
 // filled with line records to its last word. The subindexes lie from PRU 3 on,
-// three PRUs each; the blocks follow, 17 PRUs apart, since a block of 16 PRUs
-// starts up to 16 bytes before its PRU for each whole 16 in the PRU number.
+// three PRUs each; each block follows at the first PRU where it overlaps
+// nothing before it: 17 PRUs on, since a block of 16 PRUs starts 16 bytes
+// before its PRU for each whole 16 in the PRU number. The line texts are
+// fitted to their blocks through the builder's text encoder, so mkworkfile
+// makes exactly the records counted here.
 //
 // "text" lines are 20 to 70 characters of words in mixed case, digits and
 // punctuation; "blanks" lines are indented text with long blank runs, a few
@@ -17,22 +20,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "format/layout.h"
-#include "format/line_text.h"
+#include "text_encoder.h"
 
 namespace {
 
-using qebpl::kShift0;
-using qebpl::kShift2;
-using qebpl::textChars;
-
 constexpr int kMaxMasters = qebpl::kMasterEntries - 1;    // entry 31 ends the list
-constexpr int kMaxEntries = qebpl::kSubindexEntries - 2;  // entry 95 ends the list
+constexpr int kMaxEntries = qebpl::kSubindexEntries - 2;  // entry 0 is unused, 95 ends the list
 constexpr int kRecordWords = qebpl::kBlockWords - qebpl::kFirstRecordWord;
-constexpr int kBlockSpacing = qebpl::kBlockPrus + 1;
-constexpr int kMaxCount = 077;  // the largest count of a blank escape
+constexpr std::int32_t kBlockBytes =
+    qebpl::kBlockWords * static_cast<std::int32_t>(qebpl::kWordBytes);
 
 enum class Shape { text, blanks };
 
@@ -52,62 +52,14 @@ class Random {
   std::uint64_t state_ = 0x9E3779B97F4A7C15u;
 };
 
-// True when `shift` has `c` as a character (shift codes excluded, as mkworkfile
-// does, which picks the lowest shift that has it).
-bool inShift(int shift, char c) {
-  for (int code = 1; code < 64; ++code) {
-    if ((code < kShift0 || code > kShift2) &&
-        textChars[static_cast<std::size_t>(shift)][static_cast<std::size_t>(code)] == c) {
-      return true;
-    }
-  }
-  return false;
+// The codes that mkworkfile makes of a text, through the builder's encoder.
+int codesOf(std::string_view text) {
+  return static_cast<int>(qebpl::builder::encodeText(text).size());
 }
 
-// Counts the codes that mkworkfile makes of a text: a single blank is code
-// 55 (shifts 0 and 1) and a longer run blank escapes of up to 63; a character
-// not in the current shift costs a shift code first. `prefixCodes[i]` gets
-// the codes of the first i characters, so that a line can be cut to fit.
-int countCodes(const std::string& text, std::vector<int>* prefixCodes = nullptr) {
-  int shift = 0;
-  int codes = 0;  // for the characters before the pending blank run
-  int run = 0;
-  const auto runCodes = [&shift](int n) {
-    if (n == 0) {
-      return 0;
-    }
-    if (n == 1 && shift != 2) {
-      return 1;
-    }
-    return 2 * ((n + kMaxCount - 1) / kMaxCount);
-  };
-  if (prefixCodes != nullptr) {
-    prefixCodes->assign(1, 0);
-  }
-  for (const char c : text) {
-    if (c == ' ') {
-      ++run;
-    } else {
-      codes += runCodes(run);
-      run = 0;
-      if (!inShift(shift, c)) {
-        shift = 0;
-        while (!inShift(shift, c)) {
-          ++shift;
-        }
-        ++codes;
-      }
-      ++codes;
-    }
-    if (prefixCodes != nullptr) {
-      prefixCodes->push_back(codes + runCodes(run));
-    }
-  }
-  return codes + runCodes(run);
-}
-
-int textWordsOf(const std::string& text) {
-  return (countCodes(text) + qebpl::kWordChars - 1) / qebpl::kWordChars;
+// The text words of a record holding `text`.
+int textWordsOf(std::string_view text) {
+  return static_cast<int>(qebpl::builder::wordsOfCodes(qebpl::builder::encodeText(text)).size());
 }
 
 constexpr char kPunctuation[] = ",.;:()=+-*/'?!\"$#&";
@@ -162,19 +114,25 @@ std::string blanksLine(Random& random) {
 
 // `line` made to take exactly `textWords` text words: cut after the longest
 // start that fits, without blanks at its end, then filled up with letters.
+// A longer start never takes fewer codes, so the longest that fits is found
+// by halving.
 std::string fitLine(std::string line, int textWords) {
   const int most = textWords * qebpl::kWordChars;
-  std::vector<int> prefixCodes;
-  countCodes(line, &prefixCodes);
-  std::size_t keep = line.size();
-  while (prefixCodes[keep] > most) {
-    --keep;
+  std::size_t fits = 0;  // codesOf(first `fits` characters) <= most
+  std::size_t over = line.size() + 1;
+  while (over - fits > 1) {
+    const std::size_t middle = fits + (over - fits) / 2;
+    if (codesOf(std::string_view(line).substr(0, middle)) <= most) {
+      fits = middle;
+    } else {
+      over = middle;
+    }
   }
-  line.resize(keep);
+  line.resize(fits);
   while (!line.empty() && line.back() == ' ') {
     line.pop_back();
   }
-  while (countCodes(line) <= most - qebpl::kWordChars) {
+  while (codesOf(line) <= most - qebpl::kWordChars) {
     line += 'z';
   }
   return line;
@@ -247,12 +205,18 @@ int main(int argc, char** argv) {
     usage();
   }
 
-  const int firstSubindex = 3;
-  const std::int32_t subindexEnd = qebpl::pruOffset(firstSubindex + qebpl::kSubindexPrus * masters);
-  int firstBlock = firstSubindex + qebpl::kSubindexPrus * masters;
-  while (qebpl::textBlockOffset(firstBlock) < subindexEnd) {
-    ++firstBlock;
-  }
+  // The subindexes from PRU 3 on, then the blocks, each at the first PRU
+  // whose block lies wholly after everything before it.
+  const int firstSubindex = qebpl::kMasterIndexPru + 1;
+  std::int32_t usedBytes = qebpl::pruOffset(firstSubindex + qebpl::kSubindexPrus * masters);
+  int pru = firstSubindex;
+  const auto nextBlock = [&usedBytes, &pru] {
+    while (qebpl::textBlockOffset(pru) < usedBytes) {
+      ++pru;
+    }
+    usedBytes = qebpl::textBlockOffset(pru) + kBlockBytes;
+    return pru;
+  };
 
   Random random;
   int seq = 0;
@@ -263,12 +227,12 @@ int main(int argc, char** argv) {
     const int subindexPru = firstSubindex + qebpl::kSubindexPrus * k;
     subindexes += "subindex " + std::to_string(subindexPru) + "\n";
     for (int j = 1; j <= entries; ++j) {
-      const int pru = firstBlock + kBlockSpacing * (k * entries + j - 1);
+      const int blockPru = nextBlock();
       const std::vector<Record> records = blockRecords(shape, random, seq);
-      subindexes += "entry " + std::to_string(j) + " pru=" + std::to_string(pru) +
+      subindexes += "entry " + std::to_string(j) + " pru=" + std::to_string(blockPru) +
                     " key=" + std::to_string(seq) + " nlines=" + std::to_string(records.size()) +
                     "\n";
-      blocks += "block " + std::to_string(pru) + "\n";
+      blocks += "block " + std::to_string(blockPru) + "\n";
       for (const Record& r : records) {
         blocks += "line seq=" + std::to_string(r.seq);
         if (r.frac != 0) {

@@ -118,9 +118,10 @@ printf '%s\n' "${results[@]}" | awk '
     printf "%-40s %8.2f  (at most %s)  %s\n", what, value, limit, value <= limit ? "met" : "NOT met"
   }
   END {
-    check("text -s normal, tool/cat", ratio["text normal"], 2.0)
-    check("blanks -s normal, tool/cat", ratio["blanks normal"], 1.3)
-    check("text -d 3, tool/cat", ratio["text d3"], 3.0)
+    check("text -s normal, tool/cat", ratio["text normal"], 2.5)
+    check("blanks -s normal, tool/cat", ratio["blanks normal"], 1.0)
+    check("text -d 3, tool/cat", ratio["text d3"], 2.0)
+    check("blanks -d 3, tool/cat", ratio["blanks d3"], 2.0)
     most = 0
     for (k in rss) if (rss[k] > most) most = rss[k]
     check("largest peak RSS, MiB", most / 1024, 3.0)
