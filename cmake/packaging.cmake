@@ -1,20 +1,104 @@
 # Installation and the Debian package of QEBPLList.
-# Included at the end of the top-level CMakeLists.txt, after the QEBPLList
-# target exists. Only the tool and its manual page are installed: the test
-# programs and the workfile builder stay in the build tree.
+# Included at the end of the top-level CMakeLists.txt, after the targets of
+# QEBPL_INSTALLED_TOOLS exist. Each of those tools is installed with its manual
+# page doc/NAME.1; the test programs and the benchmark stay in the build tree.
+#
+# Components:
+#  - tools: the programs, in the installation and in the package;
+#  - manual: the pages as they are, in the installation only;
+#  - debian: the pages gzipped, the copyright file, changelog.Debian.gz and
+#    the lintian overrides, in the package only (EXCLUDE_FROM_ALL: `cmake --install` leaves it out).
 
 include(GNUInstallDirs)
 
-install(TARGETS QEBPLList RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/doc/QEBPLList.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(QEBPL_DEB_MAINTAINER "QEBPLList developers <qebpllist@example.org>" CACHE STRING
+    "Maintainer of the Debian package, as NAME <ADDRESS>")
 
-# cpack -G DEB in the build directory makes the package.
+set(debianDir ${PROJECT_BINARY_DIR}/packaging)
+set(debianDocDir ${CMAKE_INSTALL_DATAROOTDIR}/doc/qebpllist)
+file(MAKE_DIRECTORY ${debianDir})
+
+install(TARGETS ${QEBPL_INSTALLED_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT tools)
+
+find_program(QEBPL_GZIP gzip)
+set(debianFiles)
+foreach(tool IN LISTS QEBPL_INSTALLED_TOOLS)
+  set(page ${PROJECT_SOURCE_DIR}/doc/${tool}.1)
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
+  if(QEBPL_GZIP)
+    # gzip -9n: the most compression and no name or time stamp in the header,
+    # so the same page always gives the same bytes.
+    add_custom_command(
+      OUTPUT ${debianDir}/${tool}.1.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${page} ${debianDir}/${tool}.1
+      COMMAND ${QEBPL_GZIP} -9nf ${debianDir}/${tool}.1
+      DEPENDS ${page}
+      COMMENT "Compressing the manual page ${tool}.1 for the Debian package"
+      VERBATIM)
+    install(FILES ${debianDir}/${tool}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT debian EXCLUDE_FROM_ALL)
+    list(APPEND debianFiles ${debianDir}/${tool}.1.gz)
+  endif()
+endforeach()
+
+# The copyright file in the machine-readable format, its licence paragraph the
+# permission notice of LICENSE: each line indented by one blank, an empty line
+# written as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licenseText)
+string(FIND "${licenseText}" "Permission is hereby granted" permissionAt)
+string(SUBSTRING "${licenseText}" ${permissionAt} -1 QEBPL_LICENSE_PARAGRAPH)
+string(STRIP "${QEBPL_LICENSE_PARAGRAPH}" QEBPL_LICENSE_PARAGRAPH)
+string(REPLACE "\n\n" "\n.\n" QEBPL_LICENSE_PARAGRAPH "${QEBPL_LICENSE_PARAGRAPH}")
+string(REPLACE "\n" "\n " QEBPL_LICENSE_PARAGRAPH "${QEBPL_LICENSE_PARAGRAPH}")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${debianDir}/copyright @ONLY)
+install(FILES ${debianDir}/copyright DESTINATION ${debianDocDir} COMPONENT debian
+        EXCLUDE_FROM_ALL)
+
+# The tags that lintian is told to pass over, each with its reason.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME qebpllist
+        COMPONENT debian EXCLUDE_FROM_ALL)
+
+# The package's version is the one its changelog names last: the project's
+# version and a Debian revision.
+set(changelog ${PROJECT_SOURCE_DIR}/packaging/changelog.Debian)
+file(STRINGS ${changelog} changelogTop LIMIT_COUNT 1)
+if(NOT changelogTop MATCHES "^qebpllist \\(([^-)]+)-([^)]+)\\)")
+  message(FATAL_ERROR "${changelog} does not begin with qebpllist (VERSION-REVISION)")
+endif()
+set(QEBPL_DEB_REVISION ${CMAKE_MATCH_2})
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(WARNING "${changelog} names version ${CMAKE_MATCH_1}, the project is ${PROJECT_VERSION}")
+endif()
+if(QEBPL_GZIP)
+  add_custom_command(
+    OUTPUT ${debianDir}/changelog.Debian.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${changelog} ${debianDir}/changelog.Debian
+    COMMAND ${QEBPL_GZIP} -9nf ${debianDir}/changelog.Debian
+    DEPENDS ${changelog}
+    COMMENT "Compressing changelog.Debian for the Debian package"
+    VERBATIM)
+  install(FILES ${debianDir}/changelog.Debian.gz DESTINATION ${debianDocDir} COMPONENT debian
+          EXCLUDE_FROM_ALL)
+  list(APPEND debianFiles ${debianDir}/changelog.Debian.gz)
+  add_custom_target(debian_files ALL DEPENDS ${debianFiles})
+else()
+  message(STATUS "gzip was not found: the Debian package would lack its pages and changelog")
+endif()
+
+# cpack -G DEB in the build directory makes the package, from the tools and
+# the debian component.
 set(CPACK_GENERATOR DEB)
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};tools;/"
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
 set(CPACK_PACKAGE_NAME qebpllist)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${QEBPL_DEB_REVISION})
 set(CPACK_PACKAGE_VENDOR "QEBPLList developers")
-set(CPACK_PACKAGE_CONTACT "QEBPLList developers <qebpllist@example.org>")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_CONTACT "${QEBPL_DEB_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QEBPL_DEB_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "lists the contents of a PLOVEX workfile")
 # The long description, in lines that fit the control file's 80 columns.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
@@ -42,8 +126,8 @@ if(QEBPL_DPKG)
   endif()
 endif()
 
-# The library dependencies (libc, libstdc++) are found by dpkg-shlibdeps where
-# it exists; without it the package declares none.
+# The library dependencies (libc) are found by dpkg-shlibdeps where it exists;
+# without it the package declares none.
 find_program(QEBPL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(QEBPL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

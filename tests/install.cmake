@@ -1,11 +1,17 @@
 # Registers the test of the installed tree: included from tests/CMakeLists.txt.
 # It installs the whole build tree into a temporary prefix and checks that the
-# prefix holds the tool and its manual page and nothing else.
+# prefix holds the programs of QEBPL_INSTALLED_TOOLS and their manual pages and
+# nothing else.
 include(GNUInstallDirs)
 find_program(QEBPL_BASH bash REQUIRED)
 
+set(builtTools)
+foreach(tool IN LISTS QEBPL_INSTALLED_TOOLS)
+  list(APPEND builtTools $<TARGET_FILE:${tool}>)
+endforeach()
+
 add_test(NAME install_tree
          COMMAND ${QEBPL_BASH} ${CMAKE_CURRENT_LIST_DIR}/install_test.sh ${CMAKE_COMMAND}
-                 ${CMAKE_BINARY_DIR} $<TARGET_FILE:QEBPLList> ${CMAKE_INSTALL_BINDIR}
-                 ${CMAKE_INSTALL_MANDIR})
+                 ${CMAKE_BINARY_DIR} ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}
+                 ${builtTools})
 set_tests_properties(install_tree PROPERTIES LABELS install TIMEOUT 120)
