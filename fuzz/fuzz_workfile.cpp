@@ -7,13 +7,19 @@
 // begins with the magic word and holds a complete master index is always
 // listed (status 0), whatever its indexes and blocks hold; any other file is
 // refused with status 2. It also fails when the vector decoder takes a text
-// of the input's words and decodes it otherwise than the serial loop.
+// of the input's words and decodes it otherwise than the serial loop, and,
+// when the options ask for it, when the same bytes read forward only (as from
+// a pipe) list otherwise, or end otherwise, than read in place.
+#define _GNU_SOURCE 1  // fopencookie
+#include <sys/types.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "cli/options.h"
 #include "cli/run.h"
@@ -92,6 +98,59 @@ void checkVectorDecoder(const std::uint8_t* workfile, std::size_t bytes) {
 
 }  // namespace
 
+// The input's bytes as a stream that cannot be positioned, like a pipe.
+struct ForwardBytes {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t position = 0;
+};
+
+ssize_t readForward(void* cookie, char* buffer, std::size_t size) {
+  auto& stream = *static_cast<ForwardBytes*>(cookie);
+  const std::size_t n = std::min(size, stream.size - stream.position);
+  std::memcpy(buffer, stream.data + stream.position, n);
+  stream.position += n;
+  return static_cast<ssize_t>(n);
+}
+
+// Lists `file` into memory; returns the status and stores the listing.
+int listToMemory(std::FILE* file, const qebpl::Options& options, std::string& listing) {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = open_memstream(&data, &size);
+  if (memory == nullptr) {
+    fail("fuzz: cannot open a memory stream\n");
+  }
+  int status = 0;
+  {
+    qebpl::Output out(memory);
+    status = qebpl::listOpenWorkfile(file, options.fileName, options.seqtype, out, nullptr);
+    out.flush();
+  }
+  static_cast<void>(std::fclose(memory));
+  listing.assign(data, size);
+  std::free(data);
+  return status;
+}
+
+// The bytes listed in place and forward only must give the same listing and
+// status.
+void checkForwardOnly(const std::uint8_t* workfile, std::size_t bytes,
+                      const qebpl::Options& options) {
+  std::string inPlace;
+  std::string forward;
+  const int inPlaceStatus = listToMemory(openBytes(workfile, bytes), options, inPlace);
+  ForwardBytes stream{workfile, bytes};
+  std::FILE* file = fopencookie(&stream, "rb", {readForward, nullptr, nullptr, nullptr});
+  if (file == nullptr) {
+    fail("fuzz: cannot open the input as a stream\n");
+  }
+  const int forwardStatus = listToMemory(file, options, forward);
+  if (forwardStatus != inPlaceStatus || forward != inPlace) {
+    fail("fuzz: the input read forward only listed otherwise than read in place\n");
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::uint8_t options = size > 0 ? data[0] : qebpl::fuzz::kDefaultOptionsByte;
   const std::uint8_t* workfile = size > 0 ? data + 1 : data;
@@ -117,5 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("fuzz: the discarding output reported a failed write\n");
   }
   checkVectorDecoder(workfile, bytes);
+  if ((options & qebpl::fuzz::kForwardOnlyBit) != 0) {
+    checkForwardOnly(workfile, bytes, parsed);
+  }
   return 0;
 }

@@ -1,7 +1,8 @@
 // Byte 0 of a fuzz input: the options of the run that lists the rest of the
 // input as its workfile. Bits 1..0 pick the sequence style, bits 4..2 the
 // debug level, mostly 3 so that the dumps read every structure the walk
-// visits; bits 7..5 are not used.
+// visits; bit 5 lists the input a second time through a stream that cannot
+// seek, as a pipe; bits 7..6 are not used.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@ inline constexpr const char* kDebugLevels[8] = {"3", "3", "3", "3", "3", "0", "1
 inline constexpr int kStyleBits = 2;
 inline constexpr std::uint8_t kStyleMask = 0x03;
 inline constexpr std::uint8_t kDebugMask = 0x07;
+inline constexpr std::uint8_t kForwardOnlyBit = 0x20;
 
 // Sequence style normal, debug level 3: the options of an input that has no
 // byte 0, and of a seed whose description asks for none.

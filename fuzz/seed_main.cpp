@@ -77,7 +77,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream seed(argv[3], std::ios::binary | std::ios::trunc);
-  seed.put(static_cast<char>(options));
+  // Every seed is also listed forward only, so that replaying the corpus
+  // compares the two ways of reading each seed.
+  seed.put(static_cast<char>(options | qebpl::fuzz::kForwardOnlyBit));
   seed.write(workfile.data(), static_cast<std::streamsize>(workfile.size()));
   seed.close();
   if (!seed) {
