@@ -1,15 +1,34 @@
-// The usage text of mkworkfile: its command line and the whole description
-// format.
+// The usage text of mkworkfile: its command line, how the lister reads what
+// it builds, the whole description language, and what -describe writes.
 #pragma once
 
 namespace qebpl::builder {
 
 inline constexpr char kMkworkfileUsage[] =
     R"(Usage: mkworkfile DESCRIPTION OUTPUT
+       mkworkfile -describe WORKFILE [DESCRIPTION]
        mkworkfile -help
-Builds the workfile that DESCRIPTION ('-' for standard input) describes into
-OUTPUT. Exit status 0 on success, 1 for a bad description ("line N: ...") or
-a file that cannot be read or written, 2 for a wrong command line.
+Builds the workfile that DESCRIPTION describes into OUTPUT. With -describe,
+writes a description of any file WORKFILE, from which mkworkfile builds the
+same bytes again, into DESCRIPTION (standard output when it is not given).
+'-' is standard input as DESCRIPTION or WORKFILE, standard output as OUTPUT
+or DESCRIPTION. Exit status 0 on success; 1 for a bad description
+("line N: ...") or a file that cannot be read or written (with the system's
+reason); 2 for a wrong command line, with one line that says what is wrong.
+Warnings ("line N: warning: ...") go to standard error; the file is built.
+
+How the lister reads a workfile:
+  Word 0 of PRU 1 holds the magic word, and PRU 2, the master index, is
+  complete; else it lists nothing. It reads master entries 0 to 31 in turn,
+  until the first whose key is 0: key=0 ends a list. Each names the
+  subindex at its pru; of a subindex it reads entries 1 to 95, again until
+  key=0 (entry 0 is never listed). Each of those names the text block at
+  its pru, whose records it reads from word 2, each record's lineLength
+  leading to the next, until the word limit (word 0), a zero word, a record
+  of lineLength 0 or the end of the block. PRUs are numbered from 1: pru=0
+  names nothing, and the lister reads nothing there. mkworkfile warns of
+  an entry the lister never reads: subindex entry 0 with a key, an entry
+  after the one whose key=0 ends its list, an entry with pru=0 and a key.
 
 The description, one statement a line. '#' starts a comment (outside a
 quoted text); blank lines are ignored; tokens are separated by blanks.
@@ -54,11 +73,29 @@ octal. PRU p lies at byte 512*(p-1); PRU and block numbers are 1-1048575.
       The 64-bit word OCTAL at word W (0-1023) of the text block named P.
   size N
       The file is exactly N bytes (0-1073741824): cut, or filled with zeros.
+      A file that ends in a partial last word is a 'word' statement for the
+      whole word and a size that cuts it.
 
 Words are written as 8 bytes, least significant byte first; 'word' and
 'blockword' are written after everything else, so they override. Bytes that
 nothing writes are zero. Without 'size' the file ends at the last byte
 written, but holds at least the header PRU and the master index (1024 bytes).
+PRU 0 holds nothing: 'subindex 0' and 'block 0' are refused, and an entry's
+pru=0 is built as given, with the warning above.
+
+What -describe writes:
+  First the structure, in the order the lister walks it, each line with a
+  comment that says where it lies: magic when word 0 holds it, the master
+  entries, then each subindex with its entries, followed by the text blocks
+  first named there with their records. A text is quoted when encoding it
+  gives exactly the record's words back, else written as codes; limit=,
+  len=, frac=, skip57 and skip53 only where they differ from what the
+  builder writes by itself. Blocks that no entry names but whose records end
+  exactly at their word limit follow, marked as such. After each structure,
+  each of its words that the statements do not give is a raw 'word' or
+  'blockword' with the reason in a comment; words outside every structure
+  come last, then size where the length is not what the statements give.
+  Where structures share words, a comment says so.
 )";
 
 }  // namespace qebpl::builder

@@ -105,7 +105,8 @@ std::string rawStatement(const RawWord& raw, const Section* owner, bool shared,
     statement = "word " + number(pru) + " " +
                 number((raw.offset - pruOffset(static_cast<std::int32_t>(pru))) / kWord);
   }
-  statement += " " + octal(raw.value) + "   # ";
+  statement += ' ';  // not " " + std::string: g++ 12 at -O3 warns of a false -Wrestrict
+  statement += octal(raw.value) + "   # ";
   if (shared) {
     statement += "where structures overlap, the file holds this; ";
   }

@@ -1,0 +1,214 @@
+// mkworkfile as a process: building from a file or standard input, the help,
+// one line and status 2 for any wrong use, the system's reason for a file it
+// cannot read or write, the warnings that name the line, and -describe with
+// the round trip through two runs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "workfile_builder.h"
+
+namespace qebpl::builder {
+namespace {
+
+struct ProcessResult {
+  int status;
+  std::string err;
+};
+
+std::string build(const std::string& description) {
+  std::string bytes;
+  std::string error;
+  EXPECT_TRUE(buildWorkfile(description, bytes, error)) << error;
+  return bytes;
+}
+
+// A scratch path of the running test.
+std::string scratch(const std::string& name) {
+  return ::testing::TempDir() + "mkworkfile_test." +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." + name;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs mkworkfile with `args` through the shell, standard error to a file.
+ProcessResult runMkworkfile(const std::string& args) {
+  const std::string err = scratch("err");
+  const std::string command = std::string(MKWORKFILE_PATH) + " " + args + " 2>" + err;
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(err)};
+}
+
+constexpr char kDescription[] = "magic\nmaster 0 pru=3 key=1\nblock 6\nline seq=10 \"HELLO\"\n";
+
+TEST(Mkworkfile, BuildsFromAFileOrStandardInput) {
+  writeFile(scratch("desc"), kDescription);
+  const ProcessResult fromFile = runMkworkfile(scratch("desc") + " " + scratch("a.wf"));
+  EXPECT_EQ(fromFile.status, 0);
+  EXPECT_EQ(fromFile.err, "");
+  EXPECT_EQ(readFile(scratch("a.wf")), build(kDescription));
+  const ProcessResult fromStdin = runMkworkfile("- " + scratch("b.wf") + " <" + scratch("desc"));
+  EXPECT_EQ(fromStdin.status, 0);
+  EXPECT_EQ(readFile(scratch("b.wf")), build(kDescription));
+  const ProcessResult toStdout = runMkworkfile(scratch("desc") + " - >" + scratch("c.wf"));
+  EXPECT_EQ(toStdout.status, 0);
+  EXPECT_EQ(readFile(scratch("c.wf")), build(kDescription));
+}
+
+TEST(Mkworkfile, BadDescriptionStatusOneAndTheLine) {
+  writeFile(scratch("desc"), "magic\nblock 6\nline \"A\\x00\"\n");
+  const ProcessResult run = runMkworkfile(scratch("desc") + " " + scratch("wf"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "mkworkfile: line 3: NUL cannot be encoded\n");
+}
+
+TEST(Mkworkfile, FilesItCannotReadOrWriteNameTheSystemsReason) {
+  writeFile(scratch("desc"), kDescription);
+  const std::string missing = scratch("missing");
+  const std::string noDirectory = scratch("missing") + "/out";
+  const struct {
+    std::string args;
+    std::string err;
+  } cases[] = {
+      {missing + " " + scratch("wf"),
+       "mkworkfile: cannot read " + missing + ": " + std::strerror(ENOENT) + "\n"},
+      {"-describe " + missing,
+       "mkworkfile: cannot read " + missing + ": " + std::strerror(ENOENT) + "\n"},
+      {::testing::TempDir() + " " + scratch("wf"),
+       "mkworkfile: cannot read " + ::testing::TempDir() + ": " + std::strerror(EISDIR) + "\n"},
+      {scratch("desc") + " " + noDirectory,
+       "mkworkfile: cannot write " + noDirectory + ": " + std::strerror(ENOENT) + "\n"},
+      {scratch("desc") + " /dev/full",
+       "mkworkfile: cannot write /dev/full: " + std::string(std::strerror(ENOSPC)) + "\n"},
+      {"-describe " + scratch("desc") + " " + noDirectory,
+       "mkworkfile: cannot write " + noDirectory + ": " + std::strerror(ENOENT) + "\n"},
+      {"-describe " + scratch("desc") + " - >/dev/full",
+       "mkworkfile: cannot write -: " + std::string(std::strerror(ENOSPC)) + "\n"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult run = runMkworkfile(c.args);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
+  }
+}
+
+TEST(Mkworkfile, HelpDocumentsEveryStatementAndHowTheListerReads) {
+  const ProcessResult help = runMkworkfile("-help >" + scratch("out"));
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  const std::string text = readFile(scratch("out"));
+  for (const char* words : {"magic",
+                            "master K",
+                            "subindex P",
+                            "entry J",
+                            "block P",
+                            "limit=",
+                            "line [seq=I]",
+                            "frac=",
+                            "skip57",
+                            "skip53",
+                            "len=",
+                            "codes",
+                            "\\xHH",
+                            "word P W",
+                            "blockword P W",
+                            "size N",
+                            "0o",
+                            "-describe WORKFILE [DESCRIPTION]",
+                            "master entries 0 to 31",
+                            "entry 0 is never listed",
+                            "key=0 ends",
+                            "a partial last word"}) {
+    EXPECT_NE(text.find(words), std::string::npos) << words;
+  }
+}
+
+TEST(Mkworkfile, AnyWrongUseOneLineAndStatusTwo) {
+  const std::string usage = " (mkworkfile -help shows the usage)\n";
+  const struct {
+    std::string args;
+    std::string err;
+  } cases[] = {
+      {"", "mkworkfile: no DESCRIPTION and OUTPUT given" + usage},
+      {"only-one", "mkworkfile: no OUTPUT given after the DESCRIPTION" + usage},
+      {"a b c", "mkworkfile: unexpected argument c" + usage},
+      {"-x a b", "mkworkfile: unknown option -x" + usage},
+      {"-Help", "mkworkfile: unknown option -Help" + usage},
+      {"-help extra", "mkworkfile: unexpected argument extra" + usage},
+      {"-describe", "mkworkfile: -describe needs a WORKFILE" + usage},
+      {"-describe a b c", "mkworkfile: unexpected argument c" + usage},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult run = runMkworkfile(c.args + " >" + scratch("out"));
+    EXPECT_EQ(run.status, 2) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
+    EXPECT_EQ(readFile(scratch("out")), "") << c.args;
+  }
+}
+
+TEST(Mkworkfile, WarnsOfWhatTheListerNeverReadsNamingTheLine) {
+  writeFile(scratch("desc"),
+            "magic\n"
+            "master 0 pru=3 key=1\n"
+            "master 1 pru=0 key=2      # names no PRU\n"
+            "master 3 pru=9 key=3      # after entry 2, whose key is 0\n"
+            "subindex 3\n"
+            "entry 0 pru=6 key=1       # never listed\n"
+            "entry 0 pru=6 key=0       # no key: not a warning\n"
+            "entry 1 pru=6 key=1\n"
+            "master 2 pru=9 key=0      # ends the list: not a warning\n");
+  const ProcessResult run = runMkworkfile(scratch("desc") + " " + scratch("wf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "mkworkfile: line 3: warning: pru=0 names no PRU (they are numbered from 1): the "
+            "lister reads nothing there\n"
+            "mkworkfile: line 6: warning: subindex entry 0 is never listed: the lister reads "
+            "entries from 1\n"
+            "mkworkfile: line 4: warning: master entry 3 is never read: the list ends at entry 2, "
+            "whose key is 0\n");
+  EXPECT_FALSE(readFile(scratch("wf")).empty());
+}
+
+TEST(Mkworkfile, DescribeAndBuildBackGiveTheSameBytes) {
+  const std::string workfile = build(kDescription);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"workfile", workfile},
+      {"cut in a word", workfile.substr(0, 1029)},
+      {"empty", ""},
+      {"not a workfile", "just some text\n"},
+  };
+  for (const auto& f : files) {
+    writeFile(scratch("in"), f.bytes);
+    const ProcessResult piped = runMkworkfile("-describe " + scratch("in") + " | " +
+                                              MKWORKFILE_PATH + " - " + scratch("out"));
+    EXPECT_EQ(piped.status, 0) << f.name;
+    EXPECT_EQ(piped.err, "") << f.name;
+    EXPECT_EQ(readFile(scratch("out")), f.bytes) << f.name;
+  }
+  writeFile(scratch("in"), workfile);
+  EXPECT_EQ(runMkworkfile("-describe " + scratch("in") + " " + scratch("desc")).status, 0);
+  EXPECT_EQ(runMkworkfile("-describe - <" + scratch("in") + " >" + scratch("desc2")).status, 0);
+  const std::string description = readFile(scratch("desc"));
+  EXPECT_EQ(readFile(scratch("desc2")), description);
+  EXPECT_NE(description.find("line seq=10 \"HELLO\""), std::string::npos) << description;
+  EXPECT_EQ(build(description), workfile);
+}
+
+}  // namespace
+}  // namespace qebpl::builder
