@@ -106,7 +106,11 @@ std::string randomLine(Random& random, int& words) {
     line += " codes";
     const std::uint64_t count = random.below(40);
     for (std::uint64_t i = 0; i < count; ++i) {
-      line += " " + std::to_string(random.below(8)) + std::to_string(random.below(8));
+      // Appended piece by piece: "literal" + std::string makes g++ 12 at -O3
+      // report a false -Wrestrict.
+      line += ' ';
+      line += std::to_string(random.below(8));
+      line += std::to_string(random.below(8));
     }
     textWords = static_cast<int>((count + 9) / 10);
   } else if (!random.oneIn(4)) {
