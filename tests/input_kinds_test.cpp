@@ -41,20 +41,27 @@ std::string shellQuote(const std::string& text) {
   return "'" + text + "'";
 }
 
+// The script `body` run with $wf naming the workfile and $opts holding the
+// options.
+std::string withWorkfileAndOptions(const std::string& wf, const std::string& options,
+                                   const char* body) {
+  return "wf=" + wf + "; opts='" + options + "'; " + body;
+}
+
 TEST(InputKinds, PipeFifoAndSubstitutionListAsTheFile) {
   const std::string wf = shellQuote(writeWorkfile(kScattered, "wf"));
+  const char* const bodies[] = {
+      "cat \"$wf\" | \"$QEBPLLIST\" $opts /dev/stdin",
+      "\"$QEBPLLIST\" $opts <(cat \"$wf\")",
+      "rm -f fifo && mkfifo fifo && { cat \"$wf\" > fifo & } && \"$QEBPLLIST\" $opts fifo",
+  };
   for (const auto& style : kStyles) {
     const std::string options = std::string(style[0]) + " " + style[1];
     const ToolResult file = runQebplList({style[0], style[1], "wf"}, scratchDir());
     ASSERT_EQ(file.status, 0);
     ASSERT_NE(file.out.find("Block Forty"), std::string::npos);
-    const std::string scripts[] = {
-        "cat " + wf + " | \"$QEBPLLIST\" " + options + " /dev/stdin",
-        "\"$QEBPLLIST\" " + options + " <(cat " + wf + ")",
-        "rm -f fifo && mkfifo fifo && { cat " + wf + " > fifo & } && \"$QEBPLLIST\" " + options +
-            " fifo",
-    };
-    for (const std::string& script : scripts) {
+    for (const char* body : bodies) {
+      const std::string script = withWorkfileAndOptions(wf, options, body);
       const ToolResult piped = runShell(script);
       EXPECT_EQ(piped.out, file.out) << script;
       EXPECT_EQ(piped.status, 0) << script;

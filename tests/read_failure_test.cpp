@@ -2,12 +2,11 @@
 // bytes from position N on cannot be read. Wherever N lies, the run keeps
 // what the opening or the walk printed before the failure, adds nothing
 // after it, names the reason on standard error and ends with status 2.
-#define _GNU_SOURCE 1  // fopencookie
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdio>  // fopencookie: g++ and clang++ define _GNU_SOURCE for C++
 #include <cstdlib>
 #include <cstring>
 #include <limits>
