@@ -21,7 +21,7 @@ constexpr std::array<std::array<std::uint8_t, 128>, kShifts> kCodeOf = [] {
     shift.fill(kNoCode);
   }
   for (int s = 0; s < kShifts; ++s) {
-    for (int code = 077; code > kBlankEscape; --code) {
+    for (int code = kCodes - 1; code > kBlankEscape; --code) {
       const auto c = static_cast<unsigned char>(
           textChars[static_cast<std::size_t>(s)][static_cast<std::size_t>(code)]);
       if ((code < kShift0 || code > kShift2) && c != 0 && c < 128) {
