@@ -1,0 +1,67 @@
+// The describer's round trip on arbitrary bytes: the whole input is the file,
+// whether or not it is a workfile (empty, of any length, any words). Its
+// description, built again, must give the same bytes, byte for byte. A run
+// fails on a description that does not build, and on a file built back with
+// another length or any other byte; the message names the first difference.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "format/cdc_word.h"
+#include "fuzz_target.h"
+#include "workfile_builder.h"
+#include "workfile_describer.h"
+#include "workfile_image.h"
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+  static_cast<void>(std::fprintf(stderr, "fuzz_describe: %s\n", what.c_str()));
+  std::abort();
+}
+
+std::string hexByte(unsigned char byte) {
+  char text[8];
+  static_cast<void>(std::snprintf(text, sizeof text, "0x%02x", byte));
+  return text;
+}
+
+// Where `built` first differs from `file`, in bytes and in words.
+std::string firstDifference(std::string_view file, const std::string& built) {
+  std::size_t at = 0;
+  while (at < file.size() && at < built.size() && file[at] == built[at]) {
+    ++at;
+  }
+  std::string where = "first difference at byte " + std::to_string(at) + " (word " +
+                      std::to_string(at / qebpl::kWordBytes) + ", byte " +
+                      std::to_string(at % qebpl::kWordBytes) + " of it): ";
+  where += at < file.size() ? hexByte(static_cast<unsigned char>(file[at])) : "past the end";
+  where += " in the file, ";
+  where += at < built.size() ? hexByte(static_cast<unsigned char>(built[at])) : "past the end";
+  where += " built";
+  return where;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > qebpl::builder::kMaxFileBytes) {
+    return 0;  // the describer takes no larger file
+  }
+  // An empty input may come without a buffer.
+  const std::string_view file =
+      size > 0 ? std::string_view(reinterpret_cast<const char*>(data), size) : std::string_view();
+  const std::string description = qebpl::builder::describeWorkfile(file);
+  std::string built;
+  std::string error;
+  if (!qebpl::builder::buildWorkfile(description, built, error)) {
+    fail("the description of a file of " + std::to_string(size) +
+         " bytes does not build: " + error);
+  }
+  if (built != file) {
+    fail("a file of " + std::to_string(size) + " bytes built back as " +
+         std::to_string(built.size()) + " bytes; " + firstDifference(file, built));
+  }
+  return 0;
+}
