@@ -55,10 +55,13 @@ clean:
 sanitize:
 	cmake --workflow --preset sanitize
 
-# Builds the libFuzzer target (clang) and fuzzes it on a copy of the seed
-# corpus for FUZZ_SECONDS in FUZZ_JOBS processes.
+# Builds the libFuzzer targets (clang) and fuzzes them on copies of the seed
+# corpus for FUZZ_SECONDS in all, in FUZZ_JOBS processes: two thirds of the
+# time the listing (fuzz_workfile), the rest the describer's round trip
+# (fuzz_describe).
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 fuzz:
 	cmake --workflow --preset fuzz
+	cmake --build build/fuzz --target fuzz_describe
 	./fuzz/run_fuzz.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
