@@ -99,7 +99,7 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${QEBPL_DEB_REVISION})
 set(CPACK_PACKAGE_VENDOR "QEBPLList developers")
 set(CPACK_PACKAGE_CONTACT "${QEBPL_DEB_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QEBPL_DEB_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "lists the contents of a PLOVEX workfile")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "lists, describes and builds PLOVEX workfiles")
 # The long description, in lines that fit the control file's 80 columns.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "QEBPLList prints the lines of a workfile of PLOVEX, the line editor of\n"
@@ -107,7 +107,11 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "of three styles. The workfile is a copy of the editor's disk file in\n"
     "which every 60-bit word is stored as 8 bytes, least significant byte\n"
     "first. A debug level adds dumps of the master index, the subindexes\n"
-    "and the raw words of the text blocks.")
+    "and the raw words of the text blocks.\n"
+    "mkworkfile builds a workfile from a readable description, and\n"
+    "describes any file, healthy or damaged, as a description that builds\n"
+    "the same bytes again: a damaged workfile is repaired by editing its\n"
+    "description.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -2,8 +2,12 @@
 # Installs the build tree into a fresh prefix and checks what arrives there:
 # exactly the given programs and their manual pages; each installed program
 # runs and prints the same -help text, with the same status, as the one in the
-# build tree; QEBPLList's is its usage text; each page formats without a
-# warning (when man is on the machine).
+# build tree; QEBPLList's is its usage text with status 1, mkworkfile's its
+# help with status 0, and mkworkfile's page has an entry for every statement
+# that its help lists; each page formats without a warning (when man is on the
+# machine). Where both are installed, the installed mkworkfile builds a
+# workfile that the installed QEBPLList lists, and describes it as a text that
+# builds the same bytes again.
 #
 # Usage: install_test.sh CMAKE BUILD_DIR BINDIR MANDIR BUILT_TOOL...
 # BINDIR and MANDIR are the install directories relative to the prefix (as
@@ -61,8 +65,11 @@ helpOf() {
   printf '%s\nstatus %d\n' "$text" "$status"
 }
 
-# QEBPLList prints its usage text for -help and ends with status 1.
-kFirstLine="QEBPLList: Displays the contents of an QEB PLOVEX workfile."
+# The first line of each program's -help and the status it ends with.
+declare -A kFirstLine=(
+  [QEBPLList]="QEBPLList: Displays the contents of an QEB PLOVEX workfile."
+  [mkworkfile]="Usage: mkworkfile DESCRIPTION OUTPUT")
+declare -A kHelpStatus=([QEBPLList]=1 [mkworkfile]=0)
 for builtTool in "${builtTools[@]}"; do
   name=$(basename "$builtTool")
   installedTool=$prefix/$binDir/$name
@@ -76,13 +83,14 @@ for builtTool in "${builtTools[@]}"; do
     if [[ "$installedHelp" != "$(helpOf "$builtTool")" ]]; then
       fail "the installed $name -help differs from that of $builtTool"
     fi
-    if [[ "$name" == QEBPLList ]]; then
-      if [[ "$(printf '%s\n' "$installedHelp" | tail -n 1)" != "status 1" ]]; then
-        fail "QEBPLList -help did not end with status 1"
+    if [[ -n "${kFirstLine[$name]:-}" ]]; then
+      lastLine=$(printf '%s\n' "$installedHelp" | tail -n 1)
+      if [[ "$lastLine" != "status ${kHelpStatus[$name]}" ]]; then
+        fail "$name -help ended with $lastLine, not status ${kHelpStatus[$name]}"
       fi
       firstLine=$(printf '%s\n' "$installedHelp" | head -n 1)
-      if [[ "$firstLine" != "$kFirstLine" ]]; then
-        fail "first line of the usage text is '$firstLine'"
+      if [[ "$firstLine" != "${kFirstLine[$name]}" ]]; then
+        fail "first line of $name -help is '$firstLine'"
       fi
     fi
   fi
@@ -100,6 +108,49 @@ for builtTool in "${builtTools[@]}"; do
     echo "man is not on this machine: the formatting check of $name.1 is skipped"
   fi
 done
+
+# mkworkfile's help lists the statements of the description language between
+# "The description, one statement a line." and "Words are written", each on a
+# line of its own indented by two blanks ("  magic", "  master K pru=P ...");
+# its page gives each one a tagged paragraph that begins with the keyword.
+mkworkfile=$prefix/$binDir/mkworkfile
+mkworkfilePage=$prefix/$manDir/man1/mkworkfile.1
+if [[ -x "$mkworkfile" && -f "$mkworkfilePage" ]]; then
+  statements=$("$mkworkfile" -help | awk '
+    /^The description, one statement a line/ { inLanguage = 1 }
+    /^Words are written/ { inLanguage = 0 }
+    inLanguage && /^  [a-z]+( |$)/ { print $1 }')
+  if [[ -z "$statements" ]]; then
+    fail "mkworkfile -help lists no statement"
+  fi
+  for statement in $statements; do
+    if ! grep -A 1 -x '\.TP' "$mkworkfilePage" | grep -q -E "^\.BI? \"?$statement( |\"|\$)"; then
+      fail "mkworkfile.1 has no entry for the statement $statement of mkworkfile -help"
+    fi
+  done
+fi
+
+# The installed programs work together: mkworkfile builds a workfile that
+# QEBPLList lists, and -describe gives a text that builds the same bytes.
+lister=$prefix/$binDir/QEBPLList
+if [[ -x "$mkworkfile" && -x "$lister" ]]; then
+  work=$prefix/work
+  mkdir "$work"
+  printf '%s\n' magic 'master 0 pru=3 key=10' 'subindex 3' 'entry 1 pru=6 key=10' 'block 6' \
+    'line seq=10 "installed"' 'line seq=20 frac=5 "  both  tools"' > "$work/test.txt"
+  expectedListing=$'10=installed\n20.000005=  both  tools'
+  if ! "$mkworkfile" "$work/test.txt" "$work/test.wf"; then
+    fail "the installed mkworkfile could not build $work/test.txt"
+  elif [[ "$("$lister" "$work/test.wf")" != "$expectedListing" ]]; then
+    fail "the installed QEBPLList listed the built workfile as:"
+    "$lister" "$work/test.wf"
+  elif ! "$mkworkfile" -describe "$work/test.wf" "$work/again.txt" ||
+    ! "$mkworkfile" "$work/again.txt" "$work/again.wf" ||
+    ! cmp -s "$work/test.wf" "$work/again.wf"; then
+    fail "the installed mkworkfile's description of test.wf does not build the same bytes"
+  fi
+  rm -rf "$work"
+fi
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures check(s) of the installed tree failed"
