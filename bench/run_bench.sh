@@ -21,12 +21,20 @@
 # MB are 10^6 bytes; MB/s is the listing's size over the tool's time. Peak RSS
 # is the tool's "Maximum resident set size" (/usr/bin/time -v, or the
 # runner's getrusage where that is missing).
+#
+# Then mkworkfile -describe describes each workfile of DESCRIBE (default the
+# two of the largest shape, text and blanks), mkworkfile builds the
+# description back, and cmp compares the result with the workfile: the wall
+# time and peak RSS of each step (one run after a warm-up, by the runner),
+# against a target of seconds, not minutes (at most 60 s a step), and of peak
+# RSS at most 1.25 x the workfile's size + 4 MiB. DESCRIBE= leaves this out.
 set -euo pipefail
 
 build=${1:-build/default}
 runs=${RUNS:-15}
 bigRuns=${BIG_RUNS:-6}  # for the blanks workfile, whose listing is ~600 MB
 rounds=${ROUNDS:-3}
+describeNames=${DESCRIBE-text blanks}
 
 tool=$build/QEBPLList
 mkworkfile=$build/tools/mkworkfile
@@ -69,7 +77,9 @@ peak_rss() {
 }
 
 listing=$data/listing.tmp
-trap 'rm -f "$listing"' EXIT
+description=$data/description.tmp
+builtBack=$data/built.tmp
+trap 'rm -f "$listing" "$description" "$builtBack"' EXIT
 
 echo "QEBPLList against cat, $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "sink: a pipe into 'cat >/dev/null'; times are medians of $rounds rounds of" \
@@ -110,21 +120,68 @@ for name in text blanks small; do
 done
 rm -f "$listing"
 
+# The describer's round trip on the largest workfiles: one line for each step,
+# "NAME FILE_BYTES STEP SECONDS RSS_KIB OUTPUT_BYTES SAME".
+describeResults=()
+if [ -n "$describeNames" ]; then
+  echo
+  printf '%-8s %8s  %-8s %9s %9s %8s %10s  %s\n' \
+    workfile "file MB" step seconds "RSS KiB" RSS/file "output MB" "same bytes"
+fi
+for name in $describeNames; do
+  file=$data/$name.wf
+  fileBytes=$(stat -L -c %s "$file")
+  for step in describe build; do
+    case $step in
+      describe) command=("$mkworkfile" -describe "$file" "$description") output=$description ;;
+      build) command=("$mkworkfile" "$description" "$builtBack") output=$builtBack ;;
+    esac
+    timed=$("$runner" 1 null "${command[@]}")
+    read -r seconds rss <<<"$timed"
+    same=-
+    if [ "$step" = build ]; then
+      same=no
+      cmp -s "$file" "$builtBack" && same=yes
+    fi
+    line="$name $fileBytes $step $seconds $rss $(stat -L -c %s "$output") $same"
+    describeResults+=("$line")
+    echo "$line" | awk '{
+      printf "%-8s %8.1f  %-8s %9.2f %9d %8.2f %10.1f  %s\n",
+        $1, $2 / 1e6, $3, $4, $5, $5 * 1024 / $2, $6 / 1e6, $7 }'
+  done
+  rm -f "$description" "$builtBack"
+done
+
 # The targets of the benchmark, checked against the figures above.
 echo
-printf '%s\n' "${results[@]}" | awk '
+{
+  printf '%s\n' "${results[@]}"
+  [ "${#describeResults[@]}" -eq 0 ] || printf 'describe %s\n' "${describeResults[@]}"
+} | awk '
+  $1 == "describe" {
+    steps[++nsteps] = $2 " " $4; fileBytes[$2 " " $4] = $3; seconds[$2 " " $4] = $5
+    stepRss[$2 " " $4] = $6; same[$2 " " $4] = $8
+    next
+  }
   { ratio[$1 " " $3] = $7; rss[$1 " " $3] = $9 }
   function check(what, value, limit) {
-    printf "%-40s %8.2f  (at most %s)  %s\n", what, value, limit, value <= limit ? "met" : "NOT met"
+    printf "%-40s %8.2f  (at most %s)  %s\n", what, value, limit, value <= limit + 0 ? "met" : "NOT met"
   }
   END {
-    check("text -s normal, tool/cat", ratio["text normal"], 2.5)
-    check("blanks -s normal, tool/cat", ratio["blanks normal"], 1.0)
-    check("text -d 3, tool/cat", ratio["text d3"], 2.0)
-    check("blanks -d 3, tool/cat", ratio["blanks d3"], 2.0)
+    check("text -s normal, tool/cat", ratio["text normal"], "2.5")
+    check("blanks -s normal, tool/cat", ratio["blanks normal"], "1.0")
+    check("text -d 3, tool/cat", ratio["text d3"], "2.0")
+    check("blanks -d 3, tool/cat", ratio["blanks d3"], "2.0")
     most = 0
     for (k in rss) if (rss[k] > most) most = rss[k]
-    check("largest peak RSS, MiB", most / 1024, 3.0)
+    check("largest peak RSS, MiB", most / 1024, "3.0")
     printf "peak RSS -s normal: small %d KiB, text %d KiB, blanks %d KiB\n",
       rss["small normal"], rss["text normal"], rss["blanks normal"]
+    for (i = 1; i <= nsteps; i++) {
+      k = steps[i]
+      check(k ", seconds", seconds[k], "60")
+      check(k ", peak RSS MiB", stepRss[k] / 1024, sprintf("%.1f", (1.25 * fileBytes[k] / 1024 + 4096) / 1024))
+      if (same[k] != "-")
+        printf "%-40s %8s  %s\n", k ", same bytes as the workfile", same[k], same[k] == "yes" ? "met" : "NOT met"
+    }
   }'
