@@ -8,7 +8,8 @@
 # or the end of the block. ARGS name the golden file (none or "-s normal":
 # sample.normal, "-s full", "-s off", "-d 1", "-d 3", or "-help": usage). A
 # line "..." cuts the shown output into runs; each run must stand, line for
-# line, in the golden file, after the run before it.
+# line, in the golden file, after the run before it. Blocks fenced with
+# ```console are walk-throughs, which readme_walkthrough.sh runs instead.
 set -uo pipefail
 
 readme=${1:-}
@@ -38,8 +39,8 @@ golden_of() {
 # of a command. awk does the cutting; the checks follow.
 mkdir "$scratch/runs"
 awk -v runs="$scratch/runs" '
-  /^```/ { inBlock = !inBlock; command = ""; next }
-  !inBlock { next }
+  /^```/ { if (inBlock) { inBlock = 0 } else { inBlock = 1; console = ($0 == "```console") }; command = ""; next }
+  !inBlock || console { next }
   /^\$ QEBPLList/ { command = substr($0, 13); ++n; print command > (runs "/" n ".command"); print "" > (runs "/" n ".start"); next }
   /^\$ / { command = ""; next }
   command == "" { next }
