@@ -68,6 +68,22 @@ TEST(Mkworkfile, BuildsFromAFileOrStandardInput) {
   EXPECT_EQ(readFile(scratch("c.wf")), build(kDescription));
 }
 
+// The description is read a line at a time: line ends CR LF or LF, a last
+// line without its newline, a line longer than any buffer.
+TEST(Mkworkfile, ReadsTheDescriptionLineByLine) {
+  const std::string longLine =
+      "line \"" + std::string(600, 'A') + "\"   #" + std::string(70000, '.');
+  const std::string description =
+      "magic\r\nmaster 0 pru=3 key=1\nsubindex 3\r\nentry 1 pru=6 key=1\nblock 6\n" + longLine +
+      "\nline seq=10 \"HELLO\"";
+  writeFile(scratch("desc"), description);
+  const ProcessResult run = runMkworkfile("- " + scratch("wf") + " <" + scratch("desc"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(readFile(scratch("wf")), build(description));
+  EXPECT_NE(build(description), build(description.substr(0, description.rfind('\n'))));
+}
+
 TEST(Mkworkfile, BadDescriptionStatusOneAndTheLine) {
   writeFile(scratch("desc"), "magic\nblock 6\nline \"A\\x00\"\n");
   const ProcessResult run = runMkworkfile(scratch("desc") + " " + scratch("wf"));

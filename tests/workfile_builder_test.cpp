@@ -299,6 +299,22 @@ TEST(BuildWorkfile, BlockNamedAgainGoesOnAfterItsRecords) {
   EXPECT_EQ(wordAt(bytes, 3072 + 16), header(1, 5, 0));
 }
 
+// Word 64 of block 6 is word 0 of block 7: whichever statement comes later
+// gives the word, a block's limit standing where the block statement stands.
+TEST(BuildWorkfile, OverlappingBlocksLaterStatementGivesTheWord) {
+  std::string toWord64 = "block 6\n";
+  for (int word = 2; word < 64; ++word) {
+    toWord64 += "line seq=1\n";
+  }
+  toWord64 += "line seq=99\n";
+  const std::string blockFirst = build("block 7\n" + toWord64);
+  EXPECT_EQ(wordAt(blockFirst, 3072), header(1, 99, 0));
+  EXPECT_EQ(wordAt(blockFirst, 2560), 65u);
+  const std::string blockLast = build(toWord64 + "block 7\n");
+  EXPECT_EQ(wordAt(blockLast, 3072), 2u);
+  EXPECT_EQ(wordAt(build(toWord64 + "block 7\nword 1 0 5\nblockword 7 0 3\nblock 7\n"), 3072), 3u);
+}
+
 TEST(BuildWorkfile, RecordsMayEndExactlyAtWord1023) {
   std::string description = "block 6\n";
   for (int i = 0; i < 16; ++i) {  // 16 records of 63 words: words 2 to 1009

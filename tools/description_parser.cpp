@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "description_tokens.h"
@@ -57,7 +58,6 @@ struct IndexState {
 struct BlockState {
   int nextWord = kFirstRecordWord;  // where the next record begins
   std::optional<std::int64_t> limit;
-  std::size_t limitWrite = 0;  // the write of word 0 in the image
 };
 
 class Parser {
@@ -78,7 +78,14 @@ class Parser {
   bool rawWord(const std::vector<Token>& tokens, bool inBlock, std::string& error);
   bool size(const std::vector<Token>& tokens, std::string& error);
 
-  void write(std::uint64_t offset, CdcWord value) { image_.writes.push_back({offset, value}); }
+  // A structure word. It writes over the word limit of a block, should it
+  // fall there, as it would over any word written before it.
+  void write(std::uint64_t offset, CdcWord value) {
+    if (!pendingLimits_.empty()) {
+      pendingLimits_.erase(offset);
+    }
+    image_.write(offset, value);
+  }
   void warn(std::size_t line, const std::string& what) {
     warnings_.push_back("line " + std::to_string(line) + ": warning: " + what);
   }
@@ -92,7 +99,9 @@ class Parser {
   std::optional<std::int32_t> subindex_;
   std::map<std::int32_t, BlockState> blocks_;
   std::int32_t block_ = 0;  // the current block's PRU, 0 before any
-  std::vector<WordWrite> rawWrites_;
+  // Word 0 of each block, where its limit is written at the end unless a
+  // later statement writes over it: offset and the block's PRU.
+  std::unordered_map<std::uint64_t, std::int32_t> pendingLimits_;
 };
 
 bool expectCount(const std::vector<Token>& tokens, std::size_t count, std::string& error) {
@@ -249,8 +258,9 @@ bool Parser::block(const std::vector<Token>& tokens, std::string& error) {
   block_ = static_cast<std::int32_t>(pru);
   auto [state, isNew] = blocks_.try_emplace(block_);
   if (isNew) {
-    state->second.limitWrite = image_.writes.size();
-    write(static_cast<std::uint64_t>(textBlockOffset(block_)), 0);
+    const auto limitOffset = static_cast<std::uint64_t>(textBlockOffset(block_));
+    write(limitOffset, 0);
+    pendingLimits_[limitOffset] = block_;
   }
   if (limit) {
     state->second.limit = limit;
@@ -374,7 +384,7 @@ bool Parser::rawWord(const std::vector<Token>& tokens, bool inBlock, std::string
     error = "word lies past the largest file, " + std::to_string(kMaxFileBytes) + " bytes";
     return false;
   }
-  rawWrites_.push_back({offset, value});
+  image_.writeRaw(offset, value);
   return true;
 }
 
@@ -384,7 +394,7 @@ bool Parser::size(const std::vector<Token>& tokens, std::string& error) {
       !readNumber(tokens[1], "size", 0, static_cast<std::int64_t>(kMaxFileBytes), bytes, error)) {
     return false;
   }
-  image_.size = static_cast<std::uint64_t>(bytes);
+  image_.setSize(static_cast<std::uint64_t>(bytes));
   return true;
 }
 
@@ -404,44 +414,72 @@ void Parser::warnEntriesAfterTheEnd(const IndexState& index, const char* name, s
   }
 }
 
-// Word 0 of each block gets its limit, and the raw words come last.
+// Word 0 of each block gets its limit where no later statement wrote over
+// it; raw words stay as they are (the image keeps them).
 void Parser::finish() {
   warnEntriesAfterTheEnd(master_, "master", 0);
   for (const auto& [pru, index] : subindexes_) {
     warnEntriesAfterTheEnd(index, "subindex", kFirstSubindexEntry);
   }
-  for (const auto& [pru, state] : blocks_) {
+  for (const auto& [offset, pru] : pendingLimits_) {
+    const BlockState& state = blocks_.at(pru);
     const std::int64_t limit = state.limit.value_or(state.nextWord);
-    image_.writes[state.limitWrite].value = static_cast<std::uint32_t>(limit);
+    image_.write(offset, static_cast<std::uint32_t>(limit));
   }
-  image_.writes.insert(image_.writes.end(), rawWrites_.begin(), rawWrites_.end());
+  pendingLimits_.clear();
 }
 
 }  // namespace
 
-bool parseDescription(std::string_view description, WorkfileImage& image, std::string& error,
-                      std::vector<std::string>* warnings) {
-  image = {};
+struct DescriptionReader::State {
+  State(WorkfileImage& image, std::vector<std::string>* warnings)
+      : parser(image, warnings != nullptr ? *warnings : ignored) {}
+
   std::vector<std::string> ignored;
-  Parser parser(image, warnings != nullptr ? *warnings : ignored);
+  Parser parser;
   std::vector<Token> tokens;
   std::size_t lineNumber = 0;
+};
+
+DescriptionReader::DescriptionReader(WorkfileImage& image, std::vector<std::string>* warnings)
+    : state_(std::make_unique<State>(image, warnings)) {}
+
+DescriptionReader::~DescriptionReader() = default;
+
+bool DescriptionReader::line(std::string_view text, std::string& error) {
+  ++state_->lineNumber;
+  if (!text.empty() && text.back() == '\n') {
+    text.remove_suffix(1);
+  }
+  if (!text.empty() && text.back() == '\r') {
+    text.remove_suffix(1);
+  }
+  std::string what;
+  if (!splitLine(text, state_->tokens, what) ||
+      (!state_->tokens.empty() &&
+       !state_->parser.statement(state_->tokens, state_->lineNumber, what))) {
+    error = "line " + std::to_string(state_->lineNumber) + ": " + what;
+    return false;
+  }
+  return true;
+}
+
+void DescriptionReader::finish() {
+  state_->parser.finish();
+}
+
+bool parseDescription(std::string_view description, WorkfileImage& image, std::string& error,
+                      std::vector<std::string>* warnings) {
+  DescriptionReader reader(image, warnings);
   while (!description.empty()) {
-    ++lineNumber;
     const std::size_t newline = description.find('\n');
-    std::string_view text = description.substr(0, newline);
-    description.remove_prefix(newline == std::string_view::npos ? description.size() : newline + 1);
-    if (!text.empty() && text.back() == '\r') {
-      text.remove_suffix(1);
-    }
-    std::string what;
-    if (!splitLine(text, tokens, what) ||
-        (!tokens.empty() && !parser.statement(tokens, lineNumber, what))) {
-      error = "line " + std::to_string(lineNumber) + ": " + what;
+    const std::size_t length = newline == std::string_view::npos ? description.size() : newline + 1;
+    if (!reader.line(description.substr(0, length), error)) {
       return false;
     }
+    description.remove_prefix(length);
   }
-  parser.finish();
+  reader.finish();
   return true;
 }
 

@@ -2,6 +2,7 @@
 // writes (see mkworkfile -help for the statements).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,10 +11,30 @@
 
 namespace qebpl::builder {
 
-// Fills `image` from `description`. False, with `error` as
-// "line N: what is wrong", at the first bad line. Where `warnings` is given,
+// Reads a description line by line into `image`. Where `warnings` is given,
 // adds "line N: warning: ..." to it for each statement that puts something
 // where the lister never looks.
+class DescriptionReader {
+ public:
+  DescriptionReader(WorkfileImage& image, std::vector<std::string>* warnings);
+  ~DescriptionReader();
+  DescriptionReader(const DescriptionReader&) = delete;
+  DescriptionReader& operator=(const DescriptionReader&) = delete;
+
+  // The next line, with or without its newline. False, with `error` as
+  // "line N: what is wrong", for a bad line.
+  bool line(std::string_view text, std::string& error);
+  // After the last line: the word limit of each block, and the warnings about
+  // entries after the end of a list.
+  void finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Fills `image`, a new one, from the whole of `description`. False, with
+// `error` as "line N: what is wrong", at the first bad line.
 bool parseDescription(std::string_view description, WorkfileImage& image, std::string& error,
                       std::vector<std::string>* warnings = nullptr);
 

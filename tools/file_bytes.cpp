@@ -1,7 +1,9 @@
 #include "file_bytes.h"
 
+#include <sys/types.h>
+
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace qebpl::builder {
@@ -12,10 +14,21 @@ bool isStandard(const char* name) {
   return std::strcmp(name, "-") == 0;
 }
 
+std::FILE* openForReading(const char* name) {
+  return isStandard(name) ? stdin : std::fopen(name, "rb");
+}
+
+// Closes a file read from: nothing is lost when that fails.
+void closeRead(std::FILE* file) {
+  if (file != stdin) {
+    static_cast<void>(std::fclose(file));
+  }
+}
+
 }  // namespace
 
 bool readFileBytes(const char* name, std::size_t limit, std::string& bytes) {
-  std::FILE* file = isStandard(name) ? stdin : std::fopen(name, "rb");
+  std::FILE* file = openForReading(name);
   if (file == nullptr) {
     return false;
   }
@@ -28,26 +41,69 @@ bool readFileBytes(const char* name, std::size_t limit, std::string& bytes) {
     tooLong = bytes.size() > limit;
   }
   const int readError = std::ferror(file) != 0 ? errno : 0;
-  if (!isStandard(name)) {
-    static_cast<void>(std::fclose(file));  // read only: nothing to lose
-  }
+  closeRead(file);
   errno = tooLong ? EFBIG : readError;
   return !tooLong && readError == 0;
 }
 
-bool writeFileBytes(const char* name, const std::string& bytes) {
-  std::FILE* file = isStandard(name) ? stdout : std::fopen(name, "wb");
+LinesRead readFileLines(const char* name, const std::function<bool(std::string_view)>& line) {
+  std::FILE* file = openForReading(name);
   if (file == nullptr) {
-    return false;
+    return LinesRead::failed;
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  int writeError = written ? 0 : errno;
-  const bool closed = isStandard(name) ? std::fflush(file) == 0 : std::fclose(file) == 0;
-  if (!closed && writeError == 0) {
-    writeError = errno;
+  char* buffer = nullptr;
+  std::size_t capacity = 0;
+  LinesRead end = LinesRead::all;
+  ssize_t length = 0;
+  while ((length = getline(&buffer, &capacity, file)) >= 0) {
+    if (!line(std::string_view(buffer, static_cast<std::size_t>(length)))) {
+      end = LinesRead::stopped;
+      break;
+    }
   }
-  errno = writeError;
-  return written && closed;
+  // getline ends at the end of the file, or at a failure of a read or of
+  // memory for a line.
+  int readError = 0;
+  if (end == LinesRead::all && (std::ferror(file) != 0 || std::feof(file) == 0)) {
+    readError = errno != 0 ? errno : EIO;
+  }
+  std::free(buffer);
+  closeRead(file);
+  if (readError != 0) {
+    errno = readError;
+    return LinesRead::failed;
+  }
+  return end;
+}
+
+OutputFile::~OutputFile() {
+  if (file_ != nullptr && !standard_) {
+    static_cast<void>(std::fclose(file_));
+  }
+}
+
+bool OutputFile::open(const char* name) {
+  standard_ = isStandard(name);
+  file_ = standard_ ? stdout : std::fopen(name, "wb");
+  return file_ != nullptr;
+}
+
+bool OutputFile::put(const char* data, std::size_t count) {
+  if (error_ == 0 && std::fwrite(data, 1, count, file_) != count) {
+    error_ = errno != 0 ? errno : EIO;
+  }
+  return error_ == 0;
+}
+
+bool OutputFile::close() {
+  std::FILE* file = file_;
+  file_ = nullptr;
+  const bool closed = standard_ ? std::fflush(file) == 0 : std::fclose(file) == 0;
+  if (!closed && error_ == 0) {
+    error_ = errno;
+  }
+  errno = error_;
+  return error_ == 0;
 }
 
 }  // namespace qebpl::builder

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "description_parser.h"
 #include "file_bytes.h"
 #include "mkworkfile_command.h"
 #include "mkworkfile_usage.h"
@@ -28,23 +30,43 @@ int fail(const char* what, const char* name) {
   return kExitFailed;
 }
 
-int build(const MkworkfileCommand& command) {
-  std::string description;
-  if (!qebpl::builder::readFileBytes(command.input, std::string().max_size(), description)) {
-    return fail("cannot read", command.input);
-  }
-  std::string bytes;
-  std::string error;
-  std::vector<std::string> warnings;
-  const bool built = qebpl::builder::buildWorkfile(description, bytes, error, warnings);
+// Warnings first, in the order of the lines, then what is wrong.
+void report(const std::vector<std::string>& warnings, const std::string& error) {
   for (const std::string& warning : warnings) {
     static_cast<void>(std::fprintf(stderr, "mkworkfile: %s\n", warning.c_str()));
   }
-  if (!built) {
+  if (!error.empty()) {
     static_cast<void>(std::fprintf(stderr, "mkworkfile: %s\n", error.c_str()));
+  }
+}
+
+// Reads the description line by line into the image, so that only the image
+// is held, and writes the workfile once the whole description is read.
+int build(const MkworkfileCommand& command) {
+  qebpl::builder::WorkfileImage image;
+  std::vector<std::string> warnings;
+  std::string error;
+  qebpl::builder::DescriptionReader reader(image, &warnings);
+  const qebpl::builder::LinesRead read = qebpl::builder::readFileLines(
+      command.input, [&](std::string_view line) { return reader.line(line, error); });
+  if (read == qebpl::builder::LinesRead::failed) {
+    const int readError = errno;
+    report(warnings, "");
+    errno = readError;
+    return fail("cannot read", command.input);
+  }
+  if (read == qebpl::builder::LinesRead::all) {
+    reader.finish();
+  }
+  report(warnings, error);
+  if (!error.empty()) {
     return kExitFailed;
   }
-  if (!qebpl::builder::writeFileBytes(command.output, bytes)) {
+  qebpl::builder::OutputFile output;
+  if (!output.open(command.output) ||
+      !image.forEachPiece(
+          [&](const char* piece, std::size_t count) { return output.put(piece, count); }) ||
+      !output.close()) {
     return fail("cannot write", command.output);
   }
   return kExitDone;
@@ -62,7 +84,11 @@ int describe(const MkworkfileCommand& command) {
     }
     return fail("cannot read", command.input);
   }
-  if (!qebpl::builder::writeFileBytes(command.output, qebpl::builder::describeWorkfile(bytes))) {
+  qebpl::builder::OutputFile output;
+  if (!output.open(command.output) ||
+      !qebpl::builder::describeWorkfile(
+          bytes, [&](std::string_view piece) { return output.put(piece.data(), piece.size()); }) ||
+      !output.close()) {
     return fail("cannot write", command.output);
   }
   return kExitDone;

@@ -67,39 +67,6 @@ std::string blockComment(const FileWords& file, std::int32_t pru, bool seen) {
   return "text block at byte " + number(textBlockOffset(pru)) + (seen ? ", listed again" : "");
 }
 
-void describeHeader(const WalkPlan& plan, const FileWords& file, std::vector<Section>& sections) {
-  std::string out = "# ---- PRU 1, the header PRU: word 0 holds the magic word\n";
-  if (plan.magic) {
-    addLine(out, "magic", "word 0: QEBPLOVEX2 in the codes 21 05 02 20 14 17 26 05 30 35");
-  } else {
-    out +=
-        "# Word 0 is not the magic word: the lister stops there (\"First word is not\n"
-        "# QEBPLOVEX2\"). What follows is what it would read after it.\n";
-  }
-  if (file.size() < static_cast<std::uint64_t>(kOpeningBytes)) {
-    out += "# The file ends before the master index does: the lister does not list it.\n";
-  }
-  sections.push_back({Part::header, 0, 0, pruOffset(kMasterIndexPru), out});
-}
-
-void describeMaster(const WalkPlan& plan, const FileWords& file, std::vector<Section>& sections) {
-  const std::int64_t index = pruOffset(kMasterIndexPru);
-  std::string out =
-      "\n# ---- PRU 2, the master index: entries 0 to 31 of two words, each naming a\n"
-      "# subindex of three PRUs; the first entry with key=0 ends the list.\n";
-  std::set<std::int32_t> seen;
-  for (int k = 0; k < plan.masterEntries; ++k) {
-    const IndexEntry entry = entryAt(file, index, k);
-    const bool again = !seen.insert(entry.pru()).second;
-    addLine(out, "master " + number(k) + entryFields(entry),
-            "master entry " + number(k) + " -> " + subindexComment(file, entry.pru(), again));
-  }
-  if (plan.masterEntries == 0) {
-    out += "# Master entry 0 has key 0: the lister lists no line.\n";
-  }
-  sections.push_back({Part::master, 0, index, index + kPruBytes, out});
-}
-
 std::string lineStatement(const BlockPlan& block, const RecordPlan& record, const FileWords& file) {
   const CdcWord header = record.header;
   std::string statement = "line seq=" + number(seqInt(header));
@@ -139,61 +106,6 @@ std::string recordComment(const RecordPlan& record) {
   return comment;
 }
 
-void describeBlock(const WalkPlan& plan, std::size_t item, const FileWords& file,
-                   std::vector<Section>& sections) {
-  const BlockPlan& block = plan.blocks[item];
-  const std::int64_t end = block.offset + kWord * kBlockWords;
-  std::string out = "\n";
-  std::string statement = "block " + number(block.pru);
-  const std::int32_t limit = blockWordLimit(file.at(block.offset));
-  if (limit != block.builderEnd()) {
-    statement += " limit=" + number(limit);
-  }
-  std::string comment = "text block " + number(block.pru) + ", " + byteRange(block.offset, end);
-  const std::int64_t before = pruOffset(block.pru) - block.offset;
-  if (before != 0) {
-    comment += " (" + number(before) + " bytes before PRU " + number(block.pru) + ")";
-  }
-  comment += ": word 0 the word limit, records from word 2";
-  if (!block.named) {
-    out += "# No index entry names this block: the lister never reads it.\n";
-  }
-  addLine(out, statement, comment);
-  if (block.records.empty()) {
-    out += "# Word 2 is zero: the block holds no record.\n";
-  }
-  for (const RecordPlan& record : block.records) {
-    addLine(out, lineStatement(block, record, file), recordComment(record));
-  }
-  sections.push_back({Part::block, item, block.offset, end, out});
-}
-
-void describeSubindex(const WalkPlan& plan, std::size_t item, const FileWords& file,
-                      std::set<std::int32_t>& seenBlocks, std::vector<Section>& sections) {
-  const SubindexPlan& sub = plan.subindexes[item];
-  const std::int64_t end = sub.offset + kWord * kSubindexWords;
-  std::string out = "\n";
-  if (sub.entries == 0) {
-    out += "# The subindex at PRU " + number(sub.pru) + ", " + byteRange(sub.offset, end) +
-           ", names no block: entry 1 has key 0.\n";
-  } else {
-    addLine(out, "subindex " + number(sub.pru),
-            "PRUs " + number(sub.pru) + "-" + number(sub.pru + kSubindexPrus - 1) + ", " +
-                byteRange(sub.offset, end) +
-                ": entries from 1 (entry 0 is never listed), key=0 ends the list");
-  }
-  for (int j = kFirstSubindexEntry; j <= sub.entries; ++j) {
-    const IndexEntry entry = entryAt(file, sub.offset, j);
-    const bool again = !seenBlocks.insert(entry.pru()).second;
-    addLine(out, "entry " + number(j) + entryFields(entry),
-            "subindex entry " + number(j) + " -> " + blockComment(file, entry.pru(), again));
-  }
-  sections.push_back({Part::subindex, item, sub.offset, end, out});
-  for (const std::size_t block : sub.newBlocks) {
-    describeBlock(plan, block, file, sections);
-  }
-}
-
 std::string partName(const Section& section, const WalkPlan& plan) {
   switch (section.part) {
     case Part::header:
@@ -229,32 +141,149 @@ void noteOverlaps(const WalkPlan& plan, std::vector<Section>& sections) {
     }
   }
   for (std::size_t i = 0; i < sections.size(); ++i) {
-    if (!notes[i].empty()) {
-      const std::size_t at = sections[i].statements.find_first_not_of('\n');
-      sections[i].statements.insert(
-          at == std::string::npos ? sections[i].statements.size() : at,
-          notes[i] + "# Where their statements differ, raw words give the file's bytes.\n");
-    }
+    sections[i].overlaps = std::move(notes[i]);
   }
 }
 
 }  // namespace
 
+std::string StructureWriter::header() const {
+  const WalkPlan& plan = plan_;
+  const FileWords& file = file_;
+  std::string out = "# ---- PRU 1, the header PRU: word 0 holds the magic word\n";
+  if (plan.magic) {
+    addLine(out, "magic", "word 0: QEBPLOVEX2 in the codes 21 05 02 20 14 17 26 05 30 35");
+  } else {
+    out +=
+        "# Word 0 is not the magic word: the lister stops there (\"First word is not\n"
+        "# QEBPLOVEX2\"). What follows is what it would read after it.\n";
+  }
+  if (file.size() < static_cast<std::uint64_t>(kOpeningBytes)) {
+    out += "# The file ends before the master index does: the lister does not list it.\n";
+  }
+  return out;
+}
+
+std::string StructureWriter::master() const {
+  const WalkPlan& plan = plan_;
+  const FileWords& file = file_;
+  const std::int64_t index = pruOffset(kMasterIndexPru);
+  std::string out =
+      "\n# ---- PRU 2, the master index: entries 0 to 31 of two words, each naming a\n"
+      "# subindex of three PRUs; the first entry with key=0 ends the list.\n";
+  std::set<std::int32_t> seen;
+  for (int k = 0; k < plan.masterEntries; ++k) {
+    const IndexEntry entry = entryAt(file, index, k);
+    const bool again = !seen.insert(entry.pru()).second;
+    addLine(out, "master " + number(k) + entryFields(entry),
+            "master entry " + number(k) + " -> " + subindexComment(file, entry.pru(), again));
+  }
+  if (plan.masterEntries == 0) {
+    out += "# Master entry 0 has key 0: the lister lists no line.\n";
+  }
+  return out;
+}
+
+std::string StructureWriter::block(std::size_t item) const {
+  const FileWords& file = file_;
+  const BlockPlan& block = plan_.blocks[item];
+  const std::int64_t end = block.offset + kWord * kBlockWords;
+  std::string out = "\n";
+  std::string statement = "block " + number(block.pru);
+  const std::int32_t limit = blockWordLimit(file.at(block.offset));
+  if (limit != block.builderEnd()) {
+    statement += " limit=" + number(limit);
+  }
+  std::string comment = "text block " + number(block.pru) + ", " + byteRange(block.offset, end);
+  const std::int64_t before = pruOffset(block.pru) - block.offset;
+  if (before != 0) {
+    comment += " (" + number(before) + " bytes before PRU " + number(block.pru) + ")";
+  }
+  comment += ": word 0 the word limit, records from word 2";
+  if (!block.named) {
+    out += "# No index entry names this block: the lister never reads it.\n";
+  }
+  addLine(out, statement, comment);
+  if (block.records.empty()) {
+    out += "# Word 2 is zero: the block holds no record.\n";
+  }
+  for (const RecordPlan& record : block.records) {
+    addLine(out, lineStatement(block, record, file), recordComment(record));
+  }
+  return out;
+}
+
+std::string StructureWriter::subindex(std::size_t item) {
+  const FileWords& file = file_;
+  const SubindexPlan& sub = plan_.subindexes[item];
+  const std::int64_t end = sub.offset + kWord * kSubindexWords;
+  std::string out = "\n";
+  if (sub.entries == 0) {
+    out += "# The subindex at PRU " + number(sub.pru) + ", " + byteRange(sub.offset, end) +
+           ", names no block: entry 1 has key 0.\n";
+  } else {
+    addLine(out, "subindex " + number(sub.pru),
+            "PRUs " + number(sub.pru) + "-" + number(sub.pru + kSubindexPrus - 1) + ", " +
+                byteRange(sub.offset, end) +
+                ": entries from 1 (entry 0 is never listed), key=0 ends the list");
+  }
+  for (int j = kFirstSubindexEntry; j <= sub.entries; ++j) {
+    const IndexEntry entry = entryAt(file, sub.offset, j);
+    const bool again = !seenBlocks_.insert(entry.pru()).second;
+    addLine(out, "entry " + number(j) + entryFields(entry),
+            "subindex entry " + number(j) + " -> " + blockComment(file, entry.pru(), again));
+  }
+  return out;
+}
+
+std::string StructureWriter::statements(const Section& section) {
+  std::string out;
+  switch (section.part) {
+    case Part::header:
+      out = header();
+      break;
+    case Part::master:
+      out = master();
+      break;
+    case Part::subindex:
+      out = subindex(section.item);
+      break;
+    case Part::block:
+      out = block(section.item);
+      break;
+  }
+  if (!section.overlaps.empty()) {
+    const std::size_t at = out.find_first_not_of('\n');
+    out.insert(
+        at == std::string::npos ? out.size() : at,
+        section.overlaps + "# Where their statements differ, raw words give the file's bytes.\n");
+  }
+  return out;
+}
+
 std::string byteRange(std::int64_t begin, std::int64_t end) {
   return "bytes " + number(begin) + "-" + number(end - 1);
 }
 
-std::vector<Section> describeStructure(const WalkPlan& plan, const FileWords& file) {
+std::vector<Section> structureSections(const WalkPlan& plan) {
   std::vector<Section> sections;
-  describeHeader(plan, file, sections);
-  describeMaster(plan, file, sections);
-  std::set<std::int32_t> seenBlocks;
+  sections.push_back({Part::header, 0, 0, pruOffset(kMasterIndexPru), {}});
+  const std::int64_t master = pruOffset(kMasterIndexPru);
+  sections.push_back({Part::master, 0, master, master + kPruBytes, {}});
+  auto addBlock = [&](std::size_t b) {
+    const BlockPlan& block = plan.blocks[b];
+    sections.push_back({Part::block, b, block.offset, block.offset + kWord * kBlockWords, {}});
+  };
   for (std::size_t s = 0; s < plan.subindexes.size(); ++s) {
-    describeSubindex(plan, s, file, seenBlocks, sections);
+    const SubindexPlan& sub = plan.subindexes[s];
+    sections.push_back({Part::subindex, s, sub.offset, sub.offset + kWord * kSubindexWords, {}});
+    for (const std::size_t block : sub.newBlocks) {
+      addBlock(block);
+    }
   }
   for (std::size_t b = 0; b < plan.blocks.size(); ++b) {
     if (!plan.blocks[b].named) {
-      describeBlock(plan, b, file, sections);
+      addBlock(b);
     }
   }
   noteOverlaps(plan, sections);

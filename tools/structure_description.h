@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,18 +15,39 @@ namespace qebpl::builder {
 
 enum class Part { header, master, subindex, block };
 
-// One structure of the file and the statements that describe it.
+// One structure of the file: the bytes it spans, and a note on the others it
+// shares bytes with.
 struct Section {
   Part part;
   std::size_t item;    // the subindex or block of the plan
   std::int64_t begin;  // the bytes the structure spans
   std::int64_t end;
-  std::string statements;  // whole lines, comments included
+  std::string overlaps;  // whole comment lines, empty where it shares no byte
 };
 
 // The sections in walk order: header PRU, master index, then each subindex
 // followed by the blocks first reached through it, then the unnamed blocks.
-std::vector<Section> describeStructure(const WalkPlan& plan, const FileWords& file);
+std::vector<Section> structureSections(const WalkPlan& plan);
+
+// Writes the statements of each section, whole lines with their comments, in
+// the order of structureSections: the comments of a section depend on the
+// ones before it (a block listed again, a subindex walked again).
+class StructureWriter {
+ public:
+  StructureWriter(const WalkPlan& plan, const FileWords& file) : plan_(plan), file_(file) {}
+
+  std::string statements(const Section& section);
+
+ private:
+  std::string header() const;
+  std::string master() const;
+  std::string subindex(std::size_t item);
+  std::string block(std::size_t item) const;
+
+  const WalkPlan& plan_;
+  const FileWords& file_;
+  std::set<std::int32_t> seenBlocks_;
+};
 
 // "bytes B-E" of a structure, E the last byte.
 std::string byteRange(std::int64_t begin, std::int64_t end);

@@ -11,7 +11,7 @@ bool buildWorkfile(std::string_view description, std::string& bytes, std::string
   if (!parseDescription(description, image, error, &warnings)) {
     return false;
   }
-  bytes = imageBytes(image);
+  bytes = image.bytes();
   return true;
 }
 

@@ -1,7 +1,7 @@
 #include "workfile_describer.h"
 
 #include <algorithm>
-#include <cstring>
+#include <string>
 #include <vector>
 
 #include "description_parser.h"
@@ -56,22 +56,6 @@ class Owners {
   std::vector<std::size_t> byBegin_;
 };
 
-CdcWord wordOf(std::string_view bytes, std::int64_t offset) {
-  return FileWords(bytes).at(offset);
-}
-
-// The length the builder gives a file of these writes without `size`.
-std::uint64_t naturalEnd(const WorkfileImage& image, const std::vector<RawWord>& raws) {
-  std::uint64_t end = kOpeningBytes;
-  for (const WordWrite& write : image.writes) {
-    end = std::max(end, write.offset + kWordBytes);
-  }
-  for (const RawWord& raw : raws) {
-    end = std::max(end, static_cast<std::uint64_t>(raw.offset) + kWordBytes);
-  }
-  return end;
-}
-
 std::string preamble(std::string_view bytes, const WalkPlan& plan) {
   std::string out = "# A file of " + std::to_string(bytes.size()) +
                     " bytes, described by mkworkfile -describe: mkworkfile\n"
@@ -85,62 +69,132 @@ std::string preamble(std::string_view bytes, const WalkPlan& plan) {
   return out;
 }
 
+// The structure's image: every section's statements read by the builder, as
+// building the description reads them. The statements are made again, not
+// kept, when the description is written.
+WorkfileImage structureImage(const std::vector<Section>& sections, const WalkPlan& plan,
+                             const FileWords& file, bool& built) {
+  WorkfileImage image;
+  DescriptionReader reader(image, nullptr);
+  StructureWriter writer(plan, file);
+  std::string error;
+  for (const Section& section : sections) {
+    const std::string statements = writer.statements(section);
+    std::string_view rest = statements;
+    while (!rest.empty()) {
+      const std::size_t length = rest.find('\n') + 1;  // every statement ends its line
+      if (!reader.line(rest.substr(0, length), error)) {
+        built = false;
+        return {};
+      }
+      rest.remove_prefix(length);
+    }
+  }
+  reader.finish();
+  built = true;
+  return image;
+}
+
+// The raw words of a description: where the structure's image differs from
+// the file, the word that the structure does not give.
+class RawWords {
+ public:
+  RawWords(std::string_view bytes, const WorkfileImage& image, const std::vector<Section>& sections,
+           const WalkPlan& plan)
+      : bytes_(bytes),
+        file_(bytes),
+        image_(image),
+        sections_(sections),
+        owners_(sections),
+        plan_(plan) {}
+
+  // The raw statements of the words in [begin, end) whose first owner is
+  // section `owner` (sections.size(): those that no section spans).
+  std::string statements(std::int64_t begin, std::int64_t end, std::size_t owner) {
+    std::string out;
+    const auto size = static_cast<std::int64_t>(bytes_.size());
+    for (std::int64_t offset = std::max<std::int64_t>(begin, 0); offset < std::min(end, size);
+         offset += kWord) {
+      const CdcWord value = file_.at(offset);
+      const CdcWord built = builtWord(offset);
+      if (value == built) {
+        continue;
+      }
+      bool shared = false;
+      if (owners_.find(offset, shared) != owner) {
+        continue;
+      }
+      const Section* section = owner < sections_.size() ? &sections_[owner] : nullptr;
+      out += rawStatement({offset, value, built}, section, shared, plan_, bytes_.size());
+      rawEnd_ = std::max(rawEnd_, static_cast<std::uint64_t>(offset) + kWordBytes);
+    }
+    return out;
+  }
+
+  // Past the last raw word given so far.
+  std::uint64_t end() const { return rawEnd_; }
+
+ private:
+  // The image's word as the file's length cuts it: bytes past the end read as
+  // zero, as they do in the file.
+  CdcWord builtWord(std::int64_t offset) const {
+    const CdcWord word = image_.wordAt(static_cast<std::uint64_t>(offset));
+    const std::uint64_t left = bytes_.size() - static_cast<std::uint64_t>(offset);
+    return left >= kWordBytes ? word : word & ((CdcWord{1} << (8 * left)) - 1);
+  }
+
+  std::string_view bytes_;
+  FileWords file_;
+  const WorkfileImage& image_;
+  const std::vector<Section>& sections_;
+  Owners owners_;
+  const WalkPlan& plan_;
+  std::uint64_t rawEnd_ = 0;
+};
+
 }  // namespace
 
-std::string describeWorkfile(std::string_view bytes) {
+bool describeWorkfile(std::string_view bytes, const DescriptionSink& put) {
   const FileWords file(bytes);
   const WalkPlan plan = walkWorkfile(file);
-  std::vector<Section> sections = describeStructure(plan, file);
-  std::string structure;
-  for (const Section& section : sections) {
-    structure += section.statements;
-  }
-  WorkfileImage image;
-  std::string error;
-  if (!parseDescription(structure, image, error)) {
-    // The structure statements are always ones the builder takes; should one
-    // ever be refused, raw words alone still give the file.
+  std::vector<Section> sections = structureSections(plan);
+  bool built = false;
+  const WorkfileImage image = structureImage(sections, plan, file, built);
+  // The structure statements are always ones the builder takes; should one
+  // ever be refused, raw words alone still give the file.
+  if (!built) {
     sections.clear();
-    image = {};
   }
-  const std::uint64_t size = bytes.size();
-  const WorkfileImage structureOnly = image;
-  image.size = size;
-  const std::string built = imageBytes(image);
-
-  const Owners owners(sections);
-  std::vector<std::vector<std::string>> owned(sections.size() + 1);
-  std::vector<RawWord> raws;
-  for (std::int64_t offset = 0; static_cast<std::uint64_t>(offset) < size; offset += kWord) {
-    const std::size_t count = std::min<std::uint64_t>(kWordBytes, size - offset);
-    if (std::memcmp(bytes.data() + offset, built.data() + offset, count) == 0) {
-      continue;
-    }
-    const RawWord raw{offset, wordOf(bytes, offset), wordOf(built, offset)};
-    bool shared = false;
-    const std::size_t owner = owners.find(offset, shared);
-    owned[owner].push_back(rawStatement(raw, owner < sections.size() ? &sections[owner] : nullptr,
-                                        shared, plan, size));
-    raws.push_back(raw);
+  if (!put(preamble(bytes, plan))) {
+    return false;
   }
-
-  std::string out = preamble(bytes, plan);
+  RawWords raws(bytes, image, sections, plan);
+  StructureWriter writer(plan, file);
   for (std::size_t s = 0; s < sections.size(); ++s) {
-    out += sections[s].statements;
-    for (const std::string& statement : owned[s]) {
-      out += statement;
+    if (!put(writer.statements(sections[s]) +
+             raws.statements(sections[s].begin, sections[s].end, s))) {
+      return false;
     }
   }
-  if (!owned.back().empty()) {
-    out += "\n# ---- Words outside every structure the lister reads\n";
-    for (const std::string& statement : owned.back()) {
-      out += statement;
-    }
+  const std::string outside =
+      raws.statements(0, static_cast<std::int64_t>(bytes.size()), sections.size());
+  if (!outside.empty() &&
+      !put("\n# ---- Words outside every structure the lister reads\n" + outside)) {
+    return false;
   }
-  if (naturalEnd(structureOnly, raws) != size) {
-    out += "\nsize " + std::to_string(size) + "   # the file's length in bytes\n";
+  if (std::max(image.naturalEnd(), raws.end()) != bytes.size()) {
+    return put("\nsize " + std::to_string(bytes.size()) + "   # the file's length in bytes\n");
   }
-  return out;
+  return true;
+}
+
+std::string describeWorkfile(std::string_view bytes) {
+  std::string description;
+  describeWorkfile(bytes, [&](std::string_view piece) {
+    description += piece;
+    return true;
+  });
+  return description;
 }
 
 }  // namespace qebpl::builder

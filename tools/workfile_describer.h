@@ -5,13 +5,21 @@
 // description gives the same bytes again.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace qebpl::builder {
 
-// The description of `bytes`, at most kMaxFileBytes of them:
-// buildWorkfile(describeWorkfile(bytes)) gives `bytes` again.
+// Takes the next piece of a description; false stops the description.
+using DescriptionSink = std::function<bool(std::string_view)>;
+
+// Writes the description of `bytes`, at most kMaxFileBytes of them, into
+// `put`, piece by piece, so that it is never held whole; false when `put`
+// refused a piece. buildWorkfile of the pieces gives `bytes` again.
+bool describeWorkfile(std::string_view bytes, const DescriptionSink& put);
+
+// The whole description as one text.
 std::string describeWorkfile(std::string_view bytes);
 
 }  // namespace qebpl::builder

@@ -6,19 +6,76 @@
 
 namespace qebpl::builder {
 
-std::string imageBytes(const WorkfileImage& image) {
-  std::uint64_t end = std::uint64_t{2} * kPruBytes;  // the header PRU and the master index
-  for (const WordWrite& write : image.writes) {
-    end = std::max(end, write.offset + kWordBytes);
+namespace {
+
+// The bytes of a page that was never written.
+const char* zeroPage(std::size_t bytes) {
+  static const std::unique_ptr<char[]> zeros(new char[bytes]());
+  return zeros.get();
+}
+
+}  // namespace
+
+WorkfileImage::WorkfileImage() : end_(static_cast<std::uint64_t>(kOpeningBytes)) {}
+
+void WorkfileImage::store(std::uint64_t offset, CdcWord value) {
+  const auto index = static_cast<std::size_t>(offset / kPageBytes);
+  if (index >= pages_.size()) {
+    pages_.resize(index + 1);
   }
-  const std::uint64_t size = image.size.value_or(end);
-  std::string bytes(size, '\0');
-  for (const WordWrite& write : image.writes) {
-    for (std::size_t b = 0; b < kWordBytes && write.offset + b < size; ++b) {
-      bytes[write.offset + b] = static_cast<char>((write.value >> (8 * b)) & 0xFF);
-    }
+  if (!pages_[index]) {
+    pages_[index].reset(new char[kPageBytes]());
   }
-  return bytes;
+  char* bytes = pages_[index].get() + offset % kPageBytes;
+  for (std::size_t b = 0; b < kWordBytes; ++b) {  // least significant byte first
+    bytes[b] = static_cast<char>((value >> (8 * b)) & 0xFF);
+  }
+  end_ = std::max(end_, offset + kWordBytes);
+}
+
+bool WorkfileImage::isRaw(std::uint64_t offset) const {
+  const auto word = static_cast<std::size_t>(offset / kWordBytes);
+  return word < raw_.size() && raw_[word];
+}
+
+void WorkfileImage::write(std::uint64_t offset, CdcWord value) {
+  if (isRaw(offset)) {
+    end_ = std::max(end_, offset + kWordBytes);
+    return;
+  }
+  store(offset, value);
+}
+
+void WorkfileImage::writeRaw(std::uint64_t offset, CdcWord value) {
+  const auto word = static_cast<std::size_t>(offset / kWordBytes);
+  if (word >= raw_.size()) {
+    raw_.resize(word + 1);
+  }
+  raw_[word] = true;
+  store(offset, value);
+}
+
+const char* WorkfileImage::page(std::size_t index) const {
+  return index < pages_.size() && pages_[index] ? pages_[index].get() : zeroPage(kPageBytes);
+}
+
+CdcWord WorkfileImage::wordAt(std::uint64_t offset) const {
+  const char* bytes = page(static_cast<std::size_t>(offset / kPageBytes)) + offset % kPageBytes;
+  CdcWord word = 0;
+  for (int b = static_cast<int>(kWordBytes) - 1; b >= 0; --b) {
+    word = (word << 8) | static_cast<unsigned char>(bytes[b]);
+  }
+  return word;
+}
+
+std::string WorkfileImage::bytes() const {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(size()));
+  forEachPiece([&](const char* piece, std::size_t count) {
+    out.append(piece, count);
+    return true;
+  });
+  return out;
 }
 
 }  // namespace qebpl::builder
