@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "file_words.h"
 #include "format/layout.h"
 #include "workfile_builder.h"
 #include "workfile_describer.h"
@@ -243,6 +246,58 @@ TEST(DescribeRoundTrip, RandomBytes) {
       EXPECT_TRUE(roundTrips(magic + bytes.substr(magic.size()))) << length << " bytes after magic";
     }
   }
+}
+
+// ---- Reading the file a page at a time -----------------------------------
+
+// The description of `bytes` as mkworkfile makes it from a file: read with
+// pread a page at a time, `extra` bytes more than the file holds claimed.
+std::string describedFromAFile(const std::string& bytes, std::uint64_t extra, int& error) {
+  std::FILE* file = std::tmpfile();
+  EXPECT_NE(file, nullptr);
+  EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  EXPECT_EQ(std::fflush(file), 0);
+  const FileWords words(fileno(file), bytes.size() + extra);
+  std::string description;
+  EXPECT_TRUE(describeWorkfile(words, [&](std::string_view piece) {
+    description += piece;
+    return true;
+  }));
+  error = words.error();
+  static_cast<void>(std::fclose(file));
+  return description;
+}
+
+// The file is described the same however it is read. The spread workfile
+// names blocks back and forth over more pages than are kept at a time.
+TEST(DescribeFromAFile, SameDescriptionAsFromMemory) {
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"the example", readFile(SAMPLE_WORKFILE)},
+      {"spread", build("magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=9000 key=1\n"
+                       "entry 2 pru=6 key=2\nentry 3 pru=4000 key=3\nentry 4 pru=200 key=4\n"
+                       "block 9000\nline seq=1 \"FAR\"\nblock 6\nline seq=2 \"NEAR\"\n"
+                       "block 4000\nline seq=3 \"MIDDLE\"\nblock 200\nline seq=4\n"
+                       "word 9100 5 77\nsize 4660013\n")},
+  };
+  for (const auto& entry : std::filesystem::directory_iterator(FUZZ_WORKFILE_DIR)) {
+    if (entry.path().extension() == ".wf") {
+      files.emplace_back(entry.path().filename().string(), readFile(entry.path().string()));
+    }
+  }
+  for (const auto& [name, bytes] : files) {
+    int error = -1;
+    EXPECT_EQ(describedFromAFile(bytes, 0, error), describeWorkfile(bytes)) << name;
+    EXPECT_EQ(error, 0) << name;
+  }
+}
+
+// A file shorter than it was said to be reads as zeros past its end and is
+// reported, never described as a whole file.
+TEST(DescribeFromAFile, AShortReadIsReported) {
+  int error = 0;
+  const std::string description = describedFromAFile(readFile(SAMPLE_WORKFILE), 100000, error);
+  EXPECT_EQ(error, EIO);
+  EXPECT_NE(description.find("size 174640"), std::string::npos);
 }
 
 // ---- What the description says ------------------------------------------

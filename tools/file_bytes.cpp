@@ -1,5 +1,6 @@
 #include "file_bytes.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -27,23 +28,50 @@ void closeRead(std::FILE* file) {
 
 }  // namespace
 
-bool readFileBytes(const char* name, std::size_t limit, std::string& bytes) {
-  std::FILE* file = openForReading(name);
-  if (file == nullptr) {
+RandomAccessInput::~RandomAccessInput() {
+  if (copy_ != nullptr) {
+    static_cast<void>(std::fclose(copy_));  // a temporary file: removed as it closes
+  }
+  if (file_ != nullptr) {
+    closeRead(file_);
+  }
+}
+
+int RandomAccessInput::descriptor() const {
+  return fileno(copy_ != nullptr ? copy_ : file_);
+}
+
+bool RandomAccessInput::open(const char* name, std::uint64_t limit) {
+  file_ = openForReading(name);
+  if (file_ == nullptr) {
     return false;
   }
-  bytes.clear();
+  struct stat status {};
+  if (!isStandard(name) && fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode)) {
+    size_ = static_cast<std::uint64_t>(status.st_size);
+    errno = size_ > limit ? EFBIG : 0;
+    return size_ <= limit;
+  }
+  copy_ = std::tmpfile();
+  if (copy_ == nullptr) {
+    return false;
+  }
   static char buffer[1 << 16];
   std::size_t count = 0;
-  bool tooLong = false;
-  while (!tooLong && (count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    bytes.append(buffer, count);
-    tooLong = bytes.size() > limit;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file_)) > 0) {
+    size_ += count;
+    if (size_ > limit) {
+      errno = EFBIG;
+      return false;
+    }
+    if (std::fwrite(buffer, 1, count, copy_) != count) {
+      return false;
+    }
   }
-  const int readError = std::ferror(file) != 0 ? errno : 0;
-  closeRead(file);
-  errno = tooLong ? EFBIG : readError;
-  return !tooLong && readError == 0;
+  if (std::ferror(file_) != 0 || std::fflush(copy_) != 0) {
+    return false;
+  }
+  return true;
 }
 
 LinesRead readFileLines(const char* name, const std::function<bool(std::string_view)>& line) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -10,9 +11,27 @@
 
 namespace qebpl::builder {
 
-// Reads the file `name` into `bytes`; at most `limit` bytes, false (errno
-// EFBIG) for a longer one.
-bool readFileBytes(const char* name, std::size_t limit, std::string& bytes);
+// A file open to be read at any position (pread on `descriptor()`): the
+// file itself when it is a regular file; else (a pipe, a terminal, standard
+// input) a temporary copy of all it holds, at most `limit` bytes.
+class RandomAccessInput {
+ public:
+  RandomAccessInput() = default;
+  RandomAccessInput(const RandomAccessInput&) = delete;
+  RandomAccessInput& operator=(const RandomAccessInput&) = delete;
+  ~RandomAccessInput();
+
+  // False, with errno, when the file cannot be opened or read or the copy
+  // cannot be made; EFBIG for a file longer than `limit`.
+  bool open(const char* name, std::uint64_t limit);
+  int descriptor() const;
+  std::uint64_t size() const { return size_; }
+
+ private:
+  std::FILE* file_ = nullptr;  // the file named, or standard input
+  std::FILE* copy_ = nullptr;  // the temporary copy, where one is made
+  std::uint64_t size_ = 0;
+};
 
 // How reading a file line by line ended.
 enum class LinesRead { all, stopped, failed };

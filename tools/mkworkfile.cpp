@@ -10,6 +10,7 @@
 
 #include "description_parser.h"
 #include "file_bytes.h"
+#include "file_words.h"
 #include "mkworkfile_command.h"
 #include "mkworkfile_usage.h"
 #include "workfile_builder.h"
@@ -72,9 +73,11 @@ int build(const MkworkfileCommand& command) {
   return kExitDone;
 }
 
+// Reads the file a page at a time (a pipe through a temporary copy), so that
+// describing it holds about as much memory as the structure's image.
 int describe(const MkworkfileCommand& command) {
-  std::string bytes;
-  if (!qebpl::builder::readFileBytes(command.input, qebpl::builder::kMaxFileBytes, bytes)) {
+  qebpl::builder::RandomAccessInput input;
+  if (!input.open(command.input, qebpl::builder::kMaxFileBytes)) {
     if (errno == EFBIG) {
       static_cast<void>(std::fprintf(
           stderr,
@@ -84,11 +87,19 @@ int describe(const MkworkfileCommand& command) {
     }
     return fail("cannot read", command.input);
   }
+  const qebpl::builder::FileWords file(input.descriptor(), input.size());
   qebpl::builder::OutputFile output;
-  if (!output.open(command.output) ||
-      !qebpl::builder::describeWorkfile(
-          bytes, [&](std::string_view piece) { return output.put(piece.data(), piece.size()); }) ||
-      !output.close()) {
+  if (!output.open(command.output)) {
+    return fail("cannot write", command.output);
+  }
+  const bool described = qebpl::builder::describeWorkfile(
+      file, [&](std::string_view piece) { return output.put(piece.data(), piece.size()); });
+  const bool closed = output.close();
+  if (file.error() != 0) {
+    errno = file.error();
+    return fail("cannot read", command.input);
+  }
+  if (!described || !closed) {
     return fail("cannot write", command.output);
   }
   return kExitDone;

@@ -68,7 +68,7 @@ std::string blockComment(const FileWords& file, std::int32_t pru, bool seen) {
 }
 
 std::string lineStatement(const BlockPlan& block, const RecordPlan& record, const FileWords& file) {
-  const CdcWord header = record.header;
+  const CdcWord header = file.at(block.offset + kWord * record.word);
   std::string statement = "line seq=" + number(seqInt(header));
   if (seqFrac(header) != 0) {
     statement += " frac=" + number(seqFrac(header));
@@ -96,7 +96,7 @@ std::string recordComment(const RecordPlan& record) {
   const int last = record.word + record.textWords;
   std::string comment = last == record.word ? "word " + number(record.word)
                                             : "words " + number(record.word) + "-" + number(last);
-  const int length = lineLength(record.header);
+  const int length = record.length;
   if (length == 0) {
     comment += "; lineLength 0 ends the block";
   } else if (length > 1 + record.textWords) {

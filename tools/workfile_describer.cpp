@@ -56,13 +56,13 @@ class Owners {
   std::vector<std::size_t> byBegin_;
 };
 
-std::string preamble(std::string_view bytes, const WalkPlan& plan) {
-  std::string out = "# A file of " + std::to_string(bytes.size()) +
+std::string preamble(const FileWords& file, const WalkPlan& plan) {
+  std::string out = "# A file of " + std::to_string(file.size()) +
                     " bytes, described by mkworkfile -describe: mkworkfile\n"
                     "# builds the same bytes from this description. The structure comes first,\n"
                     "# in the order the lister walks it; raw words, which are written last and\n"
                     "# so override, give every word that the structure does not.\n";
-  const bool listed = plan.magic && bytes.size() >= static_cast<std::size_t>(kOpeningBytes);
+  const bool listed = plan.magic && file.size() >= static_cast<std::uint64_t>(kOpeningBytes);
   out += listed ? "# The lister lists it: word 0 holds the magic word and the master index is\n"
                   "# complete.\n"
                 : "# The lister does not list it.\n";
@@ -99,20 +99,15 @@ WorkfileImage structureImage(const std::vector<Section>& sections, const WalkPla
 // the file, the word that the structure does not give.
 class RawWords {
  public:
-  RawWords(std::string_view bytes, const WorkfileImage& image, const std::vector<Section>& sections,
+  RawWords(const FileWords& file, const WorkfileImage& image, const std::vector<Section>& sections,
            const WalkPlan& plan)
-      : bytes_(bytes),
-        file_(bytes),
-        image_(image),
-        sections_(sections),
-        owners_(sections),
-        plan_(plan) {}
+      : file_(file), image_(image), sections_(sections), owners_(sections), plan_(plan) {}
 
   // The raw statements of the words in [begin, end) whose first owner is
   // section `owner` (sections.size(): those that no section spans).
   std::string statements(std::int64_t begin, std::int64_t end, std::size_t owner) {
     std::string out;
-    const auto size = static_cast<std::int64_t>(bytes_.size());
+    const auto size = static_cast<std::int64_t>(file_.size());
     for (std::int64_t offset = std::max<std::int64_t>(begin, 0); offset < std::min(end, size);
          offset += kWord) {
       const CdcWord value = file_.at(offset);
@@ -125,7 +120,7 @@ class RawWords {
         continue;
       }
       const Section* section = owner < sections_.size() ? &sections_[owner] : nullptr;
-      out += rawStatement({offset, value, built}, section, shared, plan_, bytes_.size());
+      out += rawStatement({offset, value, built}, section, shared, plan_, file_.size());
       rawEnd_ = std::max(rawEnd_, static_cast<std::uint64_t>(offset) + kWordBytes);
     }
     return out;
@@ -139,12 +134,11 @@ class RawWords {
   // zero, as they do in the file.
   CdcWord builtWord(std::int64_t offset) const {
     const CdcWord word = image_.wordAt(static_cast<std::uint64_t>(offset));
-    const std::uint64_t left = bytes_.size() - static_cast<std::uint64_t>(offset);
+    const std::uint64_t left = file_.size() - static_cast<std::uint64_t>(offset);
     return left >= kWordBytes ? word : word & ((CdcWord{1} << (8 * left)) - 1);
   }
 
-  std::string_view bytes_;
-  FileWords file_;
+  const FileWords& file_;
   const WorkfileImage& image_;
   const std::vector<Section>& sections_;
   Owners owners_;
@@ -154,8 +148,7 @@ class RawWords {
 
 }  // namespace
 
-bool describeWorkfile(std::string_view bytes, const DescriptionSink& put) {
-  const FileWords file(bytes);
+bool describeWorkfile(const FileWords& file, const DescriptionSink& put) {
   const WalkPlan plan = walkWorkfile(file);
   std::vector<Section> sections = structureSections(plan);
   bool built = false;
@@ -165,10 +158,10 @@ bool describeWorkfile(std::string_view bytes, const DescriptionSink& put) {
   if (!built) {
     sections.clear();
   }
-  if (!put(preamble(bytes, plan))) {
+  if (!put(preamble(file, plan))) {
     return false;
   }
-  RawWords raws(bytes, image, sections, plan);
+  RawWords raws(file, image, sections, plan);
   StructureWriter writer(plan, file);
   for (std::size_t s = 0; s < sections.size(); ++s) {
     if (!put(writer.statements(sections[s]) +
@@ -177,15 +170,20 @@ bool describeWorkfile(std::string_view bytes, const DescriptionSink& put) {
     }
   }
   const std::string outside =
-      raws.statements(0, static_cast<std::int64_t>(bytes.size()), sections.size());
+      raws.statements(0, static_cast<std::int64_t>(file.size()), sections.size());
   if (!outside.empty() &&
       !put("\n# ---- Words outside every structure the lister reads\n" + outside)) {
     return false;
   }
-  if (std::max(image.naturalEnd(), raws.end()) != bytes.size()) {
-    return put("\nsize " + std::to_string(bytes.size()) + "   # the file's length in bytes\n");
+  if (std::max(image.naturalEnd(), raws.end()) != file.size()) {
+    return put("\nsize " + std::to_string(file.size()) + "   # the file's length in bytes\n");
   }
   return true;
+}
+
+bool describeWorkfile(std::string_view bytes, const DescriptionSink& put) {
+  const FileWords file(bytes);
+  return describeWorkfile(file, put);
 }
 
 std::string describeWorkfile(std::string_view bytes) {

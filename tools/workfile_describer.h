@@ -14,6 +14,14 @@ namespace qebpl::builder {
 // Takes the next piece of a description; false stops the description.
 using DescriptionSink = std::function<bool(std::string_view)>;
 
+class FileWords;
+
+// Writes the description of the words of `file`, at most kMaxFileBytes of
+// them, into `put`, piece by piece, so that it is never held whole; false
+// when `put` refused a piece. buildWorkfile of the pieces gives the file's
+// bytes again (where reading the file failed, file.error() says so).
+bool describeWorkfile(const FileWords& file, const DescriptionSink& put);
+
 // Writes the description of `bytes`, at most kMaxFileBytes of them, into
 // `put`, piece by piece, so that it is never held whole; false when `put`
 // refused a piece. buildWorkfile of the pieces gives `bytes` again.

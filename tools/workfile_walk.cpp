@@ -23,7 +23,8 @@ std::vector<RecordPlan> walkRecords(const FileWords& file, std::int64_t offset) 
     const CdcWord header = file.at(offset + kWord * i);
     const int length = lineLength(header);
     const int textWords = length > 0 ? std::min(length - 1, kLastBlockWord - i) : 0;
-    records.push_back({i, header, textWords});
+    records.push_back({static_cast<std::int16_t>(i), static_cast<std::uint8_t>(length),
+                       static_cast<std::uint8_t>(textWords)});
     if (length == 0) {
       return records;
     }
@@ -77,17 +78,6 @@ int unnamedBlockLimit(const FileWords& file, std::int64_t offset) {
 }
 
 }  // namespace
-
-CdcWord FileWords::at(std::int64_t offset) const {
-  CdcWord word = 0;
-  for (int b = static_cast<int>(kWordBytes) - 1; b >= 0; --b) {
-    const std::int64_t at = offset + b;
-    const auto byte = holds(at) ? static_cast<unsigned char>(bytes_[static_cast<std::size_t>(at)])
-                                : static_cast<unsigned char>(0);
-    word = (word << 8) | byte;
-  }
-  return word;
-}
 
 int BlockPlan::builderEnd() const {
   if (records.empty()) {

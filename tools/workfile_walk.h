@@ -7,35 +7,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
+#include "file_words.h"
 #include "format/cdc_word.h"
 #include "format/layout.h"
 
 namespace qebpl::builder {
 
-// The words of a file: word at byte `offset`, least significant byte first;
-// bytes before the file or past its end read as zero, as the lister reads them.
-class FileWords {
- public:
-  explicit FileWords(std::string_view bytes) : bytes_(bytes) {}
-
-  CdcWord at(std::int64_t offset) const;
-  std::uint64_t size() const { return bytes_.size(); }
-  // True when byte `offset` lies in the file.
-  bool holds(std::int64_t offset) const {
-    return offset >= 0 && static_cast<std::uint64_t>(offset) < bytes_.size();
-  }
-
- private:
-  std::string_view bytes_;
-};
-
+// A line record: small, as a plan holds one for every record of the file.
+// Its header word is read from the file again where it is needed.
 struct RecordPlan {
-  int word;  // the header word's place in the block
-  CdcWord header;
-  int textWords;  // the text words that lie in the block
+  std::int16_t word;       // the header word's place in the block
+  std::uint8_t length;     // its lineLength
+  std::uint8_t textWords;  // the text words that lie in the block
 };
 
 struct BlockPlan {

@@ -1,0 +1,57 @@
+// The words of a file as the lister reads them: the word at byte `offset`,
+// least significant byte first; bytes before the file or past its end read
+// as zero. The bytes are either in memory or read from an open file a page
+// at a time, so that describing a large file does not hold it whole.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "format/cdc_word.h"
+
+namespace qebpl::builder {
+
+class FileWords {
+ public:
+  explicit FileWords(std::string_view bytes) : bytes_(bytes), size_(bytes.size()) {}
+  // The `size` bytes of the file open on `descriptor`, read with pread as
+  // they are needed. A read that fails or comes up short reads as zeros and
+  // is kept as `error`.
+  FileWords(int descriptor, std::uint64_t size);
+  FileWords(const FileWords&) = delete;
+  FileWords& operator=(const FileWords&) = delete;
+  ~FileWords();
+
+  CdcWord at(std::int64_t offset) const;
+  std::uint64_t size() const { return size_; }
+  // True when byte `offset` lies in the file.
+  bool holds(std::int64_t offset) const {
+    return offset >= 0 && static_cast<std::uint64_t>(offset) < size_;
+  }
+  // The errno of the first read that failed (EIO for one that came up
+  // short), 0 while none has.
+  int error() const { return error_; }
+
+ private:
+  static constexpr std::size_t kPageBytes = std::size_t{1} << 16;
+  static constexpr std::size_t kCachedPages = 32;
+
+  // The bytes of page `index` (kPageBytes from index * kPageBytes on).
+  const unsigned char* page(std::uint64_t index) const;
+  unsigned char byteAt(std::int64_t offset) const;
+
+  std::string_view bytes_;
+  std::uint64_t size_;
+  int descriptor_ = -1;
+  // Pages read from the file, each in the slot of its index modulo
+  // kCachedPages.
+  std::unique_ptr<unsigned char[]> cache_;
+  mutable std::array<std::uint64_t, kCachedPages> cachedPage_{};
+  mutable std::array<bool, kCachedPages> cached_{};
+  mutable int error_ = 0;
+};
+
+}  // namespace qebpl::builder
