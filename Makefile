@@ -36,7 +36,8 @@ test:
 	cmake --build --preset $(PRESET)
 	ctest --preset $(PRESET)
 
-# Measures the tool against cat on the largest workfiles (prints a table).
+# Measures the tool against cat on the largest workfiles, and mkworkfile's
+# describing and building them back (prints a table and the targets).
 bench: build
 	./bench/run_bench.sh build/default
 
@@ -63,5 +64,4 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 fuzz:
 	cmake --workflow --preset fuzz
-	cmake --build build/fuzz --target fuzz_describe
 	./fuzz/run_fuzz.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)

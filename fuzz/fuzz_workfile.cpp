@@ -10,12 +10,11 @@
 // of the input's words and decodes it otherwise than the serial loop, and,
 // when the options ask for it, when the same bytes read forward only (as from
 // a pipe) list otherwise, or end otherwise, than read in place.
-#define _GNU_SOURCE 1  // fopencookie
 #include <sys/types.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cstdio>  // fopencookie: g++ and clang++ define _GNU_SOURCE for C++
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
