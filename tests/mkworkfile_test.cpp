@@ -113,6 +113,8 @@ TEST(Mkworkfile, FilesItCannotReadOrWriteNameTheSystemsReason) {
        "mkworkfile: cannot write " + noDirectory + ": " + std::strerror(ENOENT) + "\n"},
       {"-describe " + scratch("desc") + " - >/dev/full",
        "mkworkfile: cannot write -: " + std::string(std::strerror(ENOSPC)) + "\n"},
+      {"-help >/dev/full",
+       "mkworkfile: cannot write -: " + std::string(std::strerror(ENOSPC)) + "\n"},
   };
   for (const auto& c : cases) {
     const ProcessResult run = runMkworkfile(c.args);

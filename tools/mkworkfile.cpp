@@ -105,14 +105,24 @@ int describe(const MkworkfileCommand& command) {
   return kExitDone;
 }
 
+// The usage on standard output; a failed write says so (the text is longer
+// than the buffer, so the failure may come before the flush).
+int help() {
+  qebpl::builder::OutputFile output;
+  const std::string_view usage = qebpl::builder::kMkworkfileUsage;
+  if (!output.open("-") || !output.put(usage.data(), usage.size()) || !output.close()) {
+    return fail("cannot write", "-");
+  }
+  return kExitDone;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const MkworkfileCommand command = qebpl::builder::parseMkworkfileCommand(argc, argv);
   switch (command.kind) {
     case MkworkfileCommand::Kind::help:
-      static_cast<void>(std::fputs(qebpl::builder::kMkworkfileUsage, stdout));
-      return std::fflush(stdout) == 0 ? kExitDone : kExitFailed;
+      return help();
     case MkworkfileCommand::Kind::build:
       return build(command);
     case MkworkfileCommand::Kind::describe:
