@@ -13,7 +13,6 @@
 #include "file_words.h"
 #include "mkworkfile_command.h"
 #include "mkworkfile_usage.h"
-#include "workfile_builder.h"
 #include "workfile_describer.h"
 #include "workfile_image.h"
 

@@ -34,11 +34,6 @@ std::string entryFields(const IndexEntry& entry) {
   return fields;
 }
 
-IndexEntry entryAt(const FileWords& file, std::int64_t index, int k) {
-  const std::int64_t at = index + 2 * kWord * k;
-  return {file.at(at), file.at(at + kWord)};
-}
-
 // Where a master entry leads, for its comment.
 std::string subindexComment(const FileWords& file, std::int32_t pru, bool seen) {
   switch (subindexTarget(file, pru)) {
@@ -148,53 +143,48 @@ void noteOverlaps(const WalkPlan& plan, std::vector<Section>& sections) {
 }  // namespace
 
 std::string StructureWriter::header() const {
-  const WalkPlan& plan = plan_;
-  const FileWords& file = file_;
   std::string out = "# ---- PRU 1, the header PRU: word 0 holds the magic word\n";
-  if (plan.magic) {
+  if (plan_.magic) {
     addLine(out, "magic", "word 0: QEBPLOVEX2 in the codes 21 05 02 20 14 17 26 05 30 35");
   } else {
     out +=
         "# Word 0 is not the magic word: the lister stops there (\"First word is not\n"
         "# QEBPLOVEX2\"). What follows is what it would read after it.\n";
   }
-  if (file.size() < static_cast<std::uint64_t>(kOpeningBytes)) {
+  if (file_.size() < static_cast<std::uint64_t>(kOpeningBytes)) {
     out += "# The file ends before the master index does: the lister does not list it.\n";
   }
   return out;
 }
 
 std::string StructureWriter::master() const {
-  const WalkPlan& plan = plan_;
-  const FileWords& file = file_;
   const std::int64_t index = pruOffset(kMasterIndexPru);
   std::string out =
       "\n# ---- PRU 2, the master index: entries 0 to 31 of two words, each naming a\n"
       "# subindex of three PRUs; the first entry with key=0 ends the list.\n";
   std::set<std::int32_t> seen;
-  for (int k = 0; k < plan.masterEntries; ++k) {
-    const IndexEntry entry = entryAt(file, index, k);
+  for (int k = 0; k < plan_.masterEntries; ++k) {
+    const IndexEntry entry = entryAt(file_, index, k);
     const bool again = !seen.insert(entry.pru()).second;
     addLine(out, "master " + number(k) + entryFields(entry),
-            "master entry " + number(k) + " -> " + subindexComment(file, entry.pru(), again));
+            "master entry " + number(k) + " -> " + subindexComment(file_, entry.pru(), again));
   }
-  if (plan.masterEntries == 0) {
+  if (plan_.masterEntries == 0) {
     out += "# Master entry 0 has key 0: the lister lists no line.\n";
   }
   return out;
 }
 
-std::string StructureWriter::block(std::size_t item) const {
-  const FileWords& file = file_;
-  const BlockPlan& block = plan_.blocks[item];
-  const std::int64_t end = block.offset + kWord * kBlockWords;
+std::string StructureWriter::block(const Section& section) const {
+  const BlockPlan& block = plan_.blocks[section.item];
   std::string out = "\n";
   std::string statement = "block " + number(block.pru);
-  const std::int32_t limit = blockWordLimit(file.at(block.offset));
+  const std::int32_t limit = blockWordLimit(file_.at(block.offset));
   if (limit != block.builderEnd()) {
     statement += " limit=" + number(limit);
   }
-  std::string comment = "text block " + number(block.pru) + ", " + byteRange(block.offset, end);
+  std::string comment =
+      "text block " + number(block.pru) + ", " + byteRange(section.begin, section.end);
   const std::int64_t before = pruOffset(block.pru) - block.offset;
   if (before != 0) {
     comment += " (" + number(before) + " bytes before PRU " + number(block.pru) + ")";
@@ -208,30 +198,28 @@ std::string StructureWriter::block(std::size_t item) const {
     out += "# Word 2 is zero: the block holds no record.\n";
   }
   for (const RecordPlan& record : block.records) {
-    addLine(out, lineStatement(block, record, file), recordComment(record));
+    addLine(out, lineStatement(block, record, file_), recordComment(record));
   }
   return out;
 }
 
-std::string StructureWriter::subindex(std::size_t item) {
-  const FileWords& file = file_;
-  const SubindexPlan& sub = plan_.subindexes[item];
-  const std::int64_t end = sub.offset + kWord * kSubindexWords;
+std::string StructureWriter::subindex(const Section& section) {
+  const SubindexPlan& sub = plan_.subindexes[section.item];
+  const std::string bytes = byteRange(section.begin, section.end);
   std::string out = "\n";
   if (sub.entries == 0) {
-    out += "# The subindex at PRU " + number(sub.pru) + ", " + byteRange(sub.offset, end) +
+    out += "# The subindex at PRU " + number(sub.pru) + ", " + bytes +
            ", names no block: entry 1 has key 0.\n";
   } else {
     addLine(out, "subindex " + number(sub.pru),
-            "PRUs " + number(sub.pru) + "-" + number(sub.pru + kSubindexPrus - 1) + ", " +
-                byteRange(sub.offset, end) +
+            "PRUs " + number(sub.pru) + "-" + number(sub.pru + kSubindexPrus - 1) + ", " + bytes +
                 ": entries from 1 (entry 0 is never listed), key=0 ends the list");
   }
   for (int j = kFirstSubindexEntry; j <= sub.entries; ++j) {
-    const IndexEntry entry = entryAt(file, sub.offset, j);
+    const IndexEntry entry = entryAt(file_, sub.offset, j);
     const bool again = !seenBlocks_.insert(entry.pru()).second;
     addLine(out, "entry " + number(j) + entryFields(entry),
-            "subindex entry " + number(j) + " -> " + blockComment(file, entry.pru(), again));
+            "subindex entry " + number(j) + " -> " + blockComment(file_, entry.pru(), again));
   }
   return out;
 }
@@ -246,10 +234,10 @@ std::string StructureWriter::statements(const Section& section) {
       out = master();
       break;
     case Part::subindex:
-      out = subindex(section.item);
+      out = subindex(section);
       break;
     case Part::block:
-      out = block(section.item);
+      out = block(section);
       break;
   }
   if (!section.overlaps.empty()) {

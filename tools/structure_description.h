@@ -41,8 +41,8 @@ class StructureWriter {
  private:
   std::string header() const;
   std::string master() const;
-  std::string subindex(std::size_t item);
-  std::string block(std::size_t item) const;
+  std::string subindex(const Section& section);
+  std::string block(const Section& section) const;
 
   const WalkPlan& plan_;
   const FileWords& file_;

@@ -86,6 +86,11 @@ int BlockPlan::builderEnd() const {
   return records.back().word + 1 + records.back().textWords;
 }
 
+IndexEntry entryAt(const FileWords& file, std::int64_t index, int k) {
+  const std::int64_t at = index + 2 * kWord * k;
+  return {file.at(at), file.at(at + kWord)};
+}
+
 Target subindexTarget(const FileWords& file, std::int32_t pru) {
   if (pru == 0) {
     return Target::pruZero;
@@ -109,8 +114,7 @@ WalkPlan walkWorkfile(const FileWords& file) {
   std::set<std::int32_t> blocks;
   const std::int64_t master = pruOffset(kMasterIndexPru);
   while (plan.masterEntries < kMasterEntries) {
-    const std::int64_t entry = master + 2 * kWord * plan.masterEntries;
-    const IndexEntry m{file.at(entry), file.at(entry + kWord)};
+    const IndexEntry m = entryAt(file, master, plan.masterEntries);
     if (m.lineKey() == 0) {
       break;
     }
@@ -121,8 +125,7 @@ WalkPlan walkWorkfile(const FileWords& file) {
     SubindexPlan sub{m.pru(), pruOffset(m.pru()), 0, {}};
     cover(covered, sub.offset, sub.offset + kWord * kSubindexWords);
     for (int j = kFirstSubindexEntry; j < kSubindexEntries; ++j) {
-      const std::int64_t at = sub.offset + 2 * kWord * j;
-      const IndexEntry e{file.at(at), file.at(at + kWord)};
+      const IndexEntry e = entryAt(file, sub.offset, j);
       if (e.lineKey() == 0) {
         break;
       }

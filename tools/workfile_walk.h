@@ -50,6 +50,9 @@ struct WalkPlan {
   std::vector<BlockPlan> blocks;         // in walk order, each once; unnamed ones last
 };
 
+// Entry k of the index (master or subindex) that begins at byte `index`.
+IndexEntry entryAt(const FileWords& file, std::int64_t index, int k);
+
 Target subindexTarget(const FileWords& file, std::int32_t pru);
 Target blockTarget(const FileWords& file, std::int32_t pru);
 
