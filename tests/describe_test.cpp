@@ -252,7 +252,8 @@ TEST(DescribeRoundTrip, RandomBytes) {
 
 // The description of `bytes` as mkworkfile makes it from a file: read with
 // pread a page at a time, `extra` bytes more than the file holds claimed.
-std::string describedFromAFile(const std::string& bytes, std::uint64_t extra, int& error) {
+std::string describedFromAFile(const std::string& bytes, std::uint64_t extra, int& error,
+                               std::uint64_t* endedAt = nullptr) {
   std::FILE* file = std::tmpfile();
   EXPECT_NE(file, nullptr);
   EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
@@ -264,6 +265,9 @@ std::string describedFromAFile(const std::string& bytes, std::uint64_t extra, in
     return true;
   }));
   error = words.error();
+  if (endedAt != nullptr) {
+    *endedAt = words.endedAt();
+  }
   static_cast<void>(std::fclose(file));
   return description;
 }
@@ -291,13 +295,19 @@ TEST(DescribeFromAFile, SameDescriptionAsFromMemory) {
   }
 }
 
-// A file shorter than it was said to be reads as zeros past its end and is
-// reported, never described as a whole file.
+// A file shorter than it was said to be (it shrank while it was read)
+// reads as zeros past its end and is reported with where it ended, not as a
+// failed read.
 TEST(DescribeFromAFile, AShortReadIsReported) {
-  int error = 0;
-  const std::string description = describedFromAFile(readFile(SAMPLE_WORKFILE), 100000, error);
-  EXPECT_EQ(error, EIO);
+  int error = -1;
+  std::uint64_t endedAt = 0;
+  const std::string sample = readFile(SAMPLE_WORKFILE);
+  const std::string description = describedFromAFile(sample, 100000, error, &endedAt);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(endedAt, sample.size());
   EXPECT_NE(description.find("size 174640"), std::string::npos);
+  describedFromAFile(sample, 0, error, &endedAt);
+  EXPECT_EQ(endedAt, sample.size());
 }
 
 // ---- What the description says ------------------------------------------

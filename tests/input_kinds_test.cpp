@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "tool_process.h"
@@ -110,19 +112,47 @@ TEST(InputKinds, UnreadableFileGivesItsReason) {
 TEST(InputKinds, TemporaryFileFailuresGiveTheReasonAndStatus2) {
   const std::string wf = shellQuote(writeWorkfile(kScattered, "wf"));
   const ToolResult noDescriptor =
-      runShell("cat " + wf + " | (ulimit -n 4; exec \"$QEBPLLIST\" /dev/stdin)");
+      runShell("cat " + wf + " | (ulimit -n 4; TMPDIR=/tmp exec \"$QEBPLLIST\" /dev/stdin)");
   EXPECT_EQ(noDescriptor.out, "First word is not QEBPLOVEX2\nUnable to open /dev/stdin\n");
-  EXPECT_EQ(noDescriptor.err, "QEBPLList: /dev/stdin: Too many open files\n");
+  EXPECT_EQ(noDescriptor.err,
+            "QEBPLList: /dev/stdin: cannot keep a temporary copy in /tmp: Too many open files\n");
   EXPECT_EQ(noDescriptor.status, 2);
 
-  const ToolResult tooLarge =
-      runShell("cat " + wf + " | (trap '' XFSZ; ulimit -f 1; exec \"$QEBPLLIST\" -d 1 /dev/stdin)");
+  const ToolResult tooLarge = runShell(
+      "cat " + wf + " | (trap '' XFSZ; ulimit -f 1; TMPDIR=. exec \"$QEBPLLIST\" -d 1 /dev/stdin)");
   EXPECT_EQ(tooLarge.out,
             "Dumping master index\n"
             "  format=0  nlines=0  pru=60  *L=1\n"
             "  format=0  nlines=0  pru=3  *L=20\n");
-  EXPECT_EQ(tooLarge.err, "QEBPLList: /dev/stdin: File too large\n");
+  EXPECT_EQ(tooLarge.err,
+            "QEBPLList: /dev/stdin: cannot keep a temporary copy in .: File too large\n");
   EXPECT_EQ(tooLarge.status, 2);
+}
+
+// The copy of a stream goes to $TMPDIR when it is set (and not empty), else
+// to /tmp, and is gone as soon as it is made.
+TEST(InputKinds, TheCopyOfAStreamGoesToTmpdir) {
+  const std::string wf = shellQuote(writeWorkfile(kScattered, "wf"));
+  const ToolResult inPlace = runQebplList({"wf"});
+  ASSERT_EQ(inPlace.status, 0);
+  const ToolResult missing =
+      runShell("cat " + wf + " | TMPDIR=\"$PWD/none\" \"$QEBPLLIST\" /dev/stdin");
+  EXPECT_EQ(missing.out, "First word is not QEBPLOVEX2\nUnable to open /dev/stdin\n");
+  EXPECT_EQ(missing.err, "QEBPLList: /dev/stdin: cannot keep a temporary copy in " + scratchDir() +
+                             "/none: " + std::strerror(ENOENT) + "\n");
+  EXPECT_EQ(missing.status, 2);
+  const struct {
+    const char* tmpdir;
+    const char* left;  // the directory that must stay empty
+  } kept[] = {
+      {"TMPDIR=\"$PWD/copies\"", "copies"}, {"TMPDIR=", "copies"}, {"unset TMPDIR;", "copies"}};
+  for (const auto& k : kept) {
+    const ToolResult piped = runShell("mkdir -p copies && cat " + wf + " | (" + k.tmpdir +
+                                      " \"$QEBPLLIST\" /dev/stdin) && ls -A " + k.left);
+    EXPECT_EQ(piped.out, inPlace.out) << k.tmpdir;
+    EXPECT_EQ(piped.err, "") << k.tmpdir;
+    EXPECT_EQ(piped.status, 0) << k.tmpdir;
+  }
 }
 
 }  // namespace

@@ -84,41 +84,47 @@ TEST(Mkworkfile, ReadsTheDescriptionLineByLine) {
   EXPECT_NE(build(description), build(description.substr(0, description.rfind('\n'))));
 }
 
-TEST(Mkworkfile, BadDescriptionStatusOneAndTheLine) {
+// A mistake names the file and its line, GNU style; "-" is standard input.
+TEST(Mkworkfile, BadDescriptionStatusTwoAndTheFileAndLine) {
   writeFile(scratch("desc"), "magic\nblock 6\nline \"A\\x00\"\n");
   const ProcessResult run = runMkworkfile(scratch("desc") + " " + scratch("wf"));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "mkworkfile: line 3: NUL cannot be encoded\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "mkworkfile: " + scratch("desc") + ":3: NUL cannot be encoded\n");
+  const ProcessResult piped = runMkworkfile("- " + scratch("wf") + " <" + scratch("desc"));
+  EXPECT_EQ(piped.status, 2);
+  EXPECT_EQ(piped.err, "mkworkfile: -:3: NUL cannot be encoded\n");
+  EXPECT_EQ(readFile(scratch("wf")), "");
 }
 
 TEST(Mkworkfile, FilesItCannotReadOrWriteNameTheSystemsReason) {
   writeFile(scratch("desc"), kDescription);
   const std::string missing = scratch("missing");
   const std::string noDirectory = scratch("missing") + "/out";
+  const std::string full = std::string(std::strerror(ENOSPC)) + "\n";
   const struct {
     std::string args;
     std::string err;
   } cases[] = {
       {missing + " " + scratch("wf"),
-       "mkworkfile: cannot read " + missing + ": " + std::strerror(ENOENT) + "\n"},
-      {"-describe " + missing,
-       "mkworkfile: cannot read " + missing + ": " + std::strerror(ENOENT) + "\n"},
+       "mkworkfile: " + missing + ": " + std::strerror(ENOENT) + "\n"},
+      {"-describe " + missing, "mkworkfile: " + missing + ": " + std::strerror(ENOENT) + "\n"},
       {::testing::TempDir() + " " + scratch("wf"),
-       "mkworkfile: cannot read " + ::testing::TempDir() + ": " + std::strerror(EISDIR) + "\n"},
+       "mkworkfile: " + ::testing::TempDir() + ": " + std::strerror(EISDIR) + "\n"},
+      {"-describe " + ::testing::TempDir(),
+       "mkworkfile: " + ::testing::TempDir() + ": " + std::strerror(EISDIR) + "\n"},
       {scratch("desc") + " " + noDirectory,
-       "mkworkfile: cannot write " + noDirectory + ": " + std::strerror(ENOENT) + "\n"},
-      {scratch("desc") + " /dev/full",
-       "mkworkfile: cannot write /dev/full: " + std::string(std::strerror(ENOSPC)) + "\n"},
+       "mkworkfile: " + noDirectory + ": " + std::strerror(ENOENT) + "\n"},
+      {scratch("desc") + " /dev/full", "mkworkfile: /dev/full: " + full},
       {"-describe " + scratch("desc") + " " + noDirectory,
-       "mkworkfile: cannot write " + noDirectory + ": " + std::strerror(ENOENT) + "\n"},
+       "mkworkfile: " + noDirectory + ": " + std::strerror(ENOENT) + "\n"},
       {"-describe " + scratch("desc") + " - >/dev/full",
-       "mkworkfile: cannot write -: " + std::string(std::strerror(ENOSPC)) + "\n"},
-      {"-help >/dev/full",
-       "mkworkfile: cannot write -: " + std::string(std::strerror(ENOSPC)) + "\n"},
+       "mkworkfile: error writing standard output\n"},
+      {scratch("desc") + " - >/dev/full", "mkworkfile: error writing standard output\n"},
+      {"-help >/dev/full", "mkworkfile: error writing standard output\n"},
   };
   for (const auto& c : cases) {
     const ProcessResult run = runMkworkfile(c.args);
-    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.status, 2) << c.args;
     EXPECT_EQ(run.err, c.err) << c.args;
   }
 }
@@ -190,13 +196,16 @@ TEST(Mkworkfile, WarnsOfWhatTheListerNeverReadsNamingTheLine) {
             "master 2 pru=9 key=0      # ends the list: not a warning\n");
   const ProcessResult run = runMkworkfile(scratch("desc") + " " + scratch("wf"));
   EXPECT_EQ(run.status, 0);
+  const std::string at = "mkworkfile: " + scratch("desc") + ":";
   EXPECT_EQ(run.err,
-            "mkworkfile: line 3: warning: pru=0 names no PRU (they are numbered from 1): the "
-            "lister reads nothing there\n"
-            "mkworkfile: line 6: warning: subindex entry 0 is never listed: the lister reads "
-            "entries from 1\n"
-            "mkworkfile: line 4: warning: master entry 3 is never read: the list ends at entry 2, "
-            "whose key is 0\n");
+            at +
+                "3: warning: pru=0 names no PRU (they are numbered from 1): the lister reads "
+                "nothing there\n" +
+                at +
+                "6: warning: subindex entry 0 is never listed: the lister reads entries from 1\n" +
+                at +
+                "4: warning: master entry 3 is never read: the list ends at entry 2, whose key "
+                "is 0\n");
   EXPECT_FALSE(readFile(scratch("wf")).empty());
 }
 

@@ -169,5 +169,20 @@ TEST(WriteError, PipeWithoutReaderEndsTheProcessBySigpipe) {
   }
 }
 
+// A file size limit lets the first writes out and stops a later one: at
+// 4 KiB inside the first buffer, at 64 KiB after the whole first buffer got
+// out. The listing is cut at the limit, and the status still says so.
+TEST(WriteError, OutputCutShortPartWayGivesStatus2AndOneMessage) {
+  const std::string large = listings()[0].args.back();
+  for (const char* limit : {"4", "64"}) {
+    SCOPED_TRACE(limit);
+    const ToolResult result =
+        runShell(std::string("(trap '' XFSZ; ulimit -f ") + limit +
+                 "; exec \"$QEBPLLIST\" -s full " + large + " > cut); echo $?; stat -c %s cut");
+    EXPECT_EQ(result.err, kWriteErrorMessage);
+    EXPECT_EQ(result.out, "2\n" + std::to_string(std::stoul(limit) * 1024) + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace qebpl::testing

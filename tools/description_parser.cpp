@@ -62,7 +62,7 @@ struct BlockState {
 
 class Parser {
  public:
-  Parser(WorkfileImage& image, std::vector<std::string>& warnings)
+  Parser(WorkfileImage& image, std::vector<LineMessage>& warnings)
       : image_(image), warnings_(warnings) {}
 
   bool statement(const std::vector<Token>& tokens, std::size_t lineNumber, std::string& error);
@@ -87,12 +87,12 @@ class Parser {
     image_.write(offset, value);
   }
   void warn(std::size_t line, const std::string& what) {
-    warnings_.push_back("line " + std::to_string(line) + ": warning: " + what);
+    warnings_.push_back({line, "warning: " + what});
   }
   void warnEntriesAfterTheEnd(const IndexState& index, const char* name, std::int64_t first);
 
   WorkfileImage& image_;
-  std::vector<std::string>& warnings_;
+  std::vector<LineMessage>& warnings_;
   std::size_t line_ = 0;
   IndexState master_;
   std::map<std::int32_t, IndexState> subindexes_;
@@ -432,21 +432,21 @@ void Parser::finish() {
 }  // namespace
 
 struct DescriptionReader::State {
-  State(WorkfileImage& image, std::vector<std::string>* warnings)
+  State(WorkfileImage& image, std::vector<LineMessage>* warnings)
       : parser(image, warnings != nullptr ? *warnings : ignored) {}
 
-  std::vector<std::string> ignored;
+  std::vector<LineMessage> ignored;
   Parser parser;
   std::vector<Token> tokens;
   std::size_t lineNumber = 0;
 };
 
-DescriptionReader::DescriptionReader(WorkfileImage& image, std::vector<std::string>* warnings)
+DescriptionReader::DescriptionReader(WorkfileImage& image, std::vector<LineMessage>* warnings)
     : state_(std::make_unique<State>(image, warnings)) {}
 
 DescriptionReader::~DescriptionReader() = default;
 
-bool DescriptionReader::line(std::string_view text, std::string& error) {
+bool DescriptionReader::line(std::string_view text, LineMessage& error) {
   ++state_->lineNumber;
   if (!text.empty() && text.back() == '\n') {
     text.remove_suffix(1);
@@ -458,7 +458,7 @@ bool DescriptionReader::line(std::string_view text, std::string& error) {
   if (!splitLine(text, state_->tokens, what) ||
       (!state_->tokens.empty() &&
        !state_->parser.statement(state_->tokens, state_->lineNumber, what))) {
-    error = "line " + std::to_string(state_->lineNumber) + ": " + what;
+    error = {state_->lineNumber, what};
     return false;
   }
   return true;
@@ -468,19 +468,33 @@ void DescriptionReader::finish() {
   state_->parser.finish();
 }
 
+std::string lineMessageText(const LineMessage& message) {
+  return "line " + std::to_string(message.line) + ": " + message.text;
+}
+
 bool parseDescription(std::string_view description, WorkfileImage& image, std::string& error,
                       std::vector<std::string>* warnings) {
-  DescriptionReader reader(image, warnings);
-  while (!description.empty()) {
+  std::vector<LineMessage> found;
+  DescriptionReader reader(image, &found);
+  LineMessage mistake;
+  bool parsed = true;
+  while (parsed && !description.empty()) {
     const std::size_t newline = description.find('\n');
     const std::size_t length = newline == std::string_view::npos ? description.size() : newline + 1;
-    if (!reader.line(description.substr(0, length), error)) {
-      return false;
-    }
+    parsed = reader.line(description.substr(0, length), mistake);
     description.remove_prefix(length);
   }
-  reader.finish();
-  return true;
+  if (parsed) {
+    reader.finish();
+  } else {
+    error = lineMessageText(mistake);
+  }
+  if (warnings != nullptr) {
+    for (const LineMessage& warning : found) {
+      warnings->push_back(lineMessageText(warning));
+    }
+  }
+  return parsed;
 }
 
 }  // namespace qebpl::builder

@@ -2,6 +2,7 @@
 // writes (see mkworkfile -help for the statements).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,19 +12,29 @@
 
 namespace qebpl::builder {
 
+// A warning or a mistake of a description at its line, numbered from 1; the
+// text of a warning begins "warning: ".
+struct LineMessage {
+  std::size_t line = 0;
+  std::string text;
+};
+
+// "line N: TEXT".
+std::string lineMessageText(const LineMessage& message);
+
 // Reads a description line by line into `image`. Where `warnings` is given,
-// adds "line N: warning: ..." to it for each statement that puts something
-// where the lister never looks.
+// adds a warning to it for each statement that puts something where the
+// lister never looks.
 class DescriptionReader {
  public:
-  DescriptionReader(WorkfileImage& image, std::vector<std::string>* warnings);
+  DescriptionReader(WorkfileImage& image, std::vector<LineMessage>* warnings);
   ~DescriptionReader();
   DescriptionReader(const DescriptionReader&) = delete;
   DescriptionReader& operator=(const DescriptionReader&) = delete;
 
-  // The next line, with or without its newline. False, with `error` as
-  // "line N: what is wrong", for a bad line.
-  bool line(std::string_view text, std::string& error);
+  // The next line, with or without its newline. False, with `error` saying
+  // what is wrong, for a bad line.
+  bool line(std::string_view text, LineMessage& error);
   // After the last line: the word limit of each block, and the warnings about
   // entries after the end of a list.
   void finish();

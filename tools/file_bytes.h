@@ -1,64 +1,60 @@
-// Files read and written by mkworkfile; "-" names standard input or standard
-// output. A failure leaves errno as the system set it.
+// Files read by mkworkfile; "-" names standard input.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <string>
 #include <string_view>
 
 namespace qebpl::builder {
+
+// The file `name` open for reading raw bytes, standard input for "-"; null,
+// with errno, when it cannot be opened.
+std::FILE* openInput(const char* name);
+
+// Closes a file that openInput opened (standard input stays open).
+void closeInput(std::FILE* file);
+
+// What stopped the loading of an input.
+enum class LoadFailure { none, read, tooLong, copy };
 
 // A file open to be read at any position (pread on `descriptor()`): the
 // file itself when it is a regular file; else (a pipe, a terminal, standard
 // input) a temporary copy of all it holds, at most `limit` bytes.
 class RandomAccessInput {
  public:
-  RandomAccessInput() = default;
+  // Takes `file`, from openInput, and closes it at the end.
+  explicit RandomAccessInput(std::FILE* file) : file_(file) {}
   RandomAccessInput(const RandomAccessInput&) = delete;
   RandomAccessInput& operator=(const RandomAccessInput&) = delete;
   ~RandomAccessInput();
 
-  // False, with errno, when the file cannot be opened or read or the copy
-  // cannot be made; EFBIG for a file longer than `limit`.
-  bool open(const char* name, std::uint64_t limit);
+  // False when the file cannot be read, is longer than `limit` or the copy
+  // cannot be made or written; failure() and error() say which and why.
+  bool load(std::uint64_t limit);
   int descriptor() const;
   std::uint64_t size() const { return size_; }
+  LoadFailure failure() const { return failure_; }
+  int error() const { return error_; }
 
  private:
-  std::FILE* file_ = nullptr;  // the file named, or standard input
+  bool fail(LoadFailure failure, int error) {
+    failure_ = failure;
+    error_ = error;
+    return false;
+  }
+
+  std::FILE* file_;            // the file named, or standard input
   std::FILE* copy_ = nullptr;  // the temporary copy, where one is made
   std::uint64_t size_ = 0;
-};
-
-// How reading a file line by line ended.
-enum class LinesRead { all, stopped, failed };
-
-// Hands each line of the file `name` to `line`, its newline included (the
-// last line may have none), until `line` returns false (stopped) or a read
-// fails (failed, errno set).
-LinesRead readFileLines(const char* name, const std::function<bool(std::string_view)>& line);
-
-// A file written piece by piece. After a failed write nothing more is
-// written, and close reports the first failure.
-class OutputFile {
- public:
-  OutputFile() = default;
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile();
-
-  bool open(const char* name);
-  bool put(const char* data, std::size_t count);
-  // False, with errno, when a write or the closing failed.
-  bool close();
-
- private:
-  std::FILE* file_ = nullptr;
-  bool standard_ = false;
+  LoadFailure failure_ = LoadFailure::none;
   int error_ = 0;
 };
+
+// Hands each line of `file` to `line`, its newline included (the last line
+// may have none), until `line` returns false. False, with `error` set, when
+// a read failed.
+bool readLines(std::FILE* file, const std::function<bool(std::string_view)>& line, int& error);
 
 }  // namespace qebpl::builder

@@ -9,7 +9,10 @@
 namespace qebpl::builder {
 
 FileWords::FileWords(int descriptor, std::uint64_t size)
-    : size_(size), descriptor_(descriptor), cache_(new unsigned char[kPageBytes * kCachedPages]) {}
+    : size_(size),
+      descriptor_(descriptor),
+      cache_(new unsigned char[kPageBytes * kCachedPages]),
+      endedAt_(size) {}
 
 FileWords::~FileWords() = default;
 
@@ -28,9 +31,15 @@ const unsigned char* FileWords::page(std::uint64_t index) const {
     if (count < 0 && errno == EINTR) {
       continue;
     }
-    if (count <= 0) {
+    if (count < 0) {
       if (error_ == 0) {
-        error_ = count < 0 ? errno : EIO;
+        error_ = errno;
+      }
+      break;
+    }
+    if (count == 0) {
+      if (begin + got < endedAt_) {
+        endedAt_ = begin + got;
       }
       break;
     }

@@ -16,10 +16,11 @@ namespace qebpl::builder {
 
 class FileWords {
  public:
-  explicit FileWords(std::string_view bytes) : bytes_(bytes), size_(bytes.size()) {}
+  explicit FileWords(std::string_view bytes)
+      : bytes_(bytes), size_(bytes.size()), endedAt_(bytes.size()) {}
   // The `size` bytes of the file open on `descriptor`, read with pread as
   // they are needed. A read that fails or comes up short reads as zeros and
-  // is kept as `error`.
+  // is kept: as `error`, or as `endedAt` for a file that has shrunk.
   FileWords(int descriptor, std::uint64_t size);
   FileWords(const FileWords&) = delete;
   FileWords& operator=(const FileWords&) = delete;
@@ -31,9 +32,11 @@ class FileWords {
   bool holds(std::int64_t offset) const {
     return offset >= 0 && static_cast<std::uint64_t>(offset) < size_;
   }
-  // The errno of the first read that failed (EIO for one that came up
-  // short), 0 while none has.
+  // The errno of the first read that failed, 0 while none has.
   int error() const { return error_; }
+  // Where the file ended when a read found it shorter than `size`: it
+  // shrank while it was read. `size` while no read has.
+  std::uint64_t endedAt() const { return endedAt_; }
 
  private:
   static constexpr std::size_t kPageBytes = std::size_t{1} << 16;
@@ -52,6 +55,7 @@ class FileWords {
   mutable std::array<std::uint64_t, kCachedPages> cachedPage_{};
   mutable std::array<bool, kCachedPages> cached_{};
   mutable int error_ = 0;
+  mutable std::uint64_t endedAt_;
 };
 
 }  // namespace qebpl::builder

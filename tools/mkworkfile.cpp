@@ -1,9 +1,9 @@
 // mkworkfile DESCRIPTION OUTPUT: builds a workfile from its text description;
 // mkworkfile -describe WORKFILE [DESCRIPTION]: describes any file as a text
-// that builds the same bytes again.
+// that builds the same bytes again. The output is replaced whole or not at
+// all, and never names the file being read.
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,108 +11,159 @@
 #include "description_parser.h"
 #include "file_bytes.h"
 #include "file_words.h"
+#include "io/output_file.h"
+#include "io/temporary_copy.h"
 #include "mkworkfile_command.h"
+#include "mkworkfile_diagnostics.h"
 #include "mkworkfile_usage.h"
 #include "workfile_describer.h"
 #include "workfile_image.h"
 
 namespace {
 
+using qebpl::builder::kMkworkfileDone;
+using qebpl::builder::kMkworkfileFailed;
 using qebpl::builder::MkworkfileCommand;
+namespace diagnostics = qebpl::builder::diagnostics;
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitWrongUse = 2;
-
-int fail(const char* what, const char* name) {
-  static_cast<void>(
-      std::fprintf(stderr, "mkworkfile: %s %s: %s\n", what, name, std::strerror(errno)));
-  return kExitFailed;
+// Opens the input of `command` and makes sure the output is another file;
+// null, with its message written, when either fails.
+std::FILE* openInputApart(const MkworkfileCommand& command) {
+  std::FILE* file = qebpl::builder::openInput(command.input);
+  if (file == nullptr) {
+    diagnostics::fileFailed(command.input, errno);
+    return nullptr;
+  }
+  if (qebpl::namesSameFile(command.output, fileno(file))) {
+    diagnostics::sameFile(command.output);
+    qebpl::builder::closeInput(file);
+    return nullptr;
+  }
+  return file;
 }
 
-// Warnings first, in the order of the lines, then what is wrong.
-void report(const std::vector<std::string>& warnings, const std::string& error) {
-  for (const std::string& warning : warnings) {
-    static_cast<void>(std::fprintf(stderr, "mkworkfile: %s\n", warning.c_str()));
+// Puts the output in place; false, with its message, when that fails.
+bool commitOutput(qebpl::OutputFile& output, const char* name) {
+  if (!output.commit()) {
+    diagnostics::outputFailed(name, output.error());
+    return false;
   }
-  if (!error.empty()) {
-    static_cast<void>(std::fprintf(stderr, "mkworkfile: %s\n", error.c_str()));
-  }
+  return true;
 }
 
 // Reads the description line by line into the image, so that only the image
 // is held, and writes the workfile once the whole description is read.
+// Warnings first, in the order of the lines, then what is wrong.
 int build(const MkworkfileCommand& command) {
-  qebpl::builder::WorkfileImage image;
-  std::vector<std::string> warnings;
-  std::string error;
-  qebpl::builder::DescriptionReader reader(image, &warnings);
-  const qebpl::builder::LinesRead read = qebpl::builder::readFileLines(
-      command.input, [&](std::string_view line) { return reader.line(line, error); });
-  if (read == qebpl::builder::LinesRead::failed) {
-    const int readError = errno;
-    report(warnings, "");
-    errno = readError;
-    return fail("cannot read", command.input);
+  std::FILE* input = openInputApart(command);
+  if (input == nullptr) {
+    return kMkworkfileFailed;
   }
-  if (read == qebpl::builder::LinesRead::all) {
+  qebpl::builder::WorkfileImage image;
+  std::vector<qebpl::builder::LineMessage> warnings;
+  qebpl::builder::LineMessage mistake;
+  bool parsed = true;
+  qebpl::builder::DescriptionReader reader(image, &warnings);
+  int readError = 0;
+  const bool read = qebpl::builder::readLines(
+      input,
+      [&](std::string_view line) {
+        parsed = reader.line(line, mistake);
+        return parsed;
+      },
+      readError);
+  qebpl::builder::closeInput(input);
+  if (read && parsed) {
     reader.finish();
   }
-  report(warnings, error);
-  if (!error.empty()) {
-    return kExitFailed;
+  for (const qebpl::builder::LineMessage& warning : warnings) {
+    diagnostics::atLine(command.input, warning.line, warning.text);
   }
-  qebpl::builder::OutputFile output;
-  if (!output.open(command.output) ||
-      !image.forEachPiece(
-          [&](const char* piece, std::size_t count) { return output.put(piece, count); }) ||
-      !output.close()) {
-    return fail("cannot write", command.output);
+  if (!read) {
+    diagnostics::fileFailed(command.input, readError);
+    return kMkworkfileFailed;
   }
-  return kExitDone;
+  if (!parsed) {
+    diagnostics::atLine(command.input, mistake.line, mistake.text);
+    return kMkworkfileFailed;
+  }
+  qebpl::OutputFile output;
+  if (!output.open(command.output)) {
+    diagnostics::outputFailed(command.output, output.error());
+    return kMkworkfileFailed;
+  }
+  if (!image.forEachPiece(
+          [&](const char* piece, std::size_t count) { return output.put(piece, count); })) {
+    diagnostics::outputFailed(command.output, output.error());
+    return kMkworkfileFailed;
+  }
+  return commitOutput(output, command.output) ? kMkworkfileDone : kMkworkfileFailed;
+}
+
+// Loads the file to describe; false, with its message, when that fails.
+bool loadInput(qebpl::builder::RandomAccessInput& input, const char* name) {
+  if (input.load(qebpl::builder::kMaxFileBytes)) {
+    return true;
+  }
+  switch (input.failure()) {
+    case qebpl::builder::LoadFailure::tooLong:
+      diagnostics::tooLong(name, qebpl::builder::kMaxFileBytes);
+      break;
+    case qebpl::builder::LoadFailure::copy:
+      diagnostics::copyFailed(name, qebpl::temporaryDirectory(), input.error());
+      break;
+    case qebpl::builder::LoadFailure::read:
+    case qebpl::builder::LoadFailure::none:
+      diagnostics::fileFailed(name, input.error());
+      break;
+  }
+  return false;
 }
 
 // Reads the file a page at a time (a pipe through a temporary copy), so that
-// describing it holds about as much memory as the structure's image.
+// describing it holds about as much memory as the structure's image. A
+// description cut short by a failed read is not put in place.
 int describe(const MkworkfileCommand& command) {
-  qebpl::builder::RandomAccessInput input;
-  if (!input.open(command.input, qebpl::builder::kMaxFileBytes)) {
-    if (errno == EFBIG) {
-      static_cast<void>(std::fprintf(
-          stderr,
-          "mkworkfile: cannot describe %s: longer than %llu bytes, the most a description builds\n",
-          command.input, static_cast<unsigned long long>(qebpl::builder::kMaxFileBytes)));
-      return kExitFailed;
-    }
-    return fail("cannot read", command.input);
+  std::FILE* file = openInputApart(command);
+  if (file == nullptr) {
+    return kMkworkfileFailed;
   }
-  const qebpl::builder::FileWords file(input.descriptor(), input.size());
-  qebpl::builder::OutputFile output;
+  qebpl::builder::RandomAccessInput input(file);
+  if (!loadInput(input, command.input)) {
+    return kMkworkfileFailed;
+  }
+  qebpl::OutputFile output;
   if (!output.open(command.output)) {
-    return fail("cannot write", command.output);
+    diagnostics::outputFailed(command.output, output.error());
+    return kMkworkfileFailed;
   }
+  const qebpl::builder::FileWords words(input.descriptor(), input.size());
   const bool described = qebpl::builder::describeWorkfile(
-      file, [&](std::string_view piece) { return output.put(piece.data(), piece.size()); });
-  const bool closed = output.close();
-  if (file.error() != 0) {
-    errno = file.error();
-    return fail("cannot read", command.input);
+      words, [&](std::string_view piece) { return output.put(piece.data(), piece.size()); });
+  if (words.error() != 0) {
+    diagnostics::fileFailed(command.input, words.error());
+    return kMkworkfileFailed;
   }
-  if (!described || !closed) {
-    return fail("cannot write", command.output);
+  if (words.endedAt() < words.size()) {
+    diagnostics::fileShrank(command.input, words.endedAt(), words.size());
+    return kMkworkfileFailed;
   }
-  return kExitDone;
+  if (!described) {
+    diagnostics::outputFailed(command.output, output.error());
+    return kMkworkfileFailed;
+  }
+  return commitOutput(output, command.output) ? kMkworkfileDone : kMkworkfileFailed;
 }
 
-// The usage on standard output; a failed write says so (the text is longer
-// than the buffer, so the failure may come before the flush).
+// The usage on standard output.
 int help() {
-  qebpl::builder::OutputFile output;
+  qebpl::OutputFile output;
   const std::string_view usage = qebpl::builder::kMkworkfileUsage;
-  if (!output.open("-") || !output.put(usage.data(), usage.size()) || !output.close()) {
-    return fail("cannot write", "-");
+  if (!output.open("-") || !output.put(usage.data(), usage.size())) {
+    diagnostics::outputFailed("-", output.error());
+    return kMkworkfileFailed;
   }
-  return kExitDone;
+  return commitOutput(output, "-") ? kMkworkfileDone : kMkworkfileFailed;
 }
 
 }  // namespace
@@ -129,7 +180,6 @@ int main(int argc, char** argv) {
     case MkworkfileCommand::Kind::wrong:
       break;
   }
-  static_cast<void>(std::fprintf(stderr, "mkworkfile: %s (mkworkfile -help shows the usage)\n",
-                                 command.wrong.c_str()));
-  return kExitWrongUse;
+  diagnostics::wrongUse(command.wrong);
+  return kMkworkfileFailed;
 }

@@ -77,7 +77,7 @@ WorkfileImage structureImage(const std::vector<Section>& sections, const WalkPla
   WorkfileImage image;
   DescriptionReader reader(image, nullptr);
   StructureWriter writer(plan, file);
-  std::string error;
+  LineMessage error;
   for (const Section& section : sections) {
     const std::string statements = writer.statements(section);
     std::string_view rest = statements;

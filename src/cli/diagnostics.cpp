@@ -10,6 +10,13 @@ void Diagnostics::inputFailed(int error) const {
   }
 }
 
+void Diagnostics::copyFailed(const char* directory, int error) const {
+  if (sink != nullptr) {
+    static_cast<void>(std::fprintf(sink, "QEBPLList: %s: cannot keep a temporary copy in %s: %s\n",
+                                   fileName, directory, std::strerror(error)));
+  }
+}
+
 void Diagnostics::partOutside(NamedPart part, std::int32_t pru) const {
   if (sink != nullptr) {
     const char* what = part == NamedPart::subindex ? "subindex" : "text block";

@@ -18,6 +18,8 @@ struct Diagnostics {
 
   // "QEBPLList: NAME: REASON", REASON the text of the system's error number.
   void inputFailed(int error) const;
+  // "QEBPLList: NAME: cannot keep a temporary copy in DIR: REASON".
+  void copyFailed(const char* directory, int error) const;
   // "QEBPLList: warning: NAME: the subindex at PRU P lies outside the file".
   void partOutside(NamedPart part, std::int32_t pru) const;
 };

@@ -7,20 +7,31 @@
 #include "cli/diagnostics.h"
 #include "cli/options.h"
 #include "cli/workfile.h"
+#include "io/temporary_copy.h"
 
 namespace qebpl {
 
 namespace {
 
+// The reason of a failed read of `input`, or of the open when it is null.
+void reportInputFailed(const Diagnostics& diagnostics, const WorkfileInput* input, int error) {
+  if (input != nullptr && input->copyFailed()) {
+    diagnostics.copyFailed(temporaryDirectory(), error);
+  } else {
+    diagnostics.inputFailed(error);
+  }
+}
+
 // The failure exit: the message on standard output, then the system's reason
 // when a read or the open failed with an error.
-int failUnableToOpen(Output& out, const Diagnostics& diagnostics, int error) {
+int failUnableToOpen(Output& out, const Diagnostics& diagnostics, const WorkfileInput* input,
+                     int error) {
   out.puts("Unable to open ");
   out.puts(diagnostics.fileName);
   out.put('\n');
   if (error != 0) {
     out.flush();
-    diagnostics.inputFailed(error);
+    reportInputFailed(diagnostics, input, error);
   }
   return kExitFailure;
 }
@@ -41,19 +52,19 @@ int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Out
   wordText(workfile.header[0], 0, kWordChars, magic);
   if (std::strcmp(magic, kMagicText) != 0) {
     out.puts("First word is not QEBPLOVEX2\n");
-    return failUnableToOpen(out, diagnostics, header.error);
+    return failUnableToOpen(out, diagnostics, &input, header.error);
   }
   const ReadResult master =
       readWords(input, pruOffset(kMasterIndexPru), workfile.masterIndex, kMasterIndexWords);
   if (master.bytes < static_cast<std::size_t>(kPruBytes)) {
-    return failUnableToOpen(out, diagnostics, master.error);
+    return failUnableToOpen(out, diagnostics, &input, master.error);
   }
   workfile.seqtype = seqtype;
 
   workfile.listWorkfile();
   if (workfile.readError != 0) {
     out.flush();
-    diagnostics.inputFailed(workfile.readError);
+    reportInputFailed(diagnostics, &input, workfile.readError);
     return kExitFailure;
   }
   return kExitListed;
@@ -69,7 +80,7 @@ int runTool(int argc, const char* const* argv, Output& out, std::FILE* messages)
   std::FILE* file = std::fopen(options.fileName, "rb");
   if (file == nullptr) {
     const int error = errno != 0 ? errno : ENOENT;
-    return failUnableToOpen(out, Diagnostics{messages, options.fileName}, error);
+    return failUnableToOpen(out, Diagnostics{messages, options.fileName}, nullptr, error);
   }
   return listOpenWorkfile(file, options.fileName, options.seqtype, out, messages);
 }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "io/temporary_copy.h"
+
 namespace qebpl {
 
 namespace {
@@ -97,13 +99,12 @@ int WorkfileInput::keepUpTo(std::uint64_t end, void* buffer, std::size_t bytes) 
     return 0;
   }
   if (kept_ == nullptr) {
-    errno = 0;
-    kept_ = std::tmpfile();
+    int error = 0;
+    kept_ = openTemporaryCopy(error);
     if (kept_ == nullptr) {
-      return lastError();
+      copyFailed_ = true;
+      return error;
     }
-    // Unbuffered, so that a failed write shows at once.
-    static_cast<void>(std::setvbuf(kept_, nullptr, _IONBF, 0));
   }
   while (keptBytes_ < end && !streamEnded_) {
     const std::uint64_t missing = end - keptBytes_;
@@ -113,6 +114,7 @@ int WorkfileInput::keepUpTo(std::uint64_t end, void* buffer, std::size_t bytes) 
     errno = 0;
     if (std::fseek(kept_, static_cast<long>(keptBytes_), SEEK_SET) != 0 ||
         std::fwrite(buffer, 1, got.bytes, kept_) != got.bytes) {
+      copyFailed_ = true;
       return lastError();
     }
     keptBytes_ += got.bytes;

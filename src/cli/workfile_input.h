@@ -3,9 +3,9 @@
 // A file that can be positioned (a regular file, a block device) is read in
 // place: a seek, then a read straight into the caller's buffer. A file that
 // cannot (a pipe, a FIFO, a terminal) is read forward only as far as a read
-// needs, and what arrives is kept in an anonymous temporary file, from which
-// every read at any position is served; the listing is then that of the same
-// bytes in a regular file.
+// needs, and what arrives is kept in an unlinked temporary file (in $TMPDIR,
+// else /tmp), from which every read at any position is served; the listing
+// is then that of the same bytes in a regular file.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +36,9 @@ class WorkfileInput {
   // one at or past the end of the file, gives no bytes and no error. Once a
   // read has failed, every later read gives no bytes and the same error.
   ReadResult readAt(std::int64_t offset, void* buffer, std::size_t bytes);
+  // True when the error is that the temporary file that keeps the stream's
+  // bytes could not be made or written.
+  bool copyFailed() const { return copyFailed_; }
 
  private:
   ReadResult readInPlace(std::int64_t offset, void* buffer, std::size_t bytes);
@@ -50,6 +53,7 @@ class WorkfileInput {
   std::uint64_t keptBytes_ = 0;
   bool streamEnded_ = false;
   int error_ = 0;  // the error of the first failed read
+  bool copyFailed_ = false;
 };
 
 // No read of the walk reaches past this byte: the end of the subindex that the

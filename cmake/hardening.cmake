@@ -1,0 +1,1 @@
+# Hardening flags of the release builds (QEBPL_HARDENING).

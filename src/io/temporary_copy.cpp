@@ -1,0 +1,44 @@
+#include "io/temporary_copy.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace qebpl {
+
+const char* temporaryDirectory() {
+  const char* directory = std::getenv("TMPDIR");
+  return directory != nullptr && directory[0] != '\0' ? directory : "/tmp";
+}
+
+std::FILE* openTemporaryCopy(int& error) {
+  static constexpr char kTemplate[] = "/qebpl-copy.XXXXXX";
+  const char* directory = temporaryDirectory();
+  const std::size_t length = std::strlen(directory);
+  char path[4096];
+  if (length + sizeof kTemplate > sizeof path) {
+    error = ENAMETOOLONG;
+    return nullptr;
+  }
+  std::memcpy(path, directory, length);
+  std::memcpy(path + length, kTemplate, sizeof kTemplate);
+  const int descriptor = mkstemp(path);
+  if (descriptor < 0) {
+    error = errno;
+    return nullptr;
+  }
+  static_cast<void>(unlink(path));
+  std::FILE* file = fdopen(descriptor, "w+b");
+  if (file == nullptr) {
+    error = errno;
+    static_cast<void>(close(descriptor));
+    return nullptr;
+  }
+  // Unbuffered, so that a failed write shows at once.
+  static_cast<void>(std::setvbuf(file, nullptr, _IONBF, 0));
+  return file;
+}
+
+}  // namespace qebpl

@@ -1,0 +1,1 @@
+# The hardening of the built programs, included from tests/CMakeLists.txt.

@@ -1,0 +1,282 @@
+// What mkworkfile writes, and never destroys: an output that names the file
+// being read is refused; a regular output is replaced whole or not at all
+// (a mistake in the description, a write that fails part way, a signal);
+// other outputs are written straight; the modes of new and replaced files;
+// the temporary copy of a stream in $TMPDIR; a standard output that fails
+// after its first writes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "workfile_builder.h"
+
+namespace qebpl::builder {
+namespace {
+
+struct ScriptResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// A fresh scratch directory of the running test.
+std::string scratchDir() {
+  const std::string dir = ::testing::TempDir() + "mkworkfile_output_test." +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const int made = std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+  EXPECT_EQ(made, 0) << dir;
+  return dir;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs `script` with bash in `dir`, $MKWORKFILE naming the built mkworkfile.
+ScriptResult runScript(const std::string& dir, const std::string& script) {
+  writeFile(dir + "/.script", script);
+  const std::string command =
+      "cd '" + dir + "' && MKWORKFILE='" MKWORKFILE_PATH "' bash .script >.out 2>.err";
+  const int status = std::system(command.c_str());
+  ScriptResult result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = readFile(dir + "/.out");
+  result.err = readFile(dir + "/.err");
+  return result;
+}
+
+std::string build(const std::string& description) {
+  std::string bytes;
+  std::string error;
+  EXPECT_TRUE(buildWorkfile(description, bytes, error)) << error;
+  return bytes;
+}
+
+constexpr char kDescription[] = "magic\nmaster 0 pru=3 key=1\nblock 6\nline seq=10 \"HELLO\"\n";
+
+// A workfile of `bytes` pseudo-random bytes after the magic word: its
+// description is many raw words, and takes a while to write.
+std::string noisyWorkfile(std::size_t bytes) {
+  std::string file = build("magic\nsize 8\n");
+  std::uint64_t state = 0x9E3779B97F4A7C15U;
+  while (file.size() < bytes) {
+    state = state * 6364136223846793005U + 1442695040888963407U;
+    file.push_back(static_cast<char>(state >> 56));
+  }
+  return file;
+}
+
+// The names in the scratch directory other than the test's own files.
+constexpr char kListNames[] = "LC_ALL=C ls -A | grep -v '^\\.\\(script\\|out\\|err\\|mkerr\\)$'\n";
+
+// Every spelling of the file being read as the output is refused, in both
+// directions, with status 2, and neither file is touched.
+TEST(MkworkfileOutput, TheFileBeingReadIsNeverTheOutput) {
+  const std::string dir = scratchDir();
+  const std::string workfile = build(kDescription);
+  writeFile(dir + "/d.txt", kDescription);
+  writeFile(dir + "/w.wf", workfile);
+  const struct {
+    const char* args;
+    const char* output;
+  } cases[] = {
+      {"d.txt d.txt", "d.txt"},
+      {"d.txt ./d.txt", "./d.txt"},
+      {"d.txt hard.txt", "hard.txt"},
+      {"d.txt soft.txt", "soft.txt"},
+      {"- d.txt <d.txt", "d.txt"},
+      {"-describe w.wf w.wf", "w.wf"},
+      {"-describe w.wf ./w.wf", "./w.wf"},
+      {"-describe w.wf hard.wf", "hard.wf"},
+      {"-describe w.wf soft.wf", "soft.wf"},
+      {"-describe - w.wf <w.wf", "w.wf"},
+      {"-describe w.wf - >>w.wf", "-"},
+  };
+  for (const auto& c : cases) {
+    const ScriptResult run = runScript(
+        dir, std::string("ln -f d.txt hard.txt && ln -sf d.txt soft.txt && ln -f w.wf hard.wf && "
+                         "ln -sf w.wf soft.wf && \"$MKWORKFILE\" ") +
+                 c.args);
+    EXPECT_EQ(run.status, 2) << c.args;
+    EXPECT_EQ(run.err,
+              std::string("mkworkfile: ") + c.output + ": input and output are the same file\n")
+        << c.args;
+    EXPECT_EQ(readFile(dir + "/d.txt"), kDescription) << c.args;
+    EXPECT_EQ(readFile(dir + "/w.wf"), workfile) << c.args;
+  }
+}
+
+// A failure leaves the earlier output byte for byte and no temporary file:
+// a mistake on the description's last line, a write that fails part way
+// under a file size limit (SIGXFSZ ignored, and not), a read that fails.
+TEST(MkworkfileOutput, AFailureLeavesTheEarlierOutputAsItWas) {
+  const std::string dir = scratchDir();
+  const std::string earlier = "the earlier output\n";
+  writeFile(dir + "/bad.txt", std::string(kDescription) + "line \"A\\x00\"\n");
+  writeFile(dir + "/big.txt", std::string(kDescription) + "size 200000\n");
+  writeFile(dir + "/big.wf", noisyWorkfile(200000));
+  const struct {
+    const char* script;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"\"$MKWORKFILE\" bad.txt out", 2, "mkworkfile: bad.txt:5: NUL cannot be encoded\n"},
+      {"(trap '' XFSZ; ulimit -f 20; exec \"$MKWORKFILE\" big.txt out)", 2,
+       std::string("mkworkfile: out: ") + std::strerror(EFBIG) + "\n"},
+      {"(trap '' XFSZ; ulimit -f 20; exec \"$MKWORKFILE\" -describe big.wf out)", 2,
+       std::string("mkworkfile: out: ") + std::strerror(EFBIG) + "\n"},
+      {"(ulimit -f 20; exec \"$MKWORKFILE\" -describe big.wf out)", 128 + SIGXFSZ, ""},
+      {"\"$MKWORKFILE\" . out", 2, std::string("mkworkfile: .: ") + std::strerror(EISDIR) + "\n"},
+  };
+  for (const auto& c : cases) {
+    writeFile(dir + "/out", earlier);
+    const ScriptResult run =
+        runScript(dir, std::string(c.script) + " 2>.mkerr\necho $?\n" + kListNames);
+    EXPECT_EQ(readFile(dir + "/.mkerr"), c.err) << c.script;
+    EXPECT_EQ(readFile(dir + "/out"), earlier) << c.script;
+    EXPECT_EQ(run.out, std::to_string(c.status) + "\nbad.txt\nbig.txt\nbig.wf\nout\n") << c.script;
+  }
+}
+
+// SIGTERM, SIGINT or SIGHUP while the description is written (its temporary
+// file exists) end mkworkfile by the signal and leave no temporary file; the
+// earlier output stays.
+TEST(MkworkfileOutput, ASignalWhileWritingLeavesNoTemporaryFile) {
+  const std::string dir = scratchDir();
+  writeFile(dir + "/big.wf", noisyWorkfile(8000000));
+  for (const char* signal : {"TERM", "INT", "HUP"}) {
+    const ScriptResult run =
+        runScript(dir, std::string("set -m\n"
+                                   "echo earlier > out.txt\n"
+                                   "\"$MKWORKFILE\" -describe big.wf out.txt &\n"
+                                   "for ((i = 0; i < 2000; ++i)); do\n"
+                                   "  ls -A | grep -q '^\\.out\\.txt\\.' && break\n"
+                                   "  sleep 0.005\n"
+                                   "done\n"
+                                   "kill -") +
+                           signal + " $!\nwait $!\necho $?\n" + kListNames);
+    const int number = std::strcmp(signal, "TERM") == 0  ? SIGTERM
+                       : std::strcmp(signal, "INT") == 0 ? SIGINT
+                                                         : SIGHUP;
+    EXPECT_EQ(run.out, std::to_string(128 + number) + "\nbig.wf\nout.txt\n") << signal;
+    EXPECT_EQ(readFile(dir + "/out.txt"), "earlier\n") << signal;
+  }
+}
+
+// A new file gets 0666 less the umask, a replaced one keeps its permission
+// bits; a symbolic link stays and its file is replaced; a file that may not
+// be written is refused.
+TEST(MkworkfileOutput, ModesOfNewAndReplacedFiles) {
+  const std::string dir = scratchDir();
+  writeFile(dir + "/d.txt", kDescription);
+  const ScriptResult run =
+      runScript(dir,
+                "umask 027 && \"$MKWORKFILE\" d.txt new.wf && stat -c %a new.wf\n"
+                "umask 077 && \"$MKWORKFILE\" d.txt new2.wf && stat -c %a new2.wf\n"
+                "echo x > old.wf && chmod 654 old.wf\n"
+                "umask 077 && \"$MKWORKFILE\" d.txt old.wf && stat -c %a old.wf\n"
+                "echo x > target.wf && chmod 640 target.wf && ln -s target.wf link.wf\n"
+                "\"$MKWORKFILE\" d.txt link.wf && test -L link.wf && stat -c %a target.wf\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "640\n600\n654\n640\n");
+  EXPECT_EQ(readFile(dir + "/old.wf"), build(kDescription));
+  EXPECT_EQ(readFile(dir + "/target.wf"), build(kDescription));
+  if (geteuid() != 0) {
+    const ScriptResult locked = runScript(dir,
+                                          "echo x > ro.wf && chmod 444 ro.wf && "
+                                          "\"$MKWORKFILE\" d.txt ro.wf");
+    EXPECT_EQ(locked.status, 2);
+    EXPECT_EQ(locked.err, std::string("mkworkfile: ro.wf: ") + std::strerror(EACCES) + "\n");
+    EXPECT_EQ(readFile(dir + "/ro.wf"), "x\n");
+  }
+}
+
+// Outputs that are not regular files are written straight: standard output,
+// /dev/null, a pipe, a FIFO.
+TEST(MkworkfileOutput, OtherOutputsAreWrittenStraight) {
+  const std::string dir = scratchDir();
+  const std::string workfile = build(kDescription);
+  writeFile(dir + "/d.txt", kDescription);
+  writeFile(dir + "/w.wf", workfile);
+  const ScriptResult run =
+      runScript(dir,
+                "\"$MKWORKFILE\" d.txt - > stdout.wf && \"$MKWORKFILE\" d.txt /dev/null &&\n"
+                "\"$MKWORKFILE\" d.txt - | cat > pipe.wf &&\n"
+                "mkfifo fifo && { cat fifo > fifo.wf & } && \"$MKWORKFILE\" d.txt fifo && wait &&\n"
+                "\"$MKWORKFILE\" -describe w.wf /dev/null &&\n"
+                "\"$MKWORKFILE\" -describe w.wf - | cat > w.txt\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (const char* name : {"stdout.wf", "pipe.wf", "fifo.wf"}) {
+    EXPECT_EQ(readFile(dir + "/" + name), workfile) << name;
+  }
+  EXPECT_EQ(build(readFile(dir + "/w.txt")), workfile);
+}
+
+// A stream to describe is copied into $TMPDIR (else /tmp); where no copy can
+// be made, the line says where, and the status is 2.
+TEST(MkworkfileOutput, TheCopyOfAStreamGoesToTmpdir) {
+  const std::string dir = scratchDir();
+  const std::string workfile = build(kDescription);
+  writeFile(dir + "/w.wf", workfile);
+  const ScriptResult missing =
+      runScript(dir, "cat w.wf | TMPDIR=\"$PWD/none\" \"$MKWORKFILE\" -describe - d.txt");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "mkworkfile: -: cannot keep a temporary copy in " + dir +
+                             "/none: " + std::strerror(ENOENT) + "\n");
+  const ScriptResult kept = runScript(
+      dir,
+      "mkdir copies && cat w.wf | TMPDIR=\"$PWD/copies\" \"$MKWORKFILE\" -describe - d.txt"
+      " && ls -A copies");
+  EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(kept.out, "");
+  EXPECT_EQ(build(readFile(dir + "/d.txt")), workfile);
+}
+
+// A file longer than any description builds is refused before anything is
+// written; a file sparse past 1 GiB costs no disk.
+TEST(MkworkfileOutput, AFileTooLongToDescribe) {
+  const std::string dir = scratchDir();
+  const ScriptResult run =
+      runScript(dir,
+                "truncate -s 1073741825 huge && \"$MKWORKFILE\" -describe huge d.txt\n"
+                "echo $? >&2\nrm huge\n" +
+                    std::string(kListNames));
+  EXPECT_EQ(run.err,
+            "mkworkfile: huge: longer than 1073741824 bytes, the most a description builds\n2\n");
+  EXPECT_EQ(run.out, "");
+}
+
+// Standard output that fails after its first writes succeeded: a file size
+// limit of 64 KiB lets the first buffers out and stops a later one.
+TEST(MkworkfileOutput, StandardOutputCutShortPartWay) {
+  const std::string dir = scratchDir();
+  writeFile(dir + "/big.wf", noisyWorkfile(400000));
+  writeFile(dir + "/big.txt", std::string(kDescription) + "size 400000\n");
+  for (const char* args : {"-describe big.wf -", "big.txt -"}) {
+    for (const char* limit : {"4", "64"}) {
+      const ScriptResult run = runScript(dir, std::string("(trap '' XFSZ; ulimit -f ") + limit +
+                                                  "; exec \"$MKWORKFILE\" " + args + " > cut)");
+      EXPECT_EQ(run.status, 2) << args << " " << limit;
+      EXPECT_EQ(run.err, "mkworkfile: error writing standard output\n") << args << " " << limit;
+      EXPECT_EQ(readFile(dir + "/cut").size(), std::stoul(limit) * 1024) << args << " " << limit;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qebpl::builder

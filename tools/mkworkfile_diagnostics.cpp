@@ -1,0 +1,62 @@
+#include "mkworkfile_diagnostics.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace qebpl::builder::diagnostics {
+
+namespace {
+
+int length(std::string_view text) {
+  return static_cast<int>(text.size());
+}
+
+}  // namespace
+
+void wrongUse(std::string_view what) {
+  static_cast<void>(std::fprintf(stderr, "mkworkfile: %.*s (mkworkfile -help shows the usage)\n",
+                                 length(what), what.data()));
+}
+
+void fileFailed(const char* name, int error) {
+  static_cast<void>(std::fprintf(stderr, "mkworkfile: %s: %s\n", name, std::strerror(error)));
+}
+
+void outputFailed(const char* name, int error) {
+  if (std::strcmp(name, "-") == 0) {
+    static_cast<void>(std::fputs("mkworkfile: error writing standard output\n", stderr));
+  } else {
+    fileFailed(name, error);
+  }
+}
+
+void sameFile(const char* outputName) {
+  static_cast<void>(
+      std::fprintf(stderr, "mkworkfile: %s: input and output are the same file\n", outputName));
+}
+
+void copyFailed(const char* name, const char* directory, int error) {
+  static_cast<void>(std::fprintf(stderr, "mkworkfile: %s: cannot keep a temporary copy in %s: %s\n",
+                                 name, directory, std::strerror(error)));
+}
+
+void fileShrank(const char* name, std::uint64_t endedAt, std::uint64_t size) {
+  static_cast<void>(std::fprintf(
+      stderr,
+      "mkworkfile: %s: the file shrank while it was read: it ends at byte %llu, not at byte %llu "
+      "as its size said\n",
+      name, static_cast<unsigned long long>(endedAt), static_cast<unsigned long long>(size)));
+}
+
+void tooLong(const char* name, std::uint64_t most) {
+  static_cast<void>(std::fprintf(
+      stderr, "mkworkfile: %s: longer than %llu bytes, the most a description builds\n", name,
+      static_cast<unsigned long long>(most)));
+}
+
+void atLine(const char* file, std::size_t line, std::string_view message) {
+  static_cast<void>(std::fprintf(stderr, "mkworkfile: %s:%zu: %.*s\n", file, line, length(message),
+                                 message.data()));
+}
+
+}  // namespace qebpl::builder::diagnostics

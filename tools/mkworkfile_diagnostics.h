@@ -1,0 +1,41 @@
+// Every line that mkworkfile writes to standard error, GNU style: the
+// program, the file as named on the command line ("-" for standard input or
+// output), the line of a description where there is one, and what happened.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace qebpl::builder {
+
+// The exit statuses of mkworkfile: success (and -help), and every failure,
+// a wrong command line included.
+inline constexpr int kMkworkfileDone = 0;
+inline constexpr int kMkworkfileFailed = 2;
+
+namespace diagnostics {
+
+// "mkworkfile: WHAT (mkworkfile -help shows the usage)".
+void wrongUse(std::string_view what);
+// "mkworkfile: NAME: REASON", REASON the text of the system's error number.
+void fileFailed(const char* name, int error);
+// A failed write: "mkworkfile: error writing standard output" for "-", else
+// fileFailed.
+void outputFailed(const char* name, int error);
+// "mkworkfile: NAME: input and output are the same file".
+void sameFile(const char* outputName);
+// "mkworkfile: NAME: cannot keep a temporary copy in DIR: REASON".
+void copyFailed(const char* name, const char* directory, int error);
+// "mkworkfile: NAME: the file shrank while it was read: it ends at byte N,
+// not at byte M as its size said".
+void fileShrank(const char* name, std::uint64_t endedAt, std::uint64_t size);
+// "mkworkfile: NAME: longer than N bytes, the most a description builds".
+void tooLong(const char* name, std::uint64_t most);
+// "mkworkfile: FILE:LINE: MESSAGE", for a warning or a mistake of a
+// description (MESSAGE begins "warning: " for a warning).
+void atLine(const char* file, std::size_t line, std::string_view message);
+
+}  // namespace diagnostics
+
+}  // namespace qebpl::builder
