@@ -1,17 +1,26 @@
 #!/bin/bash
-# Runs the README's walk-throughs and checks that they show real output:
+# Runs the README's walk-throughs and checks that they show real output and
+# leave the project's tree as they found it:
 #
 #   readme_walkthrough.sh README.md QEBPLLIST MKWORKFILE SAMPLE_WF
 #
-# A walk-through is a block fenced with ```console. Every such block of the
-# README runs in turn in one scratch directory, with the given QEBPLList and
-# mkworkfile first on PATH and the example workfile SAMPLE_WF at
-# build/default/examples/sample.wf. Each line "$ COMMAND" is run by bash and
-# must end with status 0; the lines after it, to the next "$ " line or the
-# end of the block, are what it must write, standard output and standard
-# error together as a terminal shows them. A line "..." stands for any number
-# of lines left out; without one at its start or end, the shown output begins
-# at the first line or ends at the last line of the real one.
+# A walk-through is a block fenced with ```console. All such blocks of the
+# README are one session: their lines "$ COMMAND" run in turn in one bash
+# process, so that a cd or a variable of one command holds for the next. The
+# session begins in a directory laid out like the project's top after a
+# build: build/default/QEBPLList and build/default/tools/mkworkfile are the
+# given tools, build/default/examples/sample.wf a copy of SAMPLE_WF. The
+# README's own commands put the tools on PATH and make the scratch directory
+# they work in; mktemp makes it under this script's scratch directory, which
+# is removed at the end whatever the session left.
+#
+# Each command must end with status 0, and the lines after it, to the next
+# "$ " line or the end of the block, are what it must write, standard output
+# and standard error together as a terminal shows them. A line "..." stands
+# for any number of lines left out; without one at its start or end, the
+# shown output begins at the first line or ends at the last line of the real
+# one. After the session the directory it began in must hold the same names
+# and, in its files, the same bytes as before.
 set -uo pipefail
 
 if [[ $# -ne 4 || ! -f "$1" ]]; then
@@ -21,10 +30,13 @@ fi
 readme=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/bin" "$scratch/work/build/default/examples" "$scratch/steps"
-ln -s "$(realpath "$2")" "$scratch/bin/QEBPLList"
-ln -s "$(realpath "$3")" "$scratch/bin/mkworkfile"
-ln -s "$(realpath "$4")" "$scratch/work/build/default/examples/sample.wf"
+top=$scratch/top
+mkdir -p "$top/build/default/tools" "$top/build/default/examples" "$scratch/tmp" "$scratch/steps"
+ln -s "$(realpath "$2")" "$top/build/default/QEBPLList"
+ln -s "$(realpath "$3")" "$top/build/default/tools/mkworkfile"
+# A copy, not a link: a command that wrote to the example would change it in
+# the tree it came from and escape the check of the top directory.
+cp "$4" "$top/build/default/examples/sample.wf"
 
 # Splits the walk-throughs into numbered steps: steps/N.command holds the
 # command of step N, steps/N.shown the output shown after it.
@@ -85,17 +97,51 @@ shows_output() {
   ((n > 0 || ${#real[@]} == 0))
 }
 
+# snapshot DIR: every name under DIR with its type and a link's target, and
+# the checksum of every regular file.
+snapshot() {
+  (
+    cd "$1" &&
+      find . -printf '%y %p %l\n' | LC_ALL=C sort &&
+      find . -type f -exec sha256sum {} + | LC_ALL=C sort -k 2
+  )
+}
+
 failed=0
 count=$(find "$scratch/steps" -name '*.command' | wc -l)
 if [[ "$count" -eq 0 ]]; then
   echo "README: no walk-through (a \`\`\`console block) found"
   exit 1
 fi
+
+# The session: one bash, in the top directory, its standard input empty. Step
+# N's output goes to steps/N.real, its status to steps/N.status; a step that
+# ends the shell has no status, and the steps after it no output either. The steps directory and the count
+# are the shell's positional parameters, out of the way of the README's
+# variables.
+session='
+for ((walkthroughStep = 1; walkthroughStep <= $2; walkthroughStep++)); do
+  eval "$(< "$1/$walkthroughStep.command")" > "$1/$walkthroughStep.real" 2>&1
+  echo $? > "$1/$walkthroughStep.status"
+done'
+before=$(snapshot "$top")
+(cd "$top" && TMPDIR="$scratch/tmp" bash -o pipefail -c "$session" walkthrough \
+  "$scratch/steps" "$count") < /dev/null
+
 for ((step = 1; step <= count; step++)); do
   command=$(cat "$scratch/steps/$step.command")
   real=$scratch/steps/$step.real
-  (cd "$scratch/work" && PATH="$scratch/bin:$PATH" bash -o pipefail -c "$command") > "$real" 2>&1
-  status=$?
+  if [[ ! -f "$scratch/steps/$step.status" ]]; then
+    if [[ -f "$real" ]]; then
+      echo "README: \"\$ $command\" ended the shell; it wrote:"
+      cat "$real"
+    else
+      echo "README: \"\$ $command\" did not run: the shell ended before it"
+    fi
+    failed=1
+    continue
+  fi
+  status=$(cat "$scratch/steps/$step.status")
   if [[ $status -ne 0 ]]; then
     echo "README: \"\$ $command\" ended with status $status; it wrote:"
     cat "$real"
@@ -106,7 +152,13 @@ for ((step = 1; step <= count; step++)); do
     failed=1
   fi
 done
+if ! diff <(echo "$before") <(snapshot "$top") > "$scratch/changes"; then
+  echo "README: the walk-throughs changed the directory they began in (< before, > after):"
+  cat "$scratch/changes"
+  failed=1
+fi
 if [[ "$failed" = 0 ]]; then
-  echo "README: $count commands of the walk-throughs, each with the output shown"
+  echo "README: $count commands of the walk-throughs, each with the output shown;" \
+    "the directory they began in is as it was"
 fi
 exit "$failed"
