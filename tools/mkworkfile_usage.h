@@ -12,10 +12,13 @@ Builds the workfile that DESCRIPTION describes into OUTPUT. With -describe,
 writes a description of any file WORKFILE, from which mkworkfile builds the
 same bytes again, into DESCRIPTION (standard output when it is not given).
 '-' is standard input as DESCRIPTION or WORKFILE, standard output as OUTPUT
-or DESCRIPTION. Exit status 0 on success; 1 for a bad description
-("line N: ...") or a file that cannot be read or written (with the system's
-reason); 2 for a wrong command line, with one line that says what is wrong.
-Warnings ("line N: warning: ...") go to standard error; the file is built.
+or DESCRIPTION. The file read is never written: an output that names it is
+refused, and a regular output is replaced only once it is whole. Exit status
+0 on success; 2 for a bad description ("FILE:LINE: ..."), a file that cannot
+be read or written (with the system's reason) or a wrong command line, with
+one line that says what is wrong. Warnings ("FILE:LINE: warning: ...") go to
+standard error; the file is built. A pipe to describe is copied into
+$TMPDIR, else /tmp.
 
 How the lister reads a workfile:
   Word 0 of PRU 1 holds the magic word, and PRU 2, the master index, is
