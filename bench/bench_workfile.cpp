@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "format/layout.h"
-#include "text_encoder.h"
+#include "format/text_encoder.h"
 
 namespace {
 
@@ -54,12 +54,12 @@ class Random {
 
 // The codes that mkworkfile makes of a text, through the builder's encoder.
 int codesOf(std::string_view text) {
-  return static_cast<int>(qebpl::builder::encodeText(text).size());
+  return static_cast<int>(qebpl::encodeText(text).size());
 }
 
 // The text words of a record holding `text`.
 int textWordsOf(std::string_view text) {
-  return static_cast<int>(qebpl::builder::wordsOfCodes(qebpl::builder::encodeText(text)).size());
+  return static_cast<int>(qebpl::wordsOfCodes(qebpl::encodeText(text)).size());
 }
 
 constexpr char kPunctuation[] = ",.;:()=+-*/'?!\"$#&";

@@ -49,10 +49,7 @@ int expectedStatus(const std::uint8_t* workfile, std::size_t bytes) {
   if (bytes < kCheckedBytes) {
     return qebpl::kExitFailure;
   }
-  std::uint64_t word0 = 0;
-  for (int i = 7; i >= 0; --i) {  // least significant byte first
-    word0 = (word0 << 8) | workfile[i];
-  }
+  const std::uint64_t word0 = qebpl::loadWord(workfile);
   return (word0 & kWordBits) == kMagicWord ? qebpl::kExitListed : qebpl::kExitFailure;
 }
 

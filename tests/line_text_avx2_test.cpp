@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "format/line_text.h"
-#include "text_encoder.h"
+#include "format/text_encoder.h"
 
 namespace qebpl {
 namespace {
@@ -65,7 +65,7 @@ std::vector<CdcWord> randomText(std::mt19937_64& random, Mix mix, int words) {
     const int trailing = std::uniform_int_distribution<int>(0, kWordChars - 1)(random);
     std::fill(codes.end() - trailing, codes.end(), kBlankEscape);
   }
-  return builder::wordsOfCodes(codes);
+  return wordsOfCodes(codes);
 }
 
 std::string serialText(const std::vector<CdcWord>& words) {
@@ -127,7 +127,7 @@ TEST_F(VectorDecoder, AgreesWheneverItTakesAText) {
 
 TEST_F(VectorDecoder, LeavesTextsWithEscapesShiftTwoOrNul) {
   const auto word = [](std::initializer_list<std::uint8_t> codes) {
-    return builder::wordsOfCodes(codes).front();
+    return wordsOfCodes(codes).front();
   };
   const std::vector<std::vector<CdcWord>> left = {
       {word({001, 000, 004, 002})},          // a blank escape

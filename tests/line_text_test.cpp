@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "format/layout.h"
-#include "text_encoder.h"
+#include "format/text_encoder.h"
 
 namespace qebpl {
 namespace {
 
 // A text word from its ten codes, position 0 first; missing codes are 00.
 CdcWord wordOfCodes(std::initializer_list<std::uint8_t> codes) {
-  return builder::wordsOfCodes(codes).front();
+  return wordsOfCodes(codes).front();
 }
 
 CdcWord headerWord(int length, int seqInt, int seqFrac) {

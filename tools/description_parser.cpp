@@ -10,7 +10,7 @@
 
 #include "description_tokens.h"
 #include "format/layout.h"
-#include "text_encoder.h"
+#include "format/text_encoder.h"
 
 namespace qebpl::builder {
 

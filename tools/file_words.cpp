@@ -62,22 +62,40 @@ unsigned char FileWords::byteAt(std::int64_t offset) const {
   return page(at / kPageBytes)[at % kPageBytes];
 }
 
+ReadResult FileWords::readAt(std::int64_t offset, void* buffer, std::size_t bytes) const {
+  auto* out = static_cast<unsigned char*>(buffer);
+  ReadResult result;
+  const auto begin = static_cast<std::uint64_t>(offset);
+  if (offset >= 0 && begin < size_) {
+    result.bytes = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, size_ - begin));
+  }
+  if (descriptor_ < 0) {
+    std::memcpy(out, bytes_.data() + (result.bytes > 0 ? begin : 0), result.bytes);
+  } else {
+    for (std::size_t done = 0; done < result.bytes;) {
+      const std::uint64_t at = begin + done;
+      const std::size_t inPage = static_cast<std::size_t>(
+          std::min<std::uint64_t>(kPageBytes - at % kPageBytes, result.bytes - done));
+      std::memcpy(out + done, page(at / kPageBytes) + at % kPageBytes, inPage);
+      done += inPage;
+    }
+  }
+  std::memset(out + result.bytes, 0, bytes - result.bytes);
+  return result;
+}
+
 CdcWord FileWords::at(std::int64_t offset) const {
-  CdcWord word = 0;
   const auto begin = static_cast<std::uint64_t>(offset);
   if (descriptor_ >= 0 && offset >= 0 && begin % kPageBytes <= kPageBytes - kWordBytes &&
       begin < size_) {
     // One page holds the whole word; what lies past the end reads as zero.
-    const unsigned char* bytes = page(begin / kPageBytes) + begin % kPageBytes;
-    for (int b = static_cast<int>(kWordBytes) - 1; b >= 0; --b) {
-      word = (word << 8) | bytes[b];
-    }
-    return word;
+    return loadWord(page(begin / kPageBytes) + begin % kPageBytes);
   }
-  for (int b = static_cast<int>(kWordBytes) - 1; b >= 0; --b) {
-    word = (word << 8) | byteAt(offset + b);
+  unsigned char bytes[kWordBytes];
+  for (std::size_t b = 0; b < kWordBytes; ++b) {
+    bytes[b] = byteAt(offset + static_cast<std::int64_t>(b));
   }
-  return word;
+  return loadWord(bytes);
 }
 
 }  // namespace qebpl::builder

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "format/cdc_word.h"
+#include "format/walk.h"
 
 namespace qebpl::builder {
 
@@ -27,6 +28,9 @@ class FileWords {
   ~FileWords();
 
   CdcWord at(std::int64_t offset) const;
+  // The bytes from `offset` into `buffer`, as the walk reads them: those
+  // past the end read as zero and are not counted.
+  ReadResult readAt(std::int64_t offset, void* buffer, std::size_t bytes) const;
   std::uint64_t size() const { return size_; }
   // True when byte `offset` lies in the file.
   bool holds(std::int64_t offset) const {

@@ -158,7 +158,7 @@ int describe(const MkworkfileCommand& command) {
 // The usage on standard output.
 int help() {
   qebpl::OutputFile output;
-  const std::string_view usage = qebpl::builder::kMkworkfileUsage;
+  const std::string usage = qebpl::builder::mkworkfileUsage();
   if (!output.open("-") || !output.put(usage.data(), usage.size())) {
     diagnostics::outputFailed("-", output.error());
     return kMkworkfileFailed;

@@ -2,9 +2,15 @@
 // it builds, the whole description language, and what -describe writes.
 #pragma once
 
+#include <string>
+
+#include "format/layout.h"
+
 namespace qebpl::builder {
 
-inline constexpr char kMkworkfileUsage[] =
+// The usage text is written in two pieces around the codes of the magic word,
+// which come from the format's magicWord().
+inline constexpr char kUsageBeforeMagicCodes[] =
     R"(Usage: mkworkfile DESCRIPTION OUTPUT
        mkworkfile -describe WORKFILE [DESCRIPTION]
        mkworkfile -help
@@ -40,7 +46,8 @@ octal. PRU p lies at byte 512*(p-1); PRU and block numbers are 1-1048575.
 
   magic
       Word 0 of PRU 1 holds the magic word QEBPLOVEX2
-      (codes 21 05 02 20 14 17 26 05 30 35); without it, word 0 is zero.
+      (codes )";
+inline constexpr char kUsageAfterMagicCodes[] = R"(); without it, word 0 is zero.
   master K pru=P key=L [format=F] [nlines=N]
       Master index entry K (0-31), in PRU 2. Word A: format (bits 59..57),
       nlines (49..40); word B: pru (59..40), line key (39..20). Each value
@@ -100,5 +107,9 @@ What -describe writes:
   come last, then size where the length is not what the statements give.
   Where structures share words, a comment says so.
 )";
+
+inline std::string mkworkfileUsage() {
+  return std::string(kUsageBeforeMagicCodes) + magicCodesText().data() + kUsageAfterMagicCodes;
+}
 
 }  // namespace qebpl::builder

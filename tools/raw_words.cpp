@@ -71,20 +71,20 @@ std::string reason(const RawWord& raw, const Section* owner, const WalkPlan& pla
     return "outside every structure the lister reads";
   }
   switch (owner->part) {
-    case Part::header:
+    case Structure::headerPru:
       if (raw.offset != 0) {
         return "header PRU word " + number(raw.offset / kWord) + ", which the lister does not read";
       }
       return plan.magic ? "bits 63..60 of the magic word, which the lister ignores"
                         : "word 0, which does not hold the magic word";
-    case Part::master:
+    case Structure::masterIndex:
       return indexReason(raw, "master", static_cast<int>((raw.offset - owner->begin) / (2 * kWord)),
-                         0, plan.masterEntries);
-    case Part::subindex:
+                         0, plan.masterEntries());
+    case Structure::subindex:
       return indexReason(raw, "subindex",
                          static_cast<int>((raw.offset - owner->begin) / (2 * kWord)),
-                         kFirstSubindexEntry, plan.subindexes[owner->item].entries);
-    case Part::block:
+                         kFirstSubindexEntry, plan.subindexes[owner->item].entries());
+    case Structure::textBlock:
       break;
   }
   return blockReason(raw, plan.blocks[owner->item]);
@@ -95,7 +95,7 @@ std::string reason(const RawWord& raw, const Section* owner, const WalkPlan& pla
 std::string rawStatement(const RawWord& raw, const Section* owner, bool shared,
                          const WalkPlan& plan, std::uint64_t fileSize) {
   std::string statement;
-  if (owner != nullptr && owner->part == Part::block) {
+  if (owner != nullptr && owner->part == Structure::textBlock) {
     const BlockPlan& block = plan.blocks[owner->item];
     statement =
         "blockword " + number(block.pru) + " " + number((raw.offset - block.offset) / kWord);

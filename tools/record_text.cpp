@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "format/line_text.h"
-#include "text_encoder.h"
+#include "format/text_encoder.h"
 
 namespace qebpl::builder {
 

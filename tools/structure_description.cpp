@@ -34,32 +34,28 @@ std::string entryFields(const IndexEntry& entry) {
   return fields;
 }
 
-// Where a master entry leads, for its comment.
-std::string subindexComment(const FileWords& file, std::int32_t pru, bool seen) {
-  switch (subindexTarget(file, pru)) {
-    case Target::pruZero:
-      return "PRU 0: no subindex, the lister reads nothing there";
-    case Target::pastEnd:
-      return "subindex at PRU " + number(pru) + ", byte " + number(pruOffset(pru)) +
-             ", past the end of the file: the lister reads nothing there";
-    case Target::inFile:
-      break;
+// Where a master entry leads, for its comment, as the walk found it.
+std::string subindexComment(const PartVisit& visit, bool seen) {
+  if (visit.pru == 0) {
+    return "PRU 0: no subindex, the lister reads nothing there";
   }
-  return "subindex at PRU " + number(pru) + ", byte " + number(pruOffset(pru)) +
-         (seen ? ", walked again" : "");
+  const std::string where =
+      "subindex at PRU " + number(visit.pru) + ", byte " + number(visit.offset);
+  if (visit.outside()) {
+    return where + ", past the end of the file: the lister reads nothing there";
+  }
+  return where + (seen ? ", walked again" : "");
 }
 
-std::string blockComment(const FileWords& file, std::int32_t pru, bool seen) {
-  switch (blockTarget(file, pru)) {
-    case Target::pruZero:
-      return "PRU 0: no text block, the lister reads nothing there";
-    case Target::pastEnd:
-      return "text block at byte " + number(textBlockOffset(pru)) +
-             ", past the end of the file: the lister reads nothing there";
-    case Target::inFile:
-      break;
+std::string blockComment(const PartVisit& visit, bool seen) {
+  if (visit.pru == 0) {
+    return "PRU 0: no text block, the lister reads nothing there";
   }
-  return "text block at byte " + number(textBlockOffset(pru)) + (seen ? ", listed again" : "");
+  const std::string where = "text block at byte " + number(visit.offset);
+  if (visit.outside()) {
+    return where + ", past the end of the file: the lister reads nothing there";
+  }
+  return where + (seen ? ", listed again" : "");
 }
 
 std::string lineStatement(const BlockPlan& block, const RecordPlan& record, const FileWords& file) {
@@ -103,13 +99,13 @@ std::string recordComment(const RecordPlan& record) {
 
 std::string partName(const Section& section, const WalkPlan& plan) {
   switch (section.part) {
-    case Part::header:
+    case Structure::headerPru:
       return "the header PRU";
-    case Part::master:
+    case Structure::masterIndex:
       return "the master index";
-    case Part::subindex:
+    case Structure::subindex:
       return "the subindex at PRU " + number(plan.subindexes[section.item].pru);
-    case Part::block:
+    case Structure::textBlock:
       break;
   }
   return "text block " + number(plan.blocks[section.item].pru);
@@ -145,7 +141,8 @@ void noteOverlaps(const WalkPlan& plan, std::vector<Section>& sections) {
 std::string StructureWriter::header() const {
   std::string out = "# ---- PRU 1, the header PRU: word 0 holds the magic word\n";
   if (plan_.magic) {
-    addLine(out, "magic", "word 0: QEBPLOVEX2 in the codes 21 05 02 20 14 17 26 05 30 35");
+    addLine(out, "magic",
+            std::string("word 0: ") + kMagicText + " in the codes " + magicCodesText().data());
   } else {
     out +=
         "# Word 0 is not the magic word: the lister stops there (\"First word is not\n"
@@ -163,13 +160,14 @@ std::string StructureWriter::master() const {
       "\n# ---- PRU 2, the master index: entries 0 to 31 of two words, each naming a\n"
       "# subindex of three PRUs; the first entry with key=0 ends the list.\n";
   std::set<std::int32_t> seen;
-  for (int k = 0; k < plan_.masterEntries; ++k) {
+  for (int k = 0; k < plan_.masterEntries(); ++k) {
     const IndexEntry entry = entryAt(file_, index, k);
     const bool again = !seen.insert(entry.pru()).second;
     addLine(out, "master " + number(k) + entryFields(entry),
-            "master entry " + number(k) + " -> " + subindexComment(file_, entry.pru(), again));
+            "master entry " + number(k) + " -> " +
+                subindexComment(plan_.masterVisits[static_cast<std::size_t>(k)], again));
   }
-  if (plan_.masterEntries == 0) {
+  if (plan_.masterEntries() == 0) {
     out += "# Master entry 0 has key 0: the lister lists no line.\n";
   }
   return out;
@@ -207,7 +205,7 @@ std::string StructureWriter::subindex(const Section& section) {
   const SubindexPlan& sub = plan_.subindexes[section.item];
   const std::string bytes = byteRange(section.begin, section.end);
   std::string out = "\n";
-  if (sub.entries == 0) {
+  if (sub.entries() == 0) {
     out += "# The subindex at PRU " + number(sub.pru) + ", " + bytes +
            ", names no block: entry 1 has key 0.\n";
   } else {
@@ -215,11 +213,12 @@ std::string StructureWriter::subindex(const Section& section) {
             "PRUs " + number(sub.pru) + "-" + number(sub.pru + kSubindexPrus - 1) + ", " + bytes +
                 ": entries from 1 (entry 0 is never listed), key=0 ends the list");
   }
-  for (int j = kFirstSubindexEntry; j <= sub.entries; ++j) {
+  for (int j = kFirstSubindexEntry; j <= sub.entries(); ++j) {
     const IndexEntry entry = entryAt(file_, sub.offset, j);
     const bool again = !seenBlocks_.insert(entry.pru()).second;
+    const PartVisit& visit = sub.blockVisits[static_cast<std::size_t>(j - kFirstSubindexEntry)];
     addLine(out, "entry " + number(j) + entryFields(entry),
-            "subindex entry " + number(j) + " -> " + blockComment(file_, entry.pru(), again));
+            "subindex entry " + number(j) + " -> " + blockComment(visit, again));
   }
   return out;
 }
@@ -227,16 +226,16 @@ std::string StructureWriter::subindex(const Section& section) {
 std::string StructureWriter::statements(const Section& section) {
   std::string out;
   switch (section.part) {
-    case Part::header:
+    case Structure::headerPru:
       out = header();
       break;
-    case Part::master:
+    case Structure::masterIndex:
       out = master();
       break;
-    case Part::subindex:
+    case Structure::subindex:
       out = subindex(section);
       break;
-    case Part::block:
+    case Structure::textBlock:
       out = block(section);
       break;
   }
@@ -255,16 +254,18 @@ std::string byteRange(std::int64_t begin, std::int64_t end) {
 
 std::vector<Section> structureSections(const WalkPlan& plan) {
   std::vector<Section> sections;
-  sections.push_back({Part::header, 0, 0, pruOffset(kMasterIndexPru), {}});
+  sections.push_back({Structure::headerPru, 0, 0, pruOffset(kMasterIndexPru), {}});
   const std::int64_t master = pruOffset(kMasterIndexPru);
-  sections.push_back({Part::master, 0, master, master + kPruBytes, {}});
+  sections.push_back({Structure::masterIndex, 0, master, master + kPruBytes, {}});
   auto addBlock = [&](std::size_t b) {
     const BlockPlan& block = plan.blocks[b];
-    sections.push_back({Part::block, b, block.offset, block.offset + kWord * kBlockWords, {}});
+    sections.push_back(
+        {Structure::textBlock, b, block.offset, block.offset + kWord * kBlockWords, {}});
   };
   for (std::size_t s = 0; s < plan.subindexes.size(); ++s) {
     const SubindexPlan& sub = plan.subindexes[s];
-    sections.push_back({Part::subindex, s, sub.offset, sub.offset + kWord * kSubindexWords, {}});
+    sections.push_back(
+        {Structure::subindex, s, sub.offset, sub.offset + kWord * kSubindexWords, {}});
     for (const std::size_t block : sub.newBlocks) {
       addBlock(block);
     }

@@ -13,12 +13,10 @@
 
 namespace qebpl::builder {
 
-enum class Part { header, master, subindex, block };
-
 // One structure of the file: the bytes it spans, and a note on the others it
 // shares bytes with.
 struct Section {
-  Part part;
+  Structure part;
   std::size_t item;    // the subindex or block of the plan
   std::int64_t begin;  // the bytes the structure spans
   std::int64_t end;

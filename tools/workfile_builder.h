@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text_encoder.h"
+#include "format/text_encoder.h"
 
 namespace qebpl::builder {
 

@@ -26,10 +26,7 @@ void WorkfileImage::store(std::uint64_t offset, CdcWord value) {
   if (!pages_[index]) {
     pages_[index].reset(new char[kPageBytes]());
   }
-  char* bytes = pages_[index].get() + offset % kPageBytes;
-  for (std::size_t b = 0; b < kWordBytes; ++b) {  // least significant byte first
-    bytes[b] = static_cast<char>((value >> (8 * b)) & 0xFF);
-  }
+  storeWord(value, reinterpret_cast<unsigned char*>(pages_[index].get() + offset % kPageBytes));
   end_ = std::max(end_, offset + kWordBytes);
 }
 
@@ -61,11 +58,7 @@ const char* WorkfileImage::page(std::size_t index) const {
 
 CdcWord WorkfileImage::wordAt(std::uint64_t offset) const {
   const char* bytes = page(static_cast<std::size_t>(offset / kPageBytes)) + offset % kPageBytes;
-  CdcWord word = 0;
-  for (int b = static_cast<int>(kWordBytes) - 1; b >= 0; --b) {
-    word = (word << 8) | static_cast<unsigned char>(bytes[b]);
-  }
-  return word;
+  return loadWord(reinterpret_cast<const unsigned char*>(bytes));
 }
 
 std::string WorkfileImage::bytes() const {

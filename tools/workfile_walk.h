@@ -1,8 +1,8 @@
 // The lister's walk over the bytes of any file, as a plan of what it reads:
-// the master entries up to the first key 0, each subindex they name and its
-// entries from 1 up to the first key 0, each text block those name and its
-// line records from word 2. Also the blocks that no entry names but that hold
-// a chain of records ending at their word limit, as a repair leaves them.
+// each subindex and text block the walk reaches, once, with its line
+// records, and the visit of every entry walked. Also the blocks that no
+// entry names but that hold a chain of records ending at their word limit,
+// as a repair leaves them.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include "file_words.h"
 #include "format/cdc_word.h"
 #include "format/layout.h"
+#include "format/walk.h"
 
 namespace qebpl::builder {
 
@@ -36,25 +37,23 @@ struct BlockPlan {
 struct SubindexPlan {
   std::int32_t pru;
   std::int64_t offset;                 // pruOffset(pru)
-  int entries = 0;                     // entries 1 to `entries` are walked
+  std::vector<PartVisit> blockVisits;  // the visits of entries 1 to blockVisits.size()
   std::vector<std::size_t> newBlocks;  // blocks first reached through this subindex
+  // Entries 1 to `entries()` are walked.
+  int entries() const { return static_cast<int>(blockVisits.size()); }
 };
 
-// Where an index entry leads.
-enum class Target { inFile, pruZero, pastEnd };
-
 struct WalkPlan {
-  bool magic = false;                    // word 0 holds the magic word in bits 59..0
-  int masterEntries = 0;                 // master entries 0 to masterEntries - 1 are walked
+  bool magic = false;                    // word 0 holds the magic word
+  std::vector<PartVisit> masterVisits;   // the visits of master entries 0 to size() - 1
   std::vector<SubindexPlan> subindexes;  // in walk order, each once
   std::vector<BlockPlan> blocks;         // in walk order, each once; unnamed ones last
+  // Master entries 0 to masterEntries() - 1 are walked.
+  int masterEntries() const { return static_cast<int>(masterVisits.size()); }
 };
 
 // Entry k of the index (master or subindex) that begins at byte `index`.
 IndexEntry entryAt(const FileWords& file, std::int64_t index, int k);
-
-Target subindexTarget(const FileWords& file, std::int32_t pru);
-Target blockTarget(const FileWords& file, std::int32_t pru);
 
 // The walk of the lister over `file`, whether or not word 0 holds the magic
 // word (the lister stops there without it: the plan says what it would read).

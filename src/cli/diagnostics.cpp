@@ -17,9 +17,9 @@ void Diagnostics::copyFailed(const char* directory, int error) const {
   }
 }
 
-void Diagnostics::partOutside(NamedPart part, std::int32_t pru) const {
+void Diagnostics::partOutside(Structure part, std::int32_t pru) const {
   if (sink != nullptr) {
-    const char* what = part == NamedPart::subindex ? "subindex" : "text block";
+    const char* what = part == Structure::subindex ? "subindex" : "text block";
     static_cast<void>(
         std::fprintf(sink, "QEBPLList: warning: %s: the %s at PRU %d lies outside the file\n",
                      fileName, what, pru));

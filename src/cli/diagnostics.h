@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace qebpl {
+#include "format/walk.h"
 
-// The parts of a workfile that index entries name.
-enum class NamedPart { subindex, textBlock };
+namespace qebpl {
 
 struct Diagnostics {
   std::FILE* sink = nullptr;  // standard error; null discards every line
@@ -21,7 +20,7 @@ struct Diagnostics {
   // "QEBPLList: NAME: cannot keep a temporary copy in DIR: REASON".
   void copyFailed(const char* directory, int error) const;
   // "QEBPLList: warning: NAME: the subindex at PRU P lies outside the file".
-  void partOutside(NamedPart part, std::int32_t pru) const;
+  void partOutside(Structure part, std::int32_t pru) const;
 };
 
 // "QEBPLList: error writing standard output", to standard error.

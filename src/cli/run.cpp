@@ -48,15 +48,13 @@ int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Out
   workfile.diagnostics = &diagnostics;
 
   const ReadResult header = readWords(input, pruOffset(kHeaderPru), workfile.header, kPruWords);
-  char magic[16];
-  wordText(workfile.header[0], 0, kWordChars, magic);
-  if (std::strcmp(magic, kMagicText) != 0) {
+  if (!holdsMagicWord(workfile.header[0])) {
     out.puts("First word is not QEBPLOVEX2\n");
     return failUnableToOpen(out, diagnostics, &input, header.error);
   }
   const ReadResult master =
       readWords(input, pruOffset(kMasterIndexPru), workfile.masterIndex, kMasterIndexWords);
-  if (master.bytes < static_cast<std::size_t>(kPruBytes)) {
+  if (!masterIndexComplete(master)) {
     return failUnableToOpen(out, diagnostics, &input, master.error);
   }
   workfile.seqtype = seqtype;

@@ -1,6 +1,7 @@
-// The open workfile of a run and its buffers, and the walk that lists it:
-// master index entries, their subindexes, the text blocks the subindex
-// entries name, and the line records of each block.
+// The open workfile of a run and its buffers, and the listing of it: the
+// walk of the format library over master index entries, their subindexes,
+// the text blocks the subindex entries name and the line records of each
+// block, with this record as its visitor.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "format/cdc_word.h"
 #include "format/layout.h"
 #include "format/line_text.h"
+#include "format/walk.h"
 #include "io/output.h"
 
 namespace qebpl {
@@ -30,20 +32,27 @@ struct Workfile {
   // that debugLevel asks for. Stops early when the output fails or a read
   // fails (readError); warns of each part that lies outside the file.
   void listWorkfile();
-  // Reads the text block named `pru` into textBlock (dumped above level 2).
-  void loadTextBlock(std::int32_t pru);
+  // The text block just read into textBlock: its warning, and its dump above
+  // level 2.
+  void loadTextBlock(const PartVisit& visit);
   // Lists the record at word `index` of textBlock; returns its lineLength.
   std::int32_t printLine(std::int32_t index);
 
- private:
-  void listTextBlock();
-  // Reads the part named `pru` at `offset` into `words`; false when the read
-  // failed. Warns when not one byte of the part lies in the file.
-  bool readPart(NamedPart part, std::int32_t pru, std::int32_t offset, CdcWord* words, int count);
-};
+  // The walk's visitor.
+  bool stopped() const { return out->failed(); }
+  void visitSubindex(const PartVisit& visit, const CdcWord* words);
+  void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
+    static_cast<void>(words);
+    loadTextBlock(visit);
+  }
+  void visitRecord(const CdcWord* block, std::int32_t word) {
+    static_cast<void>(block);
+    printLine(word);
+  }
 
-// Reads `count` words from byte `offset` into `words`; what the file does not
-// supply reads as zero, and a negative offset (PRU 0) reads as all zero.
-ReadResult readWords(WorkfileInput& file, std::int32_t offset, CdcWord* words, int count);
+ private:
+  // The warning of a part that lies outside the file, where the walk met it.
+  void warnIfOutside(const PartVisit& visit);
+};
 
 }  // namespace qebpl

@@ -13,16 +13,9 @@
 #include <cstdio>
 
 #include "format/layout.h"
+#include "format/walk.h"
 
 namespace qebpl {
-
-// What one read gave: the bytes that arrived (the rest of the buffer is
-// zero) and, when a read failed, the system's error number; 0 when the file
-// just ended.
-struct ReadResult {
-  std::size_t bytes = 0;
-  int error = 0;
-};
 
 class WorkfileInput {
  public:

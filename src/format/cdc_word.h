@@ -71,6 +71,23 @@ void wordText(CdcWord word, int first, int count, char* text);
 // Stores the codes of positions 0 to 9, one per byte, without a terminator.
 void wordCodes(CdcWord word, std::uint8_t* codes);
 
+// The word stored at `bytes` in the file: 8 bytes, least significant first.
+constexpr CdcWord loadWord(const unsigned char* bytes) {
+  CdcWord word = 0;
+  for (int b = static_cast<int>(kWordBytes) - 1; b >= 0; --b) {
+    word = (word << 8) | bytes[b];
+  }
+  return word;
+}
+
+// Stores `word` at `bytes` as the file holds it: 8 bytes, least significant
+// first.
+constexpr void storeWord(CdcWord word, unsigned char* bytes) {
+  for (std::size_t b = 0; b < kWordBytes; ++b) {
+    bytes[b] = static_cast<unsigned char>(word >> (8 * b));
+  }
+}
+
 // Turns `count` words read from the file into host words: the file holds each
 // word least significant byte first, whatever the host's byte order.
 void wordsFromFileOrder(CdcWord* words, std::size_t count);

@@ -2,6 +2,7 @@
 // PRUs are numbered from 1; every field is read through wordField.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -92,6 +93,32 @@ constexpr CdcWord magicWord() {
   return word;
 }
 
+// The byte offset of word `word` of a structure that begins at byte `base`:
+// of a header or an index word, of a block word or a record's header word.
+constexpr std::int64_t wordOffset(std::int64_t base, std::int64_t word) {
+  return base + static_cast<std::int64_t>(kWordBytes) * word;
+}
+
+// The byte offset of entry k (word A; word B follows) of the index that
+// begins at byte `index`.
+constexpr std::int64_t entryOffset(std::int64_t index, int k) {
+  return wordOffset(index, 2 * static_cast<std::int64_t>(k));
+}
+
+// The magic word's ten codes, two octal digits each and a blank between,
+// NUL-terminated: "21 05 ... 35".
+constexpr std::array<char, 3 * kWordChars> magicCodesText() {
+  std::array<char, 3 * kWordChars> text{};
+  for (int position = 0; position < kWordChars; ++position) {
+    const std::int32_t code = wordChar(magicWord(), position);
+    const auto at = static_cast<std::size_t>(3 * position);
+    text[at] = static_cast<char>('0' + code / 8);
+    text[at + 1] = static_cast<char>('0' + code % 8);
+    text[at + 2] = position + 1 < kWordChars ? ' ' : '\0';
+  }
+  return text;
+}
+
 // Byte offset of PRU p: the header PRU, the master index and subindexes.
 constexpr std::int32_t pruOffset(std::int32_t pru) {
   return kPruBytes * (pru - 1);
@@ -129,6 +156,14 @@ inline IndexEntry indexEntry(const CdcWord* index, int k) {
 // The word limit of a text block: the low 32 bits of word 0, signed.
 constexpr std::int32_t blockWordLimit(CdcWord word0) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(word0));
+}
+
+// The text words of the record whose header is word `index` of its block and
+// whose lineLength is `length`: the words after the header up to its length,
+// at most to word 1023; none for a length of 0.
+constexpr std::int32_t recordTextWords(std::int32_t index, std::int32_t length) {
+  const std::int32_t inBlock = kLastBlockWord - index;
+  return length <= 0 ? 0 : (length - 1 < inBlock ? length - 1 : inBlock);
 }
 
 // Fields of a line record's header word.

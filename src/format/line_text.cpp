@@ -186,7 +186,7 @@ namespace {
 
 // The text words of a record that lie in its block.
 int textWordsInBlock(const CdcWord* block, std::int32_t index) {
-  return std::min(lineLength(block[index]) - 1, kBlockWords - 1 - index);
+  return recordTextWords(index, lineLength(block[index]));
 }
 
 }  // namespace
@@ -201,7 +201,7 @@ std::size_t renderLine(const CdcWord* block, std::int32_t index, SeqType seqtype
 }
 
 std::size_t lineRoom(const CdcWord* block, std::int32_t index) {
-  const auto textWords = static_cast<std::size_t>(std::max(textWordsInBlock(block, index), 0));
+  const auto textWords = static_cast<std::size_t>(textWordsInBlock(block, index));
   return kMaxPrefixChars + textWords * kMaxWordTextChars + 1;
 }
 

@@ -1,5 +1,6 @@
-// Line text in the workfile's 6-bit codes: ASCII to a stream of codes with
-// blank escapes and shift codes, and codes packed ten to a text word.
+// Line text in the workfile's 6-bit codes, the inverse of line_text.h's
+// decoder: ASCII to a stream of codes with blank escapes and shift codes, and
+// codes packed ten to a text word.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 #include "format/cdc_word.h"
 
-namespace qebpl::builder {
+namespace qebpl {
 
 // True for the characters 01 to 7F, the ones that line text can hold.
 bool canEncode(char c);
@@ -25,4 +26,4 @@ std::vector<std::uint8_t> encodeText(std::string_view ascii);
 // filled with code 00. No codes give no words.
 std::vector<CdcWord> wordsOfCodes(std::span<const std::uint8_t> codes);
 
-}  // namespace qebpl::builder
+}  // namespace qebpl

@@ -1,11 +1,11 @@
-#include "text_encoder.h"
+#include "format/text_encoder.h"
 
 #include <array>
 #include <cstddef>
 
 #include "format/line_text.h"
 
-namespace qebpl::builder {
+namespace qebpl {
 
 namespace {
 
@@ -112,4 +112,4 @@ std::vector<CdcWord> wordsOfCodes(std::span<const std::uint8_t> codes) {
   return words;
 }
 
-}  // namespace qebpl::builder
+}  // namespace qebpl

@@ -1,0 +1,189 @@
+// The walk of a workfile, by the lister's rules, for every program that
+// reads one: master entries 0 to 31 until the first whose key is 0, the
+// subindex each names and its entries 1 to 95 until the first key 0, the text
+// block each of those names and its line records from word 2, each record's
+// lineLength leading to the next, until the word limit, a zero word or the end
+// of the block (a record of length 0 ends it).
+//
+// The walk reads through an input (anything with
+// `ReadResult readAt(std::int64_t offset, void* buffer, std::size_t bytes)`)
+// into buffers its caller owns, and tells a visitor each step:
+//   bool stopped()                                  the walk ends early when true;
+//   void visitSubindex(const PartVisit&, const CdcWord* words)  a subindex, read;
+//   void visitTextBlock(const PartVisit&, const CdcWord* words) a text block, read;
+//   void visitRecord(const CdcWord* block, std::int32_t word)   a line record reached.
+// Every part an entry names is visited, as often as the entries name it,
+// also when it lies outside the file (it then reads as zeros).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "format/cdc_word.h"
+#include "format/layout.h"
+
+namespace qebpl {
+
+// The structures of a workfile.
+enum class Structure { headerPru, masterIndex, subindex, textBlock };
+
+// What one read of the file gave: the bytes that arrived (the rest of the
+// buffer is zero) and, when a read failed, the system's error number; 0 when
+// the file just ended.
+struct ReadResult {
+  std::size_t bytes = 0;
+  int error = 0;
+};
+
+// A subindex or a text block as the walk meets it: the entry that names it,
+// where it lies, and how much of it the file holds.
+struct PartVisit {
+  Structure structure = Structure::subindex;
+  std::int32_t pru = 0;       // the naming entry's pru
+  int entry = 0;              // master entry k, or subindex entry j, that names it
+  std::int32_t indexPru = 0;  // the subindex that names a text block; 0 for a subindex
+  std::int64_t offset = 0;    // its first byte: negative for PRU 0
+  std::size_t bytesRead = 0;  // of its bytes, those the file holds
+
+  // Not one byte of it lies in the file: PRU 0, or it begins at or past the
+  // end. The lister warns of it.
+  bool outside() const { return bytesRead == 0; }
+};
+
+// Where the part named `pru` begins, and how many bytes it spans.
+constexpr std::int64_t partOffset(Structure structure, std::int32_t pru) {
+  return structure == Structure::textBlock ? textBlockOffset(pru) : pruOffset(pru);
+}
+constexpr int partWords(Structure structure) {
+  switch (structure) {
+    case Structure::headerPru:
+      return kPruWords;
+    case Structure::masterIndex:
+      return kMasterIndexWords;
+    case Structure::subindex:
+      return kSubindexWords;
+    case Structure::textBlock:
+      break;
+  }
+  return kBlockWords;
+}
+
+// True when word 0 of the header PRU holds the magic word: its ten codes
+// read through headerChars are kMagicText.
+bool holdsMagicWord(CdcWord word0);
+
+// True when a read of the master index gave the whole of it.
+constexpr bool masterIndexComplete(const ReadResult& read) {
+  return read.bytes >= static_cast<std::size_t>(kPruBytes);
+}
+
+// Reads `count` words from byte `offset` into `words`; what the file does not
+// supply reads as zero, and a negative offset (PRU 0) reads as all zero.
+template <class Input>
+ReadResult readWords(Input& input, std::int64_t offset, CdcWord* words, int count) {
+  const std::size_t bytes = static_cast<std::size_t>(count) * kWordBytes;
+  ReadResult result;
+  if (offset < 0) {
+    std::memset(words, 0, bytes);
+    return result;
+  }
+  result = input.readAt(offset, words, bytes);
+  wordsFromFileOrder(words, static_cast<std::size_t>(count));
+  return result;
+}
+
+// The line records of `block`, from word 2, as the lister lists them.
+template <class Visitor>
+void walkRecords(const CdcWord* block, Visitor& visitor) {
+  const std::int32_t limit = blockWordLimit(block[kBlockLimitWord]);
+  std::int32_t word = kFirstRecordWord;
+  if (block[word] == 0) {
+    return;
+  }
+  for (;;) {
+    visitor.visitRecord(block, word);
+    const std::int32_t length = lineLength(block[word]);
+    if (length == 0) {
+      return;
+    }
+    word += length;
+    if (word >= limit || word >= kBlockWords || block[word] == 0) {
+      return;
+    }
+  }
+}
+
+// Walks every part that `masterIndex` leads to, reading each subindex into
+// `subindex` (kSubindexWords) and each text block into `textBlock`
+// (kBlockWords). Returns the error of the read that failed, which ends the
+// walk before its part is visited; 0 when none did.
+template <class Input, class Visitor>
+int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWord* textBlock,
+              Visitor& visitor) {
+  for (int k = 0; k < kMasterEntries && !visitor.stopped(); ++k) {
+    const IndexEntry master = indexEntry(masterIndex, k);
+    if (master.lineKey() == 0) {
+      return 0;
+    }
+    PartVisit sub;
+    sub.structure = Structure::subindex;
+    sub.pru = master.pru();
+    sub.entry = k;
+    sub.offset = partOffset(Structure::subindex, sub.pru);
+    const ReadResult subRead = readWords(input, sub.offset, subindex, kSubindexWords);
+    if (subRead.error != 0) {
+      return subRead.error;
+    }
+    sub.bytesRead = subRead.bytes;
+    visitor.visitSubindex(sub, subindex);
+    for (int j = kFirstSubindexEntry; j < kSubindexEntries && !visitor.stopped(); ++j) {
+      const IndexEntry entry = indexEntry(subindex, j);
+      if (entry.lineKey() == 0) {
+        break;
+      }
+      PartVisit block;
+      block.structure = Structure::textBlock;
+      block.pru = entry.pru();
+      block.entry = j;
+      block.indexPru = sub.pru;
+      block.offset = partOffset(Structure::textBlock, block.pru);
+      const ReadResult blockRead = readWords(input, block.offset, textBlock, kBlockWords);
+      if (blockRead.error != 0) {
+        return blockRead.error;
+      }
+      block.bytesRead = blockRead.bytes;
+      visitor.visitTextBlock(block, textBlock);
+      walkRecords(textBlock, visitor);
+    }
+  }
+  return 0;
+}
+
+// The word limit L of a text block that holds a whole chain of records, as
+// the editor leaves one: word 0 is L, 3 to 1024, with no other bit set; word 1
+// is zero; records from word 2, none of length 0, each stepping by its
+// length, end exactly at word L; and the file holds words 0 to L - 1 whole
+// (`bytesInFile` of the block's bytes lie in the file). 0 for any other block.
+// `word(i)` gives word i of the block.
+template <class WordAt>
+std::int32_t chainedBlockLimit(WordAt word, std::uint64_t bytesInFile) {
+  const CdcWord word0 = word(kBlockLimitWord);
+  const std::int32_t limit = blockWordLimit(word0);
+  if (static_cast<CdcWord>(static_cast<std::uint32_t>(limit)) != word0 ||
+      limit <= kFirstRecordWord || limit > kBlockWords || word(1) != 0 ||
+      bytesInFile < static_cast<std::uint64_t>(limit) * kWordBytes) {
+    return 0;
+  }
+  std::int32_t at = kFirstRecordWord;
+  while (at < limit) {
+    const std::int32_t length = lineLength(word(at));
+    if (length == 0) {
+      return 0;
+    }
+    at += length;
+  }
+  return at == limit ? limit : 0;
+}
+
+}  // namespace qebpl
