@@ -3,7 +3,7 @@
 #
 #   bench/run_bench.sh [BUILD_DIR]      (default build/default)
 #
-# BUILD_DIR must hold a build of the project: QEBPLList, tools/mkworkfile,
+# BUILD_DIR must hold a build of the project: QEBPLList, mkworkfile,
 # bench/bench_workfile and bench/bench_run. The workfiles are made in
 # BUILD_DIR/bench/ by bench_workfile and mkworkfile when they are missing:
 #   text    31 master entries x 94 subindex entries, every block full of lines
@@ -37,7 +37,7 @@ rounds=${ROUNDS:-3}
 describeNames=${DESCRIBE-text blanks}
 
 tool=$build/QEBPLList
-mkworkfile=$build/tools/mkworkfile
+mkworkfile=$build/mkworkfile
 generator=$build/bench/bench_workfile
 runner=$build/bench/bench_run
 data=$build/bench

@@ -10,9 +10,9 @@
 
 #include "format/cdc_word.h"
 #include "fuzz_target.h"
-#include "workfile_builder.h"
-#include "workfile_describer.h"
-#include "workfile_image.h"
+#include "description/workfile_builder.h"
+#include "description/workfile_describer.h"
+#include "description/workfile_image.h"
 
 namespace {
 

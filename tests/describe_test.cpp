@@ -5,7 +5,7 @@
 //
 // The golden description of the example is made again, in the source
 // directory after a build, with
-//   build/default/tools/mkworkfile -describe build/default/examples/sample.wf
+//   build/default/mkworkfile -describe build/default/examples/sample.wf
 //   tests/golden/sample.describe.txt
 // (one command line).
 #include <gtest/gtest.h>
@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "file_words.h"
+#include "description/file_words.h"
+#include "description/workfile_builder.h"
+#include "description/workfile_describer.h"
 #include "format/layout.h"
-#include "workfile_builder.h"
-#include "workfile_describer.h"
 
 namespace qebpl::builder {
 namespace {

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "workfile_builder.h"
+#include "description/workfile_builder.h"
 
 namespace qebpl::builder {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "cli/options.h"
 #include "cli/run.h"
+#include "description/workfile_builder.h"
 #include "output_capture.h"
-#include "workfile_builder.h"
 
 namespace qebpl::testing {
 namespace {

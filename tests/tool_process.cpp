@@ -12,7 +12,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "workfile_builder.h"
+#include "description/workfile_builder.h"
 
 namespace qebpl::testing {
 

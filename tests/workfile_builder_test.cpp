@@ -1,7 +1,7 @@
 // The workfile builder: text encoding against the line text decoder, files
 // built from descriptions compared word by word with words written by hand,
 // the error messages, and mkworkfile as a process.
-#include "workfile_builder.h"
+#include "description/workfile_builder.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "description_parser.h"
+#include "description/description_parser.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "description_tokens.h"
+#include "description/description_tokens.h"
 #include "format/layout.h"
 #include "format/text_encoder.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workfile_image.h"
+#include "description/workfile_image.h"
 
 namespace qebpl::builder {
 

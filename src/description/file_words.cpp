@@ -1,4 +1,4 @@
-#include "file_words.h"
+#include "description/file_words.h"
 
 #include <unistd.h>
 

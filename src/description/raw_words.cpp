@@ -1,4 +1,4 @@
-#include "raw_words.h"
+#include "description/raw_words.h"
 
 #include <algorithm>
 #include <cinttypes>

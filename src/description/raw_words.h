@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "structure_description.h"
+#include "description/structure_description.h"
 
 namespace qebpl::builder {
 

@@ -1,4 +1,4 @@
-#include "record_text.h"
+#include "description/record_text.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "structure_description.h"
+#include "description/structure_description.h"
 
 #include <algorithm>
 #include <set>
 
-#include "record_text.h"
+#include "description/record_text.h"
 
 namespace qebpl::builder {
 

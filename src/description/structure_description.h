@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "workfile_walk.h"
+#include "description/workfile_walk.h"
 
 namespace qebpl::builder {
 

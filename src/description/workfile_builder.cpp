@@ -1,7 +1,7 @@
-#include "workfile_builder.h"
+#include "description/workfile_builder.h"
 
-#include "description_parser.h"
-#include "workfile_image.h"
+#include "description/description_parser.h"
+#include "description/workfile_image.h"
 
 namespace qebpl::builder {
 

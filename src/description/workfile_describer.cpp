@@ -1,14 +1,14 @@
-#include "workfile_describer.h"
+#include "description/workfile_describer.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "description_parser.h"
-#include "raw_words.h"
-#include "structure_description.h"
-#include "workfile_image.h"
-#include "workfile_walk.h"
+#include "description/description_parser.h"
+#include "description/raw_words.h"
+#include "description/structure_description.h"
+#include "description/workfile_image.h"
+#include "description/workfile_walk.h"
 
 namespace qebpl::builder {
 

@@ -1,4 +1,4 @@
-#include "workfile_image.h"
+#include "description/workfile_image.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "workfile_walk.h"
+#include "description/workfile_walk.h"
 
 #include <algorithm>
 #include <set>

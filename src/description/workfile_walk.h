@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "file_words.h"
+#include "description/file_words.h"
 #include "format/cdc_word.h"
 #include "format/layout.h"
 #include "format/walk.h"

@@ -1,4 +1,4 @@
-#include "file_bytes.h"
+#include "io/file_input.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -9,7 +9,7 @@
 
 #include "io/temporary_copy.h"
 
-namespace qebpl::builder {
+namespace qebpl {
 
 namespace {
 
@@ -98,4 +98,4 @@ bool readLines(std::FILE* file, const std::function<bool(std::string_view)>& lin
   return error == 0;
 }
 
-}  // namespace qebpl::builder
+}  // namespace qebpl

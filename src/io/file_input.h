@@ -1,4 +1,5 @@
-// Files read by mkworkfile; "-" names standard input.
+// Files read whole or line by line: a description, a file to describe;
+// "-" names standard input.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-namespace qebpl::builder {
+namespace qebpl {
 
 // The file `name` open for reading raw bytes, standard input for "-"; null,
 // with errno, when it cannot be opened.
@@ -57,4 +58,4 @@ class RandomAccessInput {
 // a read failed.
 bool readLines(std::FILE* file, const std::function<bool(std::string_view)>& line, int& error);
 
-}  // namespace qebpl::builder
+}  // namespace qebpl

@@ -1,4 +1,4 @@
-#include "mkworkfile_command.h"
+#include "mkworkfile/mkworkfile_command.h"
 
 #include <cstring>
 

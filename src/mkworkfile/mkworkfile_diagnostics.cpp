@@ -1,4 +1,4 @@
-#include "mkworkfile_diagnostics.h"
+#include "mkworkfile/mkworkfile_diagnostics.h"
 
 #include <cstdio>
 #include <cstring>

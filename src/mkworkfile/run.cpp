@@ -1,23 +1,20 @@
-// mkworkfile DESCRIPTION OUTPUT: builds a workfile from its text description;
-// mkworkfile -describe WORKFILE [DESCRIPTION]: describes any file as a text
-// that builds the same bytes again. The output is replaced whole or not at
-// all, and never names the file being read.
+#include "mkworkfile/run.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "description_parser.h"
-#include "file_bytes.h"
-#include "file_words.h"
+#include "description/description_parser.h"
+#include "description/file_words.h"
+#include "description/workfile_describer.h"
+#include "description/workfile_image.h"
+#include "io/file_input.h"
 #include "io/output_file.h"
 #include "io/temporary_copy.h"
-#include "mkworkfile_command.h"
-#include "mkworkfile_diagnostics.h"
-#include "mkworkfile_usage.h"
-#include "workfile_describer.h"
-#include "workfile_image.h"
+#include "mkworkfile/mkworkfile_diagnostics.h"
+#include "mkworkfile/mkworkfile_usage.h"
 
 namespace {
 
@@ -29,14 +26,14 @@ namespace diagnostics = qebpl::builder::diagnostics;
 // Opens the input of `command` and makes sure the output is another file;
 // null, with its message written, when either fails.
 std::FILE* openInputApart(const MkworkfileCommand& command) {
-  std::FILE* file = qebpl::builder::openInput(command.input);
+  std::FILE* file = qebpl::openInput(command.input);
   if (file == nullptr) {
     diagnostics::fileFailed(command.input, errno);
     return nullptr;
   }
   if (qebpl::namesSameFile(command.output, fileno(file))) {
     diagnostics::sameFile(command.output);
-    qebpl::builder::closeInput(file);
+    qebpl::closeInput(file);
     return nullptr;
   }
   return file;
@@ -65,14 +62,14 @@ int build(const MkworkfileCommand& command) {
   bool parsed = true;
   qebpl::builder::DescriptionReader reader(image, &warnings);
   int readError = 0;
-  const bool read = qebpl::builder::readLines(
+  const bool read = qebpl::readLines(
       input,
       [&](std::string_view line) {
         parsed = reader.line(line, mistake);
         return parsed;
       },
       readError);
-  qebpl::builder::closeInput(input);
+  qebpl::closeInput(input);
   if (read && parsed) {
     reader.finish();
   }
@@ -101,19 +98,19 @@ int build(const MkworkfileCommand& command) {
 }
 
 // Loads the file to describe; false, with its message, when that fails.
-bool loadInput(qebpl::builder::RandomAccessInput& input, const char* name) {
+bool loadInput(qebpl::RandomAccessInput& input, const char* name) {
   if (input.load(qebpl::builder::kMaxFileBytes)) {
     return true;
   }
   switch (input.failure()) {
-    case qebpl::builder::LoadFailure::tooLong:
+    case qebpl::LoadFailure::tooLong:
       diagnostics::tooLong(name, qebpl::builder::kMaxFileBytes);
       break;
-    case qebpl::builder::LoadFailure::copy:
+    case qebpl::LoadFailure::copy:
       diagnostics::copyFailed(name, qebpl::temporaryDirectory(), input.error());
       break;
-    case qebpl::builder::LoadFailure::read:
-    case qebpl::builder::LoadFailure::none:
+    case qebpl::LoadFailure::read:
+    case qebpl::LoadFailure::none:
       diagnostics::fileFailed(name, input.error());
       break;
   }
@@ -128,7 +125,7 @@ int describe(const MkworkfileCommand& command) {
   if (file == nullptr) {
     return kMkworkfileFailed;
   }
-  qebpl::builder::RandomAccessInput input(file);
+  qebpl::RandomAccessInput input(file);
   if (!loadInput(input, command.input)) {
     return kMkworkfileFailed;
   }
@@ -168,7 +165,9 @@ int help() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace qebpl::builder {
+
+int runMkworkfile(int argc, const char* const* argv) {
   const MkworkfileCommand command = qebpl::builder::parseMkworkfileCommand(argc, argv);
   switch (command.kind) {
     case MkworkfileCommand::Kind::help:
@@ -183,3 +182,5 @@ int main(int argc, char** argv) {
   diagnostics::wrongUse(command.wrong);
   return kMkworkfileFailed;
 }
+
+}  // namespace qebpl::builder

@@ -8,7 +8,7 @@
 # README are one session: their lines "$ COMMAND" run in turn in one bash
 # process, so that a cd or a variable of one command holds for the next. The
 # session begins in a directory laid out like the project's top after a
-# build: build/default/QEBPLList and build/default/tools/mkworkfile are the
+# build: build/default/QEBPLList and build/default/mkworkfile are the
 # given tools, build/default/examples/sample.wf a copy of SAMPLE_WF. The
 # README's own commands put the tools on PATH and make the scratch directory
 # they work in; mktemp makes it under this script's scratch directory, which
@@ -31,9 +31,9 @@ readme=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 top=$scratch/top
-mkdir -p "$top/build/default/tools" "$top/build/default/examples" "$scratch/tmp" "$scratch/steps"
+mkdir -p "$top/build/default/examples" "$scratch/tmp" "$scratch/steps"
 ln -s "$(realpath "$2")" "$top/build/default/QEBPLList"
-ln -s "$(realpath "$3")" "$top/build/default/tools/mkworkfile"
+ln -s "$(realpath "$3")" "$top/build/default/mkworkfile"
 # A copy, not a link: a command that wrote to the example would change it in
 # the tree it came from and escape the check of the top directory.
 cp "$4" "$top/build/default/examples/sample.wf"

@@ -1,0 +1,58 @@
+#!/bin/bash
+# The layers of the source tree: a folder of src/ includes headers of its own
+# and of the folders below it, never of one above or beside it:
+#
+#   format        the workfile format
+#   io            format
+#   diag          format, io
+#   description   format, io
+#   cli           format, io, diag            (QEBPLList)
+#   mkworkfile    format, io, description     (mkworkfile)
+#
+#   layers.sh SRC_DIR
+#
+# Prints one line for each include that crosses a layer, naming both files,
+# and fails when there is one.
+set -uo pipefail
+
+if [[ $# -ne 1 || ! -d "$1" ]]; then
+  echo "usage: layers.sh SRC_DIR" >&2
+  exit 2
+fi
+cd "$1" || exit 2
+
+declare -A allowed=(
+  [format]="format"
+  [io]="format io"
+  [diag]="format io diag"
+  [description]="format io description"
+  [cli]="format io diag cli"
+  [mkworkfile]="format io description mkworkfile"
+)
+
+crossings=0
+files=0
+while IFS= read -r file; do
+  layer=${file%%/*}
+  if [[ -z "${allowed[$layer]+set}" ]]; then
+    echo "FAIL: src/$file lies in src/$layer/, which is no layer"
+    crossings=$((crossings + 1))
+    continue
+  fi
+  files=$((files + 1))
+  while IFS= read -r header; do
+    folder=${header%%/*}
+    if [[ "$header" != */* ]]; then
+      echo "FAIL: src/$file includes \"$header\": headers are included by their folder"
+      crossings=$((crossings + 1))
+    elif [[ " ${allowed[$layer]} " != *" $folder "* ]]; then
+      echo "FAIL: src/$file includes src/$header: $layer/ may include only ${allowed[$layer]// /, }"
+      crossings=$((crossings + 1))
+    fi
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done < <(find . -type f \( -name '*.h' -o -name '*.cpp' \) | sed 's|^\./||' | sort)
+
+if ((crossings > 0)); then
+  exit 1
+fi
+echo "the layers hold: $files files of src/ include only their own folder and those below it"
