@@ -225,6 +225,17 @@ TEST(DescribeRoundTrip, GeneratedWorkfilesCutAndMutated) {
   }
 }
 
+// A file of no bytes, handed over as a view without storage (as an empty
+// fuzz input is), is read as nothing and described as the empty file.
+TEST(DescribeRoundTrip, NoBytesWithoutStorage) {
+  const std::string description = describeWorkfile(std::string_view());
+  std::string built = "not empty";
+  std::string error;
+  EXPECT_TRUE(buildWorkfile(description, built, error)) << error;
+  EXPECT_EQ(built, "");
+  EXPECT_EQ(description, describeWorkfile(std::string()));
+}
+
 TEST(DescribeRoundTrip, RandomBytes) {
   Random random(7);
   std::vector<std::size_t> lengths;

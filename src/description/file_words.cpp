@@ -69,8 +69,10 @@ ReadResult FileWords::readAt(std::int64_t offset, void* buffer, std::size_t byte
   if (offset >= 0 && begin < size_) {
     result.bytes = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, size_ - begin));
   }
-  if (descriptor_ < 0) {
-    std::memcpy(out, bytes_.data() + (result.bytes > 0 ? begin : 0), result.bytes);
+  if (result.bytes == 0) {
+    // nothing of the file: an empty file in memory may have no bytes at all
+  } else if (descriptor_ < 0) {
+    std::memcpy(out, bytes_.data() + begin, result.bytes);
   } else {
     for (std::size_t done = 0; done < result.bytes;) {
       const std::uint64_t at = begin + done;
