@@ -261,6 +261,48 @@ TEST(MkworkfileOutput, AFileTooLongToDescribe) {
   EXPECT_EQ(run.out, "");
 }
 
+// The reason of the call that failed, made to fail by strace: a read of the
+// file to describe or of the description, the sync and the rename that put
+// the output in place; a file that gives less than its size said has
+// shrunk. The earlier output stays and no temporary file is left.
+TEST(MkworkfileOutput, TheReasonOfTheCallThatFailed) {
+  if (std::system("strace -o /dev/null true > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is not installed or cannot trace here";
+  }
+  const std::string dir = scratchDir();
+  writeFile(dir + "/w.wf", build(kDescription));
+  writeFile(dir + "/d.txt", kDescription);
+  const std::string strace = "strace -f -o /dev/null ";
+  const struct {
+    std::string command;
+    std::string err;
+  } cases[] = {
+      {strace + "-P \"$PWD/w.wf\" -e trace=pread64 -e inject=pread64:retval=0 \"$MKWORKFILE\" "
+                "-describe w.wf out",
+       "mkworkfile: w.wf: the file shrank while it was read: it ends at byte 0, not at byte " +
+           std::to_string(build(kDescription).size()) + " as its size said\n"},
+      {strace + "-P \"$PWD/w.wf\" -e trace=pread64 -e inject=pread64:error=EIO \"$MKWORKFILE\" "
+                "-describe "
+                "w.wf out",
+       std::string("mkworkfile: w.wf: ") + std::strerror(EIO) + "\n"},
+      {strace +
+           "-P \"$PWD/d.txt\" -e trace=read -e inject=read:error=EIO \"$MKWORKFILE\" d.txt out",
+       std::string("mkworkfile: d.txt: ") + std::strerror(EIO) + "\n"},
+      {strace + "-e trace=fsync -e inject=fsync:error=EIO \"$MKWORKFILE\" d.txt out",
+       std::string("mkworkfile: out: ") + std::strerror(EIO) + "\n"},
+      {strace + "-e trace=rename -e inject=rename:error=EXDEV \"$MKWORKFILE\" -describe w.wf out",
+       std::string("mkworkfile: out: ") + std::strerror(EXDEV) + "\n"},
+  };
+  for (const auto& c : cases) {
+    writeFile(dir + "/out", "the earlier output\n");
+    const ScriptResult run =
+        runScript(dir, c.command + " 2>.mkerr\necho $?\n" + std::string(kListNames));
+    EXPECT_EQ(readFile(dir + "/.mkerr"), c.err) << c.command;
+    EXPECT_EQ(run.out, "2\nd.txt\nout\nw.wf\n") << c.command;
+    EXPECT_EQ(readFile(dir + "/out"), "the earlier output\n") << c.command;
+  }
+}
+
 // Standard output that fails after its first writes succeeded: a file size
 // limit of 64 KiB lets the first buffers out and stops a later one.
 TEST(MkworkfileOutput, StandardOutputCutShortPartWay) {
