@@ -4,6 +4,7 @@
 // the round trip through two runs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,9 +30,10 @@ std::string build(const std::string& description) {
   return bytes;
 }
 
-// A scratch path of the running test.
+// A scratch path of the running test; the process's number keeps runs of the
+// same test in other builds apart.
 std::string scratch(const std::string& name) {
-  return ::testing::TempDir() + "mkworkfile_test." +
+  return ::testing::TempDir() + "mkworkfile_test." + std::to_string(getpid()) + "." +
          ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." + name;
 }
 
@@ -172,6 +174,8 @@ TEST(Mkworkfile, AnyWrongUseOneLineAndStatusTwo) {
       {"-x a b", "mkworkfile: unknown option -x" + usage},
       {"-Help", "mkworkfile: unknown option -Help" + usage},
       {"-help extra", "mkworkfile: unexpected argument extra" + usage},
+      {"-version extra", "mkworkfile: unexpected argument extra" + usage},
+      {"-Version", "mkworkfile: unknown option -Version" + usage},
       {"-describe", "mkworkfile: -describe needs a WORKFILE" + usage},
       {"-describe a b c", "mkworkfile: unexpected argument c" + usage},
   };
