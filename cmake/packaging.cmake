@@ -5,7 +5,10 @@
 #
 # Components:
 #  - tools: the programs, in the installation and in the package;
-#  - manual: the pages as they are, in the installation only;
+#  - manual: the pages, their footers showing the project's version, in the
+#    installation only;
+#  - data: the magic(5) entry, the MIME type and the bash completions
+#    (cmake/recognition.cmake), in the installation and in the package;
 #  - debian: the pages gzipped, the copyright file, changelog.Debian.gz and
 #    the lintian overrides, in the package only (EXCLUDE_FROM_ALL: `cmake --install` leaves it out).
 
@@ -24,7 +27,9 @@ install(TARGETS ${QEBPL_INSTALLED_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BIN
 find_program(QEBPL_GZIP gzip)
 set(debianFiles)
 foreach(tool IN LISTS QEBPL_INSTALLED_TOOLS)
-  set(page ${PROJECT_SOURCE_DIR}/doc/${tool}.1)
+  # The page with the project's version in its footer.
+  set(page ${PROJECT_BINARY_DIR}/doc/${tool}.1)
+  configure_file(${PROJECT_SOURCE_DIR}/doc/${tool}.1 ${page} @ONLY)
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
   if(QEBPL_GZIP)
     # gzip -9n: the most compression and no name or time stamp in the header,
@@ -92,6 +97,7 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_INSTALL_CMAKE_PROJECTS
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};tools;/"
+    "${PROJECT_BINARY_DIR};${PROJECT_NAME};data;/"
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
 set(CPACK_PACKAGE_NAME qebpllist)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

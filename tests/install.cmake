@@ -1,7 +1,7 @@
 # Registers the test of the installed tree: included from tests/CMakeLists.txt.
 # It installs the whole build tree into a temporary prefix and checks that the
-# prefix holds the programs of QEBPL_INSTALLED_TOOLS and their manual pages and
-# nothing else.
+# prefix holds the programs of QEBPL_INSTALLED_TOOLS, their manual pages and
+# bash completions, the magic(5) entry and the MIME type, and nothing else.
 include(GNUInstallDirs)
 find_program(QEBPL_BASH bash REQUIRED)
 
@@ -13,5 +13,5 @@ endforeach()
 add_test(NAME install_tree
          COMMAND ${QEBPL_BASH} ${CMAKE_CURRENT_LIST_DIR}/install_test.sh ${CMAKE_COMMAND}
                  ${CMAKE_BINARY_DIR} ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}
-                 ${builtTools})
+                 ${CMAKE_INSTALL_DATAROOTDIR} ${builtTools})
 set_tests_properties(install_tree PROPERTIES LABELS install TIMEOUT 120)

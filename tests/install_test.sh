@@ -9,20 +9,22 @@
 # workfile that the installed QEBPLList lists, and describes it as a text that
 # builds the same bytes again.
 #
-# Usage: install_test.sh CMAKE BUILD_DIR BINDIR MANDIR BUILT_TOOL...
-# BINDIR and MANDIR are the install directories relative to the prefix (as
-# bin and share/man); the page of the program NAME is MANDIR/man1/NAME.1.
+# Usage: install_test.sh CMAKE BUILD_DIR BINDIR MANDIR DATAROOTDIR BUILT_TOOL...
+# BINDIR, MANDIR and DATAROOTDIR are the install directories relative to the
+# prefix (as bin, share/man and share); the page of the program NAME is
+# MANDIR/man1/NAME.1, its completion DATAROOTDIR/bash-completion/completions/NAME.
 set -u
 
-if [[ $# -lt 5 ]]; then
-  echo "usage: $0 CMAKE BUILD_DIR BINDIR MANDIR BUILT_TOOL..." >&2
+if [[ $# -lt 6 ]]; then
+  echo "usage: $0 CMAKE BUILD_DIR BINDIR MANDIR DATAROOTDIR BUILT_TOOL..." >&2
   exit 2
 fi
 cmakeCommand=$1
 buildDir=$2
 binDir=$3
 manDir=$4
-shift 4
+dataDir=$5
+shift 5
 builtTools=("$@")
 
 failures=0
@@ -40,17 +42,18 @@ if ! installLog=$("$cmakeCommand" --install "$buildDir" --prefix "$prefix" 2>&1)
   exit 1
 fi
 
-# Only the programs and their pages belong in the prefix: no test program,
-# no benchmark, nothing of the Debian package.
-expectedFiles=()
+# Only the programs, their pages and completions and the files that
+# recognise a workfile belong in the prefix: no test program, no benchmark,
+# nothing of the Debian package.
+expectedFiles=("$dataDir/qebpllist/plovex.magic" "$dataDir/mime/packages/qebpllist.xml")
 for builtTool in "${builtTools[@]}"; do
   name=$(basename "$builtTool")
-  expectedFiles+=("$binDir/$name" "$manDir/man1/$name.1")
+  expectedFiles+=("$binDir/$name" "$manDir/man1/$name.1" "$dataDir/bash-completion/completions/$name")
 done
 expected=$(printf '%s\n' "${expectedFiles[@]}" | LC_ALL=C sort)
 installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 if [[ "$installed" != "$expected" ]]; then
-  fail "the prefix holds other files than the programs and their pages:"
+  fail "the prefix holds other files than the programs, their pages and completions and the recognition files:"
   echo "expected:"
   echo "$expected"
   echo "installed:"

@@ -1,4 +1,5 @@
-// The command line of mkworkfile: build, describe, or print the help.
+// The command line of mkworkfile: build, describe, or print the help or the
+// version.
 #pragma once
 
 #include <string>
@@ -6,7 +7,7 @@
 namespace qebpl::builder {
 
 struct MkworkfileCommand {
-  enum class Kind { help, build, describe, wrong };
+  enum class Kind { help, version, build, describe, wrong };
   Kind kind = Kind::wrong;
   const char* input = nullptr;  // the description, or the workfile to describe
   const char* output = "-";     // the workfile, or the description; "-" is standard output

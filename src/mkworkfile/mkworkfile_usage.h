@@ -14,6 +14,7 @@ inline constexpr char kUsageBeforeMagicCodes[] =
     R"(Usage: mkworkfile DESCRIPTION OUTPUT
        mkworkfile -describe WORKFILE [DESCRIPTION]
        mkworkfile -help
+       mkworkfile -version
 Builds the workfile that DESCRIPTION describes into OUTPUT. With -describe,
 writes a description of any file WORKFILE, from which mkworkfile builds the
 same bytes again, into DESCRIPTION (standard output when it is not given).

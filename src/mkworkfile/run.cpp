@@ -152,11 +152,10 @@ int describe(const MkworkfileCommand& command) {
   return commitOutput(output, command.output) ? kMkworkfileDone : kMkworkfileFailed;
 }
 
-// The usage on standard output.
-int help() {
+// `text` on standard output.
+int printOnStandardOutput(const std::string& text) {
   qebpl::OutputFile output;
-  const std::string usage = qebpl::builder::mkworkfileUsage();
-  if (!output.open("-") || !output.put(usage.data(), usage.size())) {
+  if (!output.open("-") || !output.put(text.data(), text.size())) {
     diagnostics::outputFailed("-", output.error());
     return kMkworkfileFailed;
   }
@@ -171,7 +170,9 @@ int runMkworkfile(int argc, const char* const* argv) {
   const MkworkfileCommand command = qebpl::builder::parseMkworkfileCommand(argc, argv);
   switch (command.kind) {
     case MkworkfileCommand::Kind::help:
-      return help();
+      return printOnStandardOutput(mkworkfileUsage());
+    case MkworkfileCommand::Kind::version:
+      return printOnStandardOutput(std::string("mkworkfile ") + QEBPL_VERSION + "\n");
     case MkworkfileCommand::Kind::build:
       return build(command);
     case MkworkfileCommand::Kind::describe:

@@ -2,14 +2,15 @@
 # Runs the README's walk-throughs and checks that they show real output and
 # leave the project's tree as they found it:
 #
-#   readme_walkthrough.sh README.md QEBPLLIST MKWORKFILE SAMPLE_WF
+#   readme_walkthrough.sh README.md QEBPLLIST MKWORKFILE SAMPLE_WF MAGIC_FILE
 #
 # A walk-through is a block fenced with ```console. All such blocks of the
 # README are one session: their lines "$ COMMAND" run in turn in one bash
 # process, so that a cd or a variable of one command holds for the next. The
 # session begins in a directory laid out like the project's top after a
 # build: build/default/QEBPLList and build/default/mkworkfile are the
-# given tools, build/default/examples/sample.wf a copy of SAMPLE_WF. The
+# given tools, build/default/examples/sample.wf a copy of SAMPLE_WF,
+# build/default/packaging/plovex.magic the magic(5) entry MAGIC_FILE. The
 # README's own commands put the tools on PATH and make the scratch directory
 # they work in; mktemp makes it under this script's scratch directory, which
 # is removed at the end whatever the session left.
@@ -23,20 +24,21 @@
 # and, in its files, the same bytes as before.
 set -uo pipefail
 
-if [[ $# -ne 4 || ! -f "$1" ]]; then
-  echo "usage: readme_walkthrough.sh README.md QEBPLLIST MKWORKFILE SAMPLE_WF" >&2
+if [[ $# -ne 5 || ! -f "$1" ]]; then
+  echo "usage: readme_walkthrough.sh README.md QEBPLLIST MKWORKFILE SAMPLE_WF MAGIC_FILE" >&2
   exit 2
 fi
 readme=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 top=$scratch/top
-mkdir -p "$top/build/default/examples" "$scratch/tmp" "$scratch/steps"
+mkdir -p "$top/build/default/examples" "$top/build/default/packaging" "$scratch/tmp" "$scratch/steps"
 ln -s "$(realpath "$2")" "$top/build/default/QEBPLList"
 ln -s "$(realpath "$3")" "$top/build/default/mkworkfile"
 # A copy, not a link: a command that wrote to the example would change it in
 # the tree it came from and escape the check of the top directory.
 cp "$4" "$top/build/default/examples/sample.wf"
+ln -s "$(realpath "$5")" "$top/build/default/packaging/plovex.magic"
 
 # Splits the walk-throughs into numbered steps: steps/N.command holds the
 # command of step N, steps/N.shown the output shown after it.

@@ -1,0 +1,177 @@
+#!/bin/bash
+# How the rest of the system knows a workfile and the two programs:
+#
+#   recognition_test.sh QEBPLLIST MKWORKFILE MAGIC_FILE MIME_FILE COMPLETIONS_DIR
+#                       VERSION PAGE... -- WORKFILE|DIR...
+#
+#  - file(1) with MAGIC_FILE says "PLOVEX workfile" of exactly the files
+#    whose first word the lister takes for the magic word: each WORKFILE
+#    and files made here that are not workfiles (the magic word
+#    byte-swapped, one bit off, text, the empty file, 7 bytes);
+#  - MIME_FILE is well-formed XML, valid against the freedesktop schema where
+#    one is on the machine; update-mime-database takes it into a scratch
+#    database that then knows application/x-plovex-workfile by its magic and
+#    by *.wf, and xdg-mime (where installed) gives that type for a workfile;
+#  - the bash completions complete the options, the values of -s and file
+#    names;
+#  - mkworkfile -version prints "mkworkfile VERSION", and each PAGE shows
+#    "QEBPLList VERSION" in its footer.
+set -uo pipefail
+
+if [[ $# -lt 8 ]]; then
+  echo "usage: recognition_test.sh QEBPLLIST MKWORKFILE MAGIC MIME COMPLETIONS VERSION PAGE... -- WORKFILE..." >&2
+  exit 2
+fi
+lister=$1 mkworkfile=$2 magic=$3 mime=$4 completions=$5 version=$6
+shift 6
+pages=()
+while [[ $# -gt 0 && "$1" != "--" ]]; do
+  pages+=("$1")
+  shift
+done
+shift
+# A directory stands for the workfiles (*.wf) in it.
+workfiles=()
+for given in "$@"; do
+  if [[ -d "$given" ]]; then
+    workfiles+=("$given"/*.wf)
+  else
+    workfiles+=("$given")
+  fi
+done
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# ---- file(1)
+if ! command -v file > /dev/null; then
+  echo "file is not on this machine: the magic entry is not tried"
+else
+  # Files that are no workfile, made from the first word of the first
+  # workfile: its 8 bytes reversed, one bit of its code flipped, text, the
+  # empty file, a file of 7 bytes.
+  first=${workfiles[0]}
+  read -r -a word0 < <(head -c 8 "$first" | od -An -v -tx1)
+  swapped=
+  for ((b = 7; b >= 0; b--)); do
+    swapped+="\\x${word0[b]}"
+  done
+  printf "$swapped" > "$scratch/swapped.bin"
+  cat "$first" > "$scratch/one-bit-off.bin"
+  printf "\\x$(printf '%02x' $((0x${word0[0]} ^ 1)))" |
+    dd of="$scratch/one-bit-off.bin" bs=1 seek=0 conv=notrunc status=none
+  printf 'QEBPLOVEX2 is the magic word\n' > "$scratch/text.txt"
+  : > "$scratch/empty"
+  head -c 7 "$first" > "$scratch/seven.bin"
+  for candidate in "${workfiles[@]}" "$scratch/swapped.bin" "$scratch/one-bit-off.bin" \
+    "$scratch/text.txt" "$scratch/empty" "$scratch/seven.bin"; do
+    said=$(file -b -m "$magic" "$candidate")
+    listed=$("$lister" "$candidate" 2> /dev/null)
+    if [[ "${listed%%$'\n'*}" == "First word is not QEBPLOVEX2" ]]; then
+      [[ "$said" != "PLOVEX workfile"* ]] || fail "file calls $candidate a workfile, the lister does not"
+    elif [[ "$said" != "PLOVEX workfile" ]]; then
+      fail "file says \"$said\" of $candidate, whose first word the lister takes"
+    fi
+  done
+  mimeSaid=$(file -b --mime-type -m "$magic" "$first")
+  [[ "$mimeSaid" == "application/x-plovex-workfile" ]] || fail "file --mime-type says $mimeSaid"
+fi
+
+# ---- the MIME type
+if ! command -v xmllint > /dev/null; then
+  echo "xmllint is not on this machine: $mime is not checked as XML"
+else
+  xmllint --noout "$mime" || fail "$mime is not well-formed XML"
+  schema=
+  for candidate in /usr/share/shared-mime-info/shared-mime-info.rng \
+    /usr/share/xml/shared-mime-info/shared-mime-info.rng /usr/share/mime/shared-mime-info.rng; do
+    [[ -f "$candidate" ]] && schema=$candidate
+  done
+  if [[ -n "$schema" ]]; then
+    xmllint --noout --relaxng "$schema" "$mime" || fail "$mime is not valid against $schema"
+  else
+    echo "no freedesktop schema on this machine: $mime is not validated against it"
+  fi
+fi
+if ! command -v update-mime-database > /dev/null; then
+  echo "update-mime-database is not on this machine: the MIME type is not tried"
+else
+  mkdir -p "$scratch/mime/packages"
+  cp "$mime" "$scratch/mime/packages/"
+  if ! update-mime-database "$scratch/mime" 2> "$scratch/update.err"; then
+    fail "update-mime-database refused $mime: $(cat "$scratch/update.err")"
+  fi
+  [[ -f "$scratch/mime/application/x-plovex-workfile.xml" ]] ||
+    fail "the database made from $mime has no application/x-plovex-workfile"
+  grep -q 'application/x-plovex-workfile' "$scratch/mime/magic" ||
+    fail "the database made from $mime has no magic for the type"
+  grep -qx 'application/x-plovex-workfile:\*\.wf' "$scratch/mime/globs" ||
+    fail "the database made from $mime has no glob *.wf"
+  if command -v xdg-mime > /dev/null; then
+    cp "${workfiles[0]}" "$scratch/known.wf"
+    type=$(XDG_DATA_HOME="$scratch" XDG_DATA_DIRS="$scratch" xdg-mime query filetype "$scratch/known.wf")
+    [[ "$type" == "application/x-plovex-workfile" ]] || fail "xdg-mime query filetype says $type"
+  else
+    echo "xdg-mime is not on this machine: the query of the type is not tried"
+  fi
+fi
+
+# ---- bash completion: COMPREPLY for the words so far, the last one being
+# completed, one reply a line, sorted.
+completes() {
+  local script=$1
+  shift
+  (
+    cd "$scratch/names" || exit 1
+    # shellcheck disable=SC1090
+    source "$script"
+    COMP_WORDS=("$@")
+    COMP_CWORD=$(($# - 1))
+    local function
+    function=$(complete -p "$1" | sed 's/.*-F \([^ ]*\) .*/\1/')
+    "$function"
+    printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
+  )
+}
+mkdir -p "$scratch/names"
+touch "$scratch/names/old.wf" "$scratch/names/old.txt" "$scratch/names/other"
+expectCompletion() {
+  local expected=$1
+  shift
+  local got
+  got=$(completes "$@")
+  [[ "$got" == "$expected" ]] || fail "completing '${*:2}' gives '${got//$'\n'/ }', not '${expected//$'\n'/ }'"
+}
+listerCompletion=$completions/QEBPLList
+mkCompletion=$completions/mkworkfile
+expectCompletion $'-d\n-help\n-s' "$listerCompletion" QEBPLList -
+expectCompletion $'full\nnormal\noff' "$listerCompletion" QEBPLList -s ''
+expectCompletion 'normal' "$listerCompletion" QEBPLList -d 1 -s no
+expectCompletion $'0\n1\n2\n3' "$listerCompletion" QEBPLList -d ''
+expectCompletion $'old.txt\nold.wf' "$listerCompletion" QEBPLList -s off old
+expectCompletion $'-describe\n-help\n-version' "$mkCompletion" mkworkfile -
+expectCompletion '-describe' "$mkCompletion" mkworkfile -d
+expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile -describe ol
+expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile old.txt ol
+expectCompletion '' "$mkCompletion" mkworkfile -help ''
+
+# ---- the version
+said=$("$mkworkfile" -version)
+status=$?
+[[ $status -eq 0 && "$said" == "mkworkfile $version" ]] ||
+  fail "mkworkfile -version printed '$said' with status $status, not 'mkworkfile $version'"
+for page in "${pages[@]}"; do
+  grep -q "^\.TH [A-Z]* 1 [0-9-]* \"QEBPLList $version\"" "$page" ||
+    fail "the footer of $page does not show QEBPLList $version"
+done
+
+if [[ $failures -ne 0 ]]; then
+  echo "$failures check(s) of how the system knows a workfile failed"
+  exit 1
+fi
+echo "file, the MIME database and bash know workfiles and both programs; version $version"
