@@ -7,19 +7,20 @@ namespace qebpl::builder {
 
 namespace {
 
+constexpr auto kWordSize = static_cast<std::int64_t>(kWordBytes);
+
 // Marks the words of [begin, end) that lie in the file.
 void cover(std::vector<bool>& covered, std::int64_t begin, std::int64_t end) {
   const auto words = static_cast<std::int64_t>(covered.size());
-  for (std::int64_t w = std::max<std::int64_t>(begin / kWordBytes, 0);
-       w < std::min<std::int64_t>(end / kWordBytes, words); ++w) {
+  for (std::int64_t w = std::max<std::int64_t>(begin / kWordSize, 0);
+       w < std::min(end / kWordSize, words); ++w) {
     covered[static_cast<std::size_t>(w)] = true;
   }
 }
 
 bool anyCovered(const std::vector<bool>& covered, std::int64_t begin, std::int64_t end) {
   const auto words = static_cast<std::int64_t>(covered.size());
-  for (std::int64_t w = begin / kWordBytes; w < std::min<std::int64_t>(end / kWordBytes, words);
-       ++w) {
+  for (std::int64_t w = begin / kWordSize; w < std::min(end / kWordSize, words); ++w) {
     if (covered[static_cast<std::size_t>(w)]) {
       return true;
     }

@@ -107,11 +107,12 @@ constexpr std::int64_t entryOffset(std::int64_t index, int k) {
 
 // The magic word's ten codes, two octal digits each and a blank between,
 // NUL-terminated: "21 05 ... 35".
-constexpr std::array<char, 3 * kWordChars> magicCodesText() {
-  std::array<char, 3 * kWordChars> text{};
+inline constexpr std::size_t kMagicCodesTextBytes = std::size_t{3} * kWordChars;
+constexpr std::array<char, kMagicCodesTextBytes> magicCodesText() {
+  std::array<char, kMagicCodesTextBytes> text{};
   for (int position = 0; position < kWordChars; ++position) {
     const std::int32_t code = wordChar(magicWord(), position);
-    const auto at = static_cast<std::size_t>(3 * position);
+    const std::size_t at = std::size_t{3} * static_cast<std::size_t>(position);
     text[at] = static_cast<char>('0' + code / 8);
     text[at + 1] = static_cast<char>('0' + code % 8);
     text[at + 2] = position + 1 < kWordChars ? ' ' : '\0';
