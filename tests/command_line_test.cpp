@@ -123,6 +123,7 @@ struct OpeningCase {
   const char* description;
   std::string out;
   int status;
+  std::string err;  // the check that failed, on standard error
 };
 
 // Failures name the case, not its bytes.
@@ -131,18 +132,28 @@ void PrintTo(const OpeningCase& c, std::ostream* os) {
 }
 
 const char kNotMagic[] = "First word is not QEBPLOVEX2\n";
+const char kNotAWorkfile[] = "QEBPLList: wf: not a workfile: its first word is not QEBPLOVEX2\n";
+
+std::string incomplete(int bytes) {
+  return "QEBPLList: wf: the master index is incomplete: the file has " + std::to_string(bytes) +
+         " bytes\n";
+}
 
 const OpeningCase kOpeningCases[] = {
-    {"WrongMagicWord", "master 0 pru=3 key=1\n", std::string(kNotMagic) + unable("wf"), 2},
-    {"OneCodeDiffers", "word 1 0 21050220141726053034\n", std::string(kNotMagic) + unable("wf"), 2},
-    {"EmptyFile", "size 0\n", std::string(kNotMagic) + unable("wf"), 2},
-    {"ShorterThanAWord", "magic\nsize 5\n", std::string(kNotMagic) + unable("wf"), 2},
-    {"HeaderPruOnly", "magic\nsize 512\n", unable("wf"), 2},
-    {"MasterIndexCut", "magic\nsize 1000\n", unable("wf"), 2},
-    {"OneByteShort", "magic\nsize 1023\n", unable("wf"), 2},
-    {"ExactlyTwoPrus", "magic\nsize 1024\n", "", 0},
-    {"HighBitsOfMagicWordIgnored", "word 1 0 1721050220141726053035\nsize 1024\n", "", 0},
-    {"EmptyMasterIndexLongFile", "magic\nsize 100000\n", "", 0},
+    {"WrongMagicWord", "master 0 pru=3 key=1\n", std::string(kNotMagic) + unable("wf"), 2,
+     kNotAWorkfile},
+    {"OneCodeDiffers", "word 1 0 21050220141726053034\n", std::string(kNotMagic) + unable("wf"), 2,
+     kNotAWorkfile},
+    {"EmptyFile", "size 0\n", std::string(kNotMagic) + unable("wf"), 2, kNotAWorkfile},
+    {"ShorterThanAWord", "magic\nsize 5\n", std::string(kNotMagic) + unable("wf"), 2,
+     kNotAWorkfile},
+    {"MagicWordAlone", "magic\nsize 8\n", unable("wf"), 2, incomplete(8)},
+    {"HeaderPruOnly", "magic\nsize 512\n", unable("wf"), 2, incomplete(512)},
+    {"MasterIndexCut", "magic\nsize 1000\n", unable("wf"), 2, incomplete(1000)},
+    {"OneByteShort", "magic\nsize 1023\n", unable("wf"), 2, incomplete(1023)},
+    {"ExactlyTwoPrus", "magic\nsize 1024\n", "", 0, ""},
+    {"HighBitsOfMagicWordIgnored", "word 1 0 1721050220141726053035\nsize 1024\n", "", 0, ""},
+    {"EmptyMasterIndexLongFile", "magic\nsize 100000\n", "", 0, ""},
 };
 
 class Opening : public ::testing::TestWithParam<OpeningCase> {};
@@ -153,7 +164,17 @@ TEST_P(Opening, ChecksMagicWordAndMasterIndex) {
   const ToolResult result = runQebplList({"wf"});
   EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(result.err, "");  // a file that ends early is no read error
+  EXPECT_EQ(result.err, c.err);
+}
+
+// The same checks of a stream: the bytes it held, however they arrive.
+TEST(Opening, AStreamThatEndsBeforeTheMasterIndexIsCounted) {
+  writeWorkfile("magic\nsize 700\n", "wf");
+  const ToolResult piped = runShell("cat wf | \"$QEBPLLIST\" /dev/stdin");
+  EXPECT_EQ(piped.out, unable("/dev/stdin"));
+  EXPECT_EQ(piped.err,
+            "QEBPLList: /dev/stdin: the master index is incomplete: the file has 700 bytes\n");
+  EXPECT_EQ(piped.status, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Opening, ::testing::ValuesIn(kOpeningCases),

@@ -16,7 +16,8 @@ namespace {
 
 // Two master entries; the second subindex lies before the first in the file
 // and names a block before its own, so that a forward-only input must serve
-// reads behind what it has read. Block 40 is placed two words early.
+// reads behind what it has read. Block 40 is placed two words early. The
+// file ends with the subindex at PRU 60, whole.
 constexpr char kScattered[] = R"(
 magic
 master 0 pru=60 key=1
@@ -35,6 +36,7 @@ line seq=20 "block 23"
 block 40
 line seq=1 frac=1 "Block Forty"
 line seq=2 codes 00 77 00 12 71 01 02 03
+size 31744
 )";
 
 const char* const kStyles[][2] = {{"-s", "normal"}, {"-s", "full"}, {"-d", "3"}};
@@ -79,7 +81,7 @@ TEST(InputKinds, EndlessStreamsAreReadOnlyAsFarAsNeeded) {
   const ToolResult zeros = runShell("cat /dev/zero | timeout 20 \"$QEBPLLIST\" /dev/stdin");
   EXPECT_EQ(zeros.out, "First word is not QEBPLOVEX2\nUnable to open /dev/stdin\n");
   EXPECT_EQ(zeros.status, 2);
-  EXPECT_EQ(zeros.err, "");
+  EXPECT_EQ(zeros.err, "QEBPLList: /dev/stdin: not a workfile: its first word is not QEBPLOVEX2\n");
 
   const ToolResult file = runQebplList({"wf"}, scratchDir());
   const ToolResult followed =

@@ -105,6 +105,12 @@ std::string warning(const std::string& part) {
   return "QEBPLList: warning: wf: " + part + " lies outside the file\n";
 }
 
+// The warning for a part that begins in the file "wf" but of which the walk
+// reads a word that the file's end cuts.
+std::string endsInside(const std::string& part) {
+  return "QEBPLList: warning: wf: the file ends inside " + part + "\n";
+}
+
 std::vector<ListingCase> walkCases() {
   const std::string block6 = std::string(kOneBlock) + "block 6\n";
   // Block 6 listing "1=A", then a second master entry to the subindex at PRU 100.
@@ -144,7 +150,9 @@ std::vector<ListingCase> walkCases() {
        "word 16 1 160000004000000\n"  // entry 0: never used; found by an early read
        "word 16 3 140000004000000\n"  // entry 1: block 6
        "block 6\nline seq=10 \"HELLO\"\nblock 7\nline seq=1 \"WRONG\"\n",
-       "10=HELLO\n"},
+       "10=HELLO\n",
+       {},
+       endsInside("the subindex at PRU 16")},
 
       // The records of a block end at the word limit or a zero word.
       {"LimitTwoListsFirstRecord", std::string(kOneBlock) + "block 6 limit=2\n" + threeRecords,
@@ -227,13 +235,17 @@ std::vector<ListingCase> walkCases() {
        "subindex 3\nentry 1 pru=30 key=1\nentry 2 pru=6 key=2\n"
        "subindex 100\nentry 1 pru=50 key=3\n"
        "block 6\nline seq=2 \"B\"\nblock 30\nline seq=1 \"A\"\nblock 50\nline seq=3 \"C\"\n",
-       "1=A\n2=B\n3=C\n"},
+       "1=A\n2=B\n3=C\n",
+       {},
+       endsInside("the subindex at PRU 100")},
       {"EmptySubindexThenNextMaster",
        "magic\nmaster 0 pru=3 key=1\nmaster 1 pru=100 key=2\n"
        "subindex 3\nentry 1 pru=30 key=0\nentry 2 pru=30 key=1\n"
        "subindex 100\nentry 1 pru=6 key=1\nblock 6\nline seq=1 \"RIGHT\"\nblock 30\nline "
        "\"WRONG\"\n",
-       "1=RIGHT\n"},
+       "1=RIGHT\n",
+       {},
+       endsInside("the subindex at PRU 100")},
       {"MasterEntryZeroEmpty",
        "magic\nmaster 0 pru=3 key=0\nmaster 1 pru=3 key=1\n"
        "subindex 3\nentry 1 pru=6 key=1\nblock 6\nline \"WRONG\"\n",
@@ -250,9 +262,53 @@ std::vector<ListingCase> walkCases() {
 
       // What the file does not supply reads as zero; nothing is listed twice.
       {"BlockCutAfterSecondRecord",
-       std::string(kOneBlock) + "block 6\n" + threeRecords + "size 2608\n", "1=A\n2=B\n"},
-      {"BlockCutInsideARecord", std::string(kOneBlock) + "block 6\n" + threeRecords + "size 2600\n",
-       "1=A\n2=\n"},
+       std::string(kOneBlock) + "block 6\n" + threeRecords + "size 2608\n",
+       "1=A\n2=B\n",
+       {},
+       endsInside("the text block at PRU 6")},
+      {"BlockCutInsideARecord",
+       std::string(kOneBlock) + "block 6\n" + threeRecords + "size 2600\n",
+       "1=A\n2=\n",
+       {},
+       endsInside("the text block at PRU 6")},
+      // The words the walk reads for the listing decide whether the file's
+      // end cuts a part: a file that ends right after the last of them is
+      // whole, one byte less cuts it. The text words of a skipped record are
+      // not read.
+      {"EndsRightAfterTheLastWordRead",
+       std::string(kOneBlock) + "block 6\nline seq=1 \"A\"\nline seq=2 \"B\"\nsize 2608\n",
+       "1=A\n2=B\n"},
+      {"EndsOneByteInsideTheLastWordRead",
+       std::string(kOneBlock) + "block 6\nline seq=1 \"A\"\nline seq=2 \"B\"\nsize 2607\n",
+       "1=A\n2=B\n",  // the byte cut off is one of B's free bits
+       {},
+       endsInside("the text block at PRU 6")},
+      // With a word limit past the records the walk tests word 6 for zero.
+      {"EndsOneByteBeforeTheWordTestedForZero",
+       std::string(kOneBlock) + "block 6 limit=8\nline seq=1 \"A\"\nline seq=2 \"B\"\nsize 2615\n",
+       "1=A\n2=B\n",
+       {},
+       endsInside("the text block at PRU 6")},
+      {"SkippedTextCutByTheEnd",
+       std::string(kOneBlock) + "block 6\nline seq=1 \"A\"\nline seq=2 skip57 "
+                                "\"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"\nsize 2600\n",
+       "1=A\n"},
+      {"SkippedHeaderCutByTheEnd",
+       std::string(kOneBlock) + "block 6\nline seq=1 \"A\"\nline seq=2 skip57 "
+                                "\"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"\nsize 2599\n",
+       "1=A\n2=\n",  // the byte cut off held the skip flag
+       {},
+       endsInside("the text block at PRU 6")},
+      {"SubindexWholeUpToItsEntryOfKeyZero",
+       "magic\nmaster 0 pru=30 key=1\nsubindex 30\nentry 1 pru=6 key=1\nblock 6\nline seq=1 "
+       "\"A\"\nsize 14896\n",
+       "1=A\n"},
+      {"SubindexCutInItsEntryOfKeyZero",
+       "magic\nmaster 0 pru=30 key=1\nsubindex 30\nentry 1 pru=6 key=1\nblock 6\nline seq=1 "
+       "\"A\"\nsize 14895\n",
+       "1=A\n",
+       {},
+       endsInside("the subindex at PRU 30")},
       {"BlockBeyondEndListsNothing",
        "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nentry 2 pru=200 key=2\n"
        "block 6\nline seq=1 \"A\"\nline seq=2 \"B\"\n",
@@ -263,7 +319,9 @@ std::vector<ListingCase> walkCases() {
        "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nentry 2 pru=30 key=2\n"
        "block 6\n" +
            threeRecords + "block 30 limit=100\nline seq=9 \"X\"\nsize 14864\n",
-       "1=A\n2=B\n3=C\n9=X\n"},
+       "1=A\n2=B\n3=C\n9=X\n",
+       {},
+       endsInside("the text block at PRU 30")},
       {"SubindexBeyondEndListsNothing",
        twoMasters + "master 1 pru=500 key=2\n",
        "1=A\n",
@@ -297,6 +355,25 @@ TEST_P(Listing, PrintsEveryRecordExactly) {
   EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, c.err);
+}
+
+// The dumps of -d 3 read more of a part than the listing, but add no warning.
+TEST(Listing, TheWarningsAreTheSameAtEveryDebugLevel) {
+  writeWorkfile(std::string(kOneBlock) +
+                    "block 6\nline seq=1 \"A\"\nline seq=2 skip57 \"ABCDEFGHIJKLMNOPQRSTUV\"\n"
+                    "size 2600\n",
+                "wf");
+  for (const char* level : {"0", "1", "3"}) {
+    const ToolResult result = runQebplList({"-d", level, "wf"});
+    EXPECT_EQ(result.err, "") << level;
+    EXPECT_EQ(result.status, 0) << level;
+  }
+  writeWorkfile(std::string(kOneBlock) + "block 6\nline seq=1 \"A\"\nsize 2579\n", "cut");
+  for (const char* level : {"0", "1", "3"}) {
+    const ToolResult result = runQebplList({"-d", level, "cut"});
+    EXPECT_EQ(result.err, "QEBPLList: warning: cut: the file ends inside the text block at PRU 6\n")
+        << level;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, Listing, ::testing::ValuesIn(listingCases()),

@@ -1,6 +1,7 @@
 // Every line that QEBPLList writes to standard error: the system's reason
-// for a workfile that cannot be opened or read, a warning for each part of
-// the file that an index entry names outside it, and the failure of standard
+// for a workfile that cannot be opened or read, or the check of the opening
+// that failed; a warning for each part of the file that an index entry names
+// outside it or that the file's end cuts short; and the failure of standard
 // output itself.
 #pragma once
 
@@ -21,6 +22,12 @@ struct Diagnostics {
   void copyFailed(const char* directory, int error) const;
   // "QEBPLList: warning: NAME: the subindex at PRU P lies outside the file".
   void partOutside(Structure part, std::int32_t pru) const;
+  // "QEBPLList: warning: NAME: the file ends inside the subindex at PRU P".
+  void partEndsInside(Structure part, std::int32_t pru) const;
+  // "QEBPLList: NAME: not a workfile: its first word is not QEBPLOVEX2".
+  void notAWorkfile() const;
+  // "QEBPLList: NAME: the master index is incomplete: the file has N bytes".
+  void masterIndexIncomplete(std::uint64_t fileBytes) const;
 };
 
 // "QEBPLList: error writing standard output", to standard error.

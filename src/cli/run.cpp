@@ -50,12 +50,22 @@ int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Out
   const ReadResult header = readWords(input, pruOffset(kHeaderPru), workfile.header, kPruWords);
   if (!holdsMagicWord(workfile.header[0])) {
     out.puts("First word is not QEBPLOVEX2\n");
-    return failUnableToOpen(out, diagnostics, &input, header.error);
+    failUnableToOpen(out, diagnostics, &input, header.error);
+    if (header.error == 0) {
+      out.flush();
+      diagnostics.notAWorkfile();
+    }
+    return kExitFailure;
   }
   const ReadResult master =
       readWords(input, pruOffset(kMasterIndexPru), workfile.masterIndex, kMasterIndexWords);
   if (!masterIndexComplete(master)) {
-    return failUnableToOpen(out, diagnostics, &input, master.error);
+    failUnableToOpen(out, diagnostics, &input, master.error);
+    if (master.error == 0) {
+      out.flush();
+      diagnostics.masterIndexIncomplete(header.bytes + master.bytes);
+    }
+    return kExitFailure;
   }
   workfile.seqtype = seqtype;
 

@@ -5,10 +5,14 @@
 
 namespace qebpl {
 
-void Workfile::warnIfOutside(const PartVisit& visit) {
-  if (visit.outside()) {
+void Workfile::warnOfDamage(const PartVisit& visit) {
+  if (visit.outside() || visit.endsInside()) {
     out->flush();  // the warning stands where the walk met the part
-    diagnostics->partOutside(visit.structure, visit.pru);
+    if (visit.outside()) {
+      diagnostics->partOutside(visit.structure, visit.pru);
+    } else {
+      diagnostics->partEndsInside(visit.structure, visit.pru);
+    }
   }
 }
 
@@ -20,7 +24,7 @@ void Workfile::listWorkfile() {
 }
 
 void Workfile::visitSubindex(const PartVisit& visit, const CdcWord* words) {
-  warnIfOutside(visit);
+  warnOfDamage(visit);
   if (debugLevel > 0) {
     char title[128];
     static_cast<void>(std::snprintf(title, sizeof title, "Dumping subindex at PRU %d", visit.pru));
@@ -29,7 +33,7 @@ void Workfile::visitSubindex(const PartVisit& visit, const CdcWord* words) {
 }
 
 void Workfile::loadTextBlock(const PartVisit& visit) {
-  warnIfOutside(visit);
+  warnOfDamage(visit);
   if (debugLevel > 2) {
     dumpTextBlock(*out, textBlock, visit.pru);
   }

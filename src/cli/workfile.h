@@ -51,8 +51,9 @@ struct Workfile {
   }
 
  private:
-  // The warning of a part that lies outside the file, where the walk met it.
-  void warnIfOutside(const PartVisit& visit);
+  // The warning of a part that lies outside the file, or that the file's end
+  // cuts short, where the walk met it.
+  void warnOfDamage(const PartVisit& visit);
 };
 
 }  // namespace qebpl

@@ -45,10 +45,17 @@ struct PartVisit {
   std::int32_t indexPru = 0;  // the subindex that names a text block; 0 for a subindex
   std::int64_t offset = 0;    // its first byte: negative for PRU 0
   std::size_t bytesRead = 0;  // of its bytes, those the file holds
+  // Its bytes up to the end of the last word that the walk reads of it for
+  // the listing (subindexWordsWalked, blockWordsWalked).
+  std::size_t bytesWalked = 0;
 
   // Not one byte of it lies in the file: PRU 0, or it begins at or past the
   // end. The lister warns of it.
   bool outside() const { return bytesRead == 0; }
+  // It begins inside the file, but the end of the file cuts a word that the
+  // walk reads of it: what the listing shows of it may be incomplete. The
+  // lister warns of it.
+  bool endsInside() const { return bytesRead > 0 && bytesRead < bytesWalked; }
 };
 
 // Where the part named `pru` begins, and how many bytes it spans.
@@ -91,6 +98,49 @@ ReadResult readWords(Input& input, std::int64_t offset, CdcWord* words, int coun
   result = input.readAt(offset, words, bytes);
   wordsFromFileOrder(words, static_cast<std::size_t>(count));
   return result;
+}
+
+// The words of a subindex that the walk reads, from word 0 to the last of
+// them: both words of every entry from entry 1 up to and including the first
+// whose key is 0, or entry 95.
+constexpr int subindexWordsWalked(const CdcWord* subindex) {
+  int j = kFirstSubindexEntry;
+  while (j < kSubindexEntries - 1 && indexEntry(subindex, j).lineKey() != 0) {
+    ++j;
+  }
+  return 2 * (j + 1);
+}
+
+// The words of a text block that the walk reads for the listing, from word 0
+// to the last of them: word 0 (the word limit), word 2, every record header
+// it reaches, the text words of every record it lists (the skipped ones are
+// not decoded) and every word it tests for zero to end the chain.
+constexpr int blockWordsWalked(const CdcWord* block) {
+  const std::int32_t limit = blockWordLimit(block[kBlockLimitWord]);
+  std::int32_t word = kFirstRecordWord;
+  std::int32_t end = word + 1;
+  if (block[word] == 0) {
+    return end;
+  }
+  for (;;) {
+    const CdcWord header = block[word];
+    const std::int32_t length = lineLength(header);
+    const std::int32_t last = skipFlag57(header) != 0 || skipFlag53(header) != 0
+                                  ? word
+                                  : word + recordTextWords(word, length);
+    end = last + 1 > end ? last + 1 : end;
+    if (length == 0) {
+      return end;
+    }
+    word += length;
+    if (word >= limit || word >= kBlockWords) {
+      return end;
+    }
+    end = word + 1 > end ? word + 1 : end;  // tested for zero
+    if (block[word] == 0) {
+      return end;
+    }
+  }
 }
 
 // The line records of `block`, from word 2, as the lister lists them.
@@ -136,6 +186,7 @@ int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWo
       return subRead.error;
     }
     sub.bytesRead = subRead.bytes;
+    sub.bytesWalked = static_cast<std::size_t>(subindexWordsWalked(subindex)) * kWordBytes;
     visitor.visitSubindex(sub, subindex);
     for (int j = kFirstSubindexEntry; j < kSubindexEntries && !visitor.stopped(); ++j) {
       const IndexEntry entry = indexEntry(subindex, j);
@@ -153,6 +204,7 @@ int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWo
         return blockRead.error;
       }
       block.bytesRead = blockRead.bytes;
+      block.bytesWalked = static_cast<std::size_t>(blockWordsWalked(textBlock)) * kWordBytes;
       visitor.visitTextBlock(block, textBlock);
       walkRecords(textBlock, visitor);
     }
