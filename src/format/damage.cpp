@@ -1,0 +1,86 @@
+#include "format/damage.h"
+
+#include <cstdio>
+
+namespace qebpl {
+
+namespace {
+
+// "the header PRU", "the master index", "the subindex at PRU P", "the text
+// block at PRU P".
+int partText(const PartName& part, char* text, std::size_t room) {
+  switch (part.structure) {
+    case Structure::headerPru:
+      return std::snprintf(text, room, "the header PRU");
+    case Structure::masterIndex:
+      return std::snprintf(text, room, "the master index");
+    case Structure::subindex:
+      return std::snprintf(text, room, "the subindex at PRU %d", part.pru);
+    case Structure::textBlock:
+      break;
+  }
+  return std::snprintf(text, room, "the text block at PRU %d", part.pru);
+}
+
+}  // namespace
+
+std::size_t damageText(const Damage& damage, char* text, std::size_t room) {
+  char part[kMaxDamageText];
+  char other[kMaxDamageText];
+  static_cast<void>(partText(damage.part, part, sizeof part));
+  static_cast<void>(partText(damage.other, other, sizeof other));
+  const auto bytes = static_cast<unsigned long long>(damage.fileBytes);
+  int length = 0;
+  switch (damage.kind) {
+    case DamageKind::notAWorkfile:
+      length = std::snprintf(text, room, "not a workfile: its first word is not %s", kMagicText);
+      break;
+    case DamageKind::masterIndexIncomplete:
+      length = std::snprintf(text, room, "the master index is incomplete: the file has %llu bytes",
+                             bytes);
+      break;
+    case DamageKind::outside:
+      length = std::snprintf(text, room, "%s lies outside the file", part);
+      break;
+    case DamageKind::endsInside:
+      length = std::snprintf(text, room, "the file ends inside %s", part);
+      break;
+    case DamageKind::namedAgain:
+      length =
+          damage.part.structure == Structure::subindex
+              ? std::snprintf(text, room, "%s is named again by master entry %d", part,
+                              damage.entry)
+              : std::snprintf(text, room, "%s is named again by entry %d of the subindex at PRU %d",
+                              part, damage.entry, damage.indexPru);
+      break;
+    case DamageKind::overlaps:
+      length = std::snprintf(text, room, "%s overlaps %s", part, other);
+      break;
+    case DamageKind::recordPastBlock:
+      length = std::snprintf(text, room,
+                             "the record at word %d of the text block at PRU %d runs past the end "
+                             "of the block",
+                             damage.word, damage.part.pru);
+      break;
+    case DamageKind::partialWord:
+      length =
+          std::snprintf(text, room,
+                        "the file ends inside a word: its %llu bytes are not a whole number of "
+                        "words",
+                        bytes);
+      break;
+  }
+  return length < 0 ? 0 : static_cast<std::size_t>(length);
+}
+
+std::optional<Damage> partialWordDamage(std::uint64_t fileBytes) {
+  if (fileBytes % kWordBytes == 0) {
+    return std::nullopt;
+  }
+  Damage damage;
+  damage.kind = DamageKind::partialWord;
+  damage.fileBytes = fileBytes;
+  return damage;
+}
+
+}  // namespace qebpl

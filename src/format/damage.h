@@ -1,0 +1,193 @@
+// The damage of a workfile, as the walk meets it: what mkworkfile -check
+// reports and mkworkfile -describe notes, of which the lister's warnings are
+// a part (a part outside the file, a part whose end the file cuts), so that
+// the three never disagree.
+//
+// In the order of the report: the opening (word 0 is not the magic word, or
+// the master index is incomplete; nothing follows either); then, for each
+// visit the walk makes of a subindex or a text block: outside the file or
+// cut by its end; on a later visit, the entry that names the part again; on
+// the first visit of a part with a byte in the file, each part visited
+// before it whose bytes it shares (the header PRU and the master index
+// first); on the first visit of a text block, each record that runs past
+// word 1023. Last, a file whose length is no whole number of words.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "format/layout.h"
+#include "format/walk.h"
+
+namespace qebpl {
+
+enum class DamageKind {
+  notAWorkfile,           // word 0 is not the magic word
+  masterIndexIncomplete,  // fileBytes: fewer than the header PRU and the master index
+  outside,                // part: no byte of it lies in the file
+  endsInside,             // part: the file's end cuts a word the walk reads
+  namedAgain,             // part, by entry (of the subindex at indexPru)
+  overlaps,               // part shares bytes with other
+  recordPastBlock,        // the record at word of part runs past word 1023
+  partialWord,            // fileBytes: not a whole number of words
+};
+
+// A structure of the file by the PRU that names it (the header PRU and the
+// master index by their own).
+struct PartName {
+  Structure structure = Structure::headerPru;
+  std::int32_t pru = 0;
+};
+
+struct Damage {
+  DamageKind kind = DamageKind::notAWorkfile;
+  PartName part;
+  PartName other;
+  int entry = 0;
+  std::int32_t indexPru = 0;
+  std::int32_t word = 0;
+  std::uint64_t fileBytes = 0;
+};
+
+// The finding as -check writes it, without the file's name: "the text block
+// at PRU 7 overlaps the subindex at PRU 3". Writes at most `room` bytes with
+// the NUL; returns the length it has (or would have had).
+std::size_t damageText(const Damage& damage, char* text, std::size_t room);
+
+// The longest text damageText writes, with its NUL.
+inline constexpr std::size_t kMaxDamageText = 128;
+
+// The last finding: a file of `fileBytes` that ends inside a word.
+std::optional<Damage> partialWordDamage(std::uint64_t fileBytes);
+
+// The walk's visitor that finds the damage of the parts the walk visits and
+// hands each finding to `report`. It holds the list of the parts visited and
+// nothing else that grows with the file.
+template <class Report>
+class DamageFinder {
+ public:
+  explicit DamageFinder(Report& report) : report_(report) {
+    visited_.push_back({{Structure::headerPru, 0}, 0, kPruBytes});
+    visited_.push_back({{Structure::masterIndex, 0}, kPruBytes, kOpeningBytes});
+  }
+
+  bool stopped() const { return false; }
+
+  void visitSubindex(const PartVisit& visit, const CdcWord* words) {
+    static_cast<void>(words);
+    firstVisitOfBlock_ = false;
+    visitPart(visit);
+  }
+
+  void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
+    static_cast<void>(words);
+    firstVisitOfBlock_ = visitPart(visit);
+    block_ = visit.pru;
+  }
+
+  void visitRecord(const CdcWord* block, std::int32_t word) {
+    if (firstVisitOfBlock_ && word + lineLength(block[word]) > kBlockWords) {
+      Damage damage;
+      damage.kind = DamageKind::recordPastBlock;
+      damage.part = {Structure::textBlock, block_};
+      damage.word = word;
+      report_(damage);
+    }
+  }
+
+ private:
+  struct Visited {
+    PartName name;
+    std::int64_t begin;
+    std::int64_t end;
+  };
+
+  // The findings of one visit; true for the first visit of the part.
+  bool visitPart(const PartVisit& visit) {
+    const PartName name{visit.structure, visit.pru};
+    Damage damage;
+    damage.part = name;
+    if (visit.outside() || visit.endsInside()) {
+      damage.kind = visit.outside() ? DamageKind::outside : DamageKind::endsInside;
+      report_(damage);
+    }
+    const auto key = std::make_pair(static_cast<int>(visit.structure), visit.pru);
+    if (!seen_.insert(key).second) {
+      damage.kind = DamageKind::namedAgain;
+      damage.entry = visit.entry;
+      damage.indexPru = visit.indexPru;
+      report_(damage);
+      return false;
+    }
+    if (visit.outside()) {
+      return true;  // it takes no part in overlaps
+    }
+    const std::int64_t begin = visit.offset;
+    const std::int64_t end = wordOffset(begin, partWords(visit.structure));
+    for (const Visited& before : visited_) {
+      if (before.begin < end && begin < before.end) {
+        damage.kind = DamageKind::overlaps;
+        damage.other = before.name;
+        report_(damage);
+      }
+    }
+    visited_.push_back({name, begin, end});
+    return true;
+  }
+
+  Report& report_;
+  std::vector<Visited> visited_;                 // the parts in the file, in order of first visit
+  std::set<std::pair<int, std::int32_t>> seen_;  // every part visited
+  bool firstVisitOfBlock_ = false;
+  std::int32_t block_ = 0;
+};
+
+// Finds the damage of the file that `input` reads and hands each finding to
+// `report`, in the order of the report. After the walk, `fileBytes()` gives
+// the file's whole length for the last finding; nothing follows a finding of
+// the opening. Returns the error of a read that failed (the findings so far
+// are reported), 0 when none did.
+template <class Input, class Report, class FileBytes>
+int findDamage(Input& input, Report& report, FileBytes fileBytes) {
+  std::vector<CdcWord> buffers(kPruWords + kMasterIndexWords + kSubindexWords + kBlockWords);
+  CdcWord* header = buffers.data();
+  CdcWord* masterIndex = header + kPruWords;
+  CdcWord* subindex = masterIndex + kMasterIndexWords;
+  CdcWord* textBlock = subindex + kSubindexWords;
+  const ReadResult headerRead = readWords(input, pruOffset(kHeaderPru), header, kPruWords);
+  if (headerRead.error != 0) {
+    return headerRead.error;
+  }
+  Damage damage;
+  if (!holdsMagicWord(header[0])) {
+    damage.kind = DamageKind::notAWorkfile;
+    report(damage);
+    return 0;
+  }
+  const ReadResult masterRead =
+      readWords(input, pruOffset(kMasterIndexPru), masterIndex, kMasterIndexWords);
+  if (masterRead.error != 0) {
+    return masterRead.error;
+  }
+  if (!masterIndexComplete(masterRead)) {
+    damage.kind = DamageKind::masterIndexIncomplete;
+    damage.fileBytes = headerRead.bytes + masterRead.bytes;
+    report(damage);
+    return 0;
+  }
+  DamageFinder<Report> finder(report);
+  const int error = walkIndex(input, masterIndex, subindex, textBlock, finder);
+  if (error != 0) {
+    return error;
+  }
+  if (const auto partial = partialWordDamage(fileBytes())) {
+    report(*partial);
+  }
+  return 0;
+}
+
+}  // namespace qebpl
