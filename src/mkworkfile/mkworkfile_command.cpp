@@ -31,6 +31,14 @@ MkworkfileCommand parseMkworkfileCommand(int argc, const char* const* argv) {
         first[1] == 'h' ? MkworkfileCommand::Kind::help : MkworkfileCommand::Kind::version;
     operands = 0;
     at = 2;
+  } else if (std::strcmp(first, "-check") == 0) {
+    // Every argument after -check is a file, whatever it begins with.
+    if (argc < 3) {
+      return wrong("-check needs a FILE");
+    }
+    command.kind = MkworkfileCommand::Kind::check;
+    command.files.assign(argv + 2, argv + argc);
+    return command;
   } else if (std::strcmp(first, "-describe") == 0) {
     command.kind = MkworkfileCommand::Kind::describe;
     at = 2;

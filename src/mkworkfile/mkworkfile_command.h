@@ -1,17 +1,19 @@
-// The command line of mkworkfile: build, describe, or print the help or the
-// version.
+// The command line of mkworkfile: build, describe, check, or print the help
+// or the version.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qebpl::builder {
 
 struct MkworkfileCommand {
-  enum class Kind { help, version, build, describe, wrong };
+  enum class Kind { help, version, build, describe, check, wrong };
   Kind kind = Kind::wrong;
-  const char* input = nullptr;  // the description, or the workfile to describe
-  const char* output = "-";     // the workfile, or the description; "-" is standard output
-  std::string wrong;            // what is wrong with the command line
+  const char* input = nullptr;     // the description, or the workfile to describe
+  const char* output = "-";        // the workfile, or the description; "-" is standard output
+  std::vector<const char*> files;  // the files to check, in the order given
+  std::string wrong;               // what is wrong with the command line
 };
 
 MkworkfileCommand parseMkworkfileCommand(int argc, const char* const* argv);

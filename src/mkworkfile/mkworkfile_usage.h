@@ -13,6 +13,7 @@ namespace qebpl::builder {
 inline constexpr char kUsageBeforeMagicCodes[] =
     R"(Usage: mkworkfile DESCRIPTION OUTPUT
        mkworkfile -describe WORKFILE [DESCRIPTION]
+       mkworkfile -check FILE...
        mkworkfile -help
        mkworkfile -version
 Builds the workfile that DESCRIPTION describes into OUTPUT. With -describe,
@@ -26,6 +27,10 @@ be read or written (with the system's reason) or a wrong command line, with
 one line that says what is wrong. Warnings ("FILE:LINE: warning: ...") go to
 standard error; the file is built. A pipe to describe is copied into
 $TMPDIR, else /tmp.
+With -check, says of each FILE in turn which damage the lister's walk meets
+in it, one line "FILE: FINDING" each, or "FILE: OK"; exit status 0 when
+every file is sound, 1 when some file is damaged, 2 when a file cannot be
+read (its reason on standard error; the others are checked).
 
 How the lister reads a workfile:
   Word 0 of PRU 1 holds the magic word, and PRU 2, the master index, is

@@ -13,6 +13,7 @@
 #include "io/file_input.h"
 #include "io/output_file.h"
 #include "io/temporary_copy.h"
+#include "mkworkfile/check.h"
 #include "mkworkfile/mkworkfile_diagnostics.h"
 #include "mkworkfile/mkworkfile_usage.h"
 
@@ -177,6 +178,8 @@ int runMkworkfile(int argc, const char* const* argv) {
       return build(command);
     case MkworkfileCommand::Kind::describe:
       return describe(command);
+    case MkworkfileCommand::Kind::check:
+      return checkFiles(command.files);
     case MkworkfileCommand::Kind::wrong:
       break;
   }

@@ -1,0 +1,115 @@
+// mkworkfile -check as a process: a line for each finding of each file, in
+// the order given, "FILE: OK" for a sound one; the reason of a file that
+// cannot be read on standard error and the check going on; standard input;
+// the statuses 0, 1 and 2; a standard output that fails.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "description/workfile_builder.h"
+
+namespace qebpl::builder {
+namespace {
+
+struct CheckRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string scratchDir() {
+  const std::string dir = ::testing::TempDir() + "mkworkfile_check_test." +
+                          std::to_string(getpid()) + "." +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  EXPECT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+  return dir;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void writeWorkfile(const std::string& path, const std::string& description) {
+  std::string bytes;
+  std::string error;
+  EXPECT_TRUE(buildWorkfile(description, bytes, error)) << error;
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs `script` with bash in `dir`, $MKWORKFILE naming the built mkworkfile.
+CheckRun runScript(const std::string& dir, const std::string& script) {
+  std::ofstream(dir + "/.script") << script << "\n";
+  const std::string command =
+      "cd '" + dir + "' && MKWORKFILE='" MKWORKFILE_PATH "' bash .script >.out 2>.err";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir + "/.out"),
+          readFile(dir + "/.err")};
+}
+
+// Runs `mkworkfile ARGS` in `dir`.
+CheckRun runIn(const std::string& dir, const std::string& args) {
+  return runScript(dir, "exec \"$MKWORKFILE\" " + args);
+}
+
+constexpr char kSound[] =
+    "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nblock 6\nline seq=1 \"A\"\n";
+
+TEST(MkworkfileCheck, EveryFileInTurnWithTheStatusOfTheWorst) {
+  const std::string dir = scratchDir();
+  writeWorkfile(dir + "/sound.wf", kSound);
+  writeWorkfile(dir + "/cut.wf", std::string(kSound) + "size 2591\n");
+  writeWorkfile(dir + "/text.wf", "size 3\n");
+  const CheckRun sound = runIn(dir, "-check sound.wf");
+  EXPECT_EQ(sound.status, 0);
+  EXPECT_EQ(sound.out, "sound.wf: OK\n");
+  EXPECT_EQ(sound.err, "");
+
+  const CheckRun damaged = runIn(dir, "-check sound.wf cut.wf text.wf - < cut.wf");
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_EQ(damaged.out,
+            "sound.wf: OK\n"
+            "cut.wf: the file ends inside the text block at PRU 6\n"
+            "cut.wf: the file ends inside a word: its 2591 bytes are not a whole number of words\n"
+            "text.wf: not a workfile: its first word is not QEBPLOVEX2\n"
+            "-: the file ends inside the text block at PRU 6\n"
+            "-: the file ends inside a word: its 2591 bytes are not a whole number of words\n");
+  EXPECT_EQ(damaged.err, "");
+
+  // A file that cannot be read gets its reason and no line; the others are
+  // checked.
+  const CheckRun unreadable = runScript(
+      dir, "mkdir -p adir && exec \"$MKWORKFILE\" -check missing.wf adir cut.wf sound.wf");
+  EXPECT_EQ(unreadable.status, 2);
+  EXPECT_EQ(unreadable.out,
+            "cut.wf: the file ends inside the text block at PRU 6\n"
+            "cut.wf: the file ends inside a word: its 2591 bytes are not a whole number of words\n"
+            "sound.wf: OK\n");
+  EXPECT_EQ(unreadable.err, std::string("mkworkfile: missing.wf: ") + std::strerror(ENOENT) +
+                                "\nmkworkfile: adir: " + std::strerror(EISDIR) + "\n");
+}
+
+TEST(MkworkfileCheck, ACommandLineWithoutFileAndAFailingOutput) {
+  const std::string dir = scratchDir();
+  writeWorkfile(dir + "/sound.wf", kSound);
+  const CheckRun none = runIn(dir, "-check");
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.err, "mkworkfile: -check needs a FILE (mkworkfile -help shows the usage)\n");
+  EXPECT_EQ(none.out, "");
+  // Every argument after -check is a file, one named like an option too.
+  const CheckRun optionLike = runIn(dir, "-check -help");
+  EXPECT_EQ(optionLike.status, 2);
+  EXPECT_EQ(optionLike.err, std::string("mkworkfile: -help: ") + std::strerror(ENOENT) + "\n");
+  const CheckRun full = runScript(dir, "\"$MKWORKFILE\" -check sound.wf sound.wf > /dev/full");
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.err, "mkworkfile: error writing standard output\n");
+}
+
+}  // namespace
+}  // namespace qebpl::builder
