@@ -274,7 +274,9 @@ TEST(MkworkfileOutput, TheReasonOfTheCallThatFailed) {
   const std::string dir = scratchDir();
   writeFile(dir + "/w.wf", build(kDescription));
   writeFile(dir + "/d.txt", kDescription);
-  const std::string strace = "strace -f -o /dev/null ";
+  // LeakSanitizer, in a sanitized build, cannot run under ptrace.
+  const std::string strace =
+      "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -o /dev/null ";
   const struct {
     std::string command;
     std::string err;
