@@ -85,7 +85,7 @@ declare -A kHardeningCheck=(
   [hardening-no-fortify-functions]=fortify)
 
 run_lintian() {
-  local dir=$1 applied=",$2," deb status report tag check failed=0
+  local dir=$1 applied=",$2," deb status report tags tag check failed=0
   if ! command -v lintian > /dev/null; then
     echo "lintian is not installed: the package is not checked"
     return 77
@@ -110,7 +110,8 @@ run_lintian() {
     echo "FAIL: lintian -I could not check $deb"
     return 1
   fi
-  for tag in $(awk '$1 ~ /^[A-Z]:$/ && $3 ~ /^hardening-/ { print $3 }' <<< "$report" | sort -u); do
+  mapfile -t tags < <(awk '$1 ~ /^[A-Z]:$/ && $3 ~ /^hardening-/ { print $3 }' <<< "$report" | sort -u)
+  for tag in "${tags[@]}"; do
     check=${kHardeningCheck[$tag]:-}
     if [[ -z "$check" ]]; then
       echo "FAIL: lintian -I tags the programs of $deb with $tag"
