@@ -9,32 +9,35 @@ NPROC := $(shell nproc 2> /dev/null || echo 2)
 export CMAKE_BUILD_PARALLEL_LEVEL ?= $(NPROC)
 export CTEST_PARALLEL_LEVEL ?= $(NPROC)
 
-# build, run and test work in the build directory of PRESET: default, or
-# without-gtest to build as a machine without GoogleTest does.
+# build, run and test work with the presets of PRESET: default, or
+# without-gtest to build as a machine without GoogleTest does. They build in
+# the preset's directory build/PRESET, or in BUILD_DIR where it is given (the
+# test of the build without GoogleTest builds in a scratch directory so).
 PRESET ?= default
-BUILD_DIR := build/$(PRESET)
+BUILD_DIR ?= build/$(PRESET)
+CONFIGURE := cmake --preset $(PRESET) -B $(BUILD_DIR)
 
 all: build
 
 build:
-	cmake --preset $(PRESET)
-	cmake --build --preset $(PRESET)
+	$(CONFIGURE)
+	cmake --build $(BUILD_DIR)
 
 # Builds the tool and the example workfile (and the builder that makes it)
 # and lists the example.
 run:
-	cmake --preset $(PRESET)
-	cmake --build --preset $(PRESET) --target QEBPLList sample_workfile
-	./$(BUILD_DIR)/QEBPLList $(BUILD_DIR)/examples/sample.wf
+	$(CONFIGURE)
+	cmake --build $(BUILD_DIR) --target QEBPLList sample_workfile
+	$(BUILD_DIR)/QEBPLList $(BUILD_DIR)/examples/sample.wf
 
 # Builds and runs every test. Without GoogleTest the configuration says why
 # the tests are skipped (QEBPL_TESTS_SKIPPED in its cache), and so does this.
 test:
-	cmake --preset $(PRESET)
+	$(CONFIGURE)
 	@skipped=$$(sed -n 's/^QEBPL_TESTS_SKIPPED:INTERNAL=//p' $(BUILD_DIR)/CMakeCache.txt); \
 	  if [ -n "$$skipped" ]; then echo "$$skipped" >&2; exit 1; fi
-	cmake --build --preset $(PRESET)
-	ctest --preset $(PRESET)
+	cmake --build $(BUILD_DIR)
+	ctest --preset $(PRESET) --test-dir $(BUILD_DIR)
 
 # Measures the tool against cat on the largest workfiles, and mkworkfile's
 # describing and building them back (prints a table and the targets).
