@@ -7,11 +7,12 @@
 // walked again, one outside the file giving nothing), with each record's line
 // rendered from the words the plan gives it (its header and its text words,
 // no others), the plan gives a listing; the lister, run on the same bytes,
-// gives another. The two must be equal byte for byte, and the parts and the
-// records the expansion reaches, skipped ones and parts outside the file
-// too, must be those the walk reaches. The
-// plan holds no part that no visit uses, in the order they are first used,
-// the blocks that no entry names last.
+// gives another, and the two must be equal byte for byte. The parts and the
+// records of the expansion, skipped records and parts outside the file too,
+// must be those that the lister's walk (walkIndex, read again with a visitor
+// that records them) reaches, in its order. The plan holds no part that no
+// visit uses, in the order they are first used, the blocks that no entry
+// names last.
 //
 // Used by the describer's tests and by its fuzz target.
 #pragma once
