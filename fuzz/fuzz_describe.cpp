@@ -3,16 +3,19 @@
 // description, built again, must give the same bytes, byte for byte. A run
 // fails on a description that does not build, and on a file built back with
 // another length or any other byte; the message names the first difference.
+// The describer's plan must also name exactly the records that the lister
+// lists of the file (walk_agreement.h); the message says where they differ.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "format/cdc_word.h"
-#include "fuzz_target.h"
 #include "description/workfile_builder.h"
 #include "description/workfile_describer.h"
 #include "description/workfile_image.h"
+#include "format/cdc_word.h"
+#include "fuzz_target.h"
+#include "walk_agreement.h"
 
 namespace {
 
@@ -62,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (built != file) {
     fail("a file of " + std::to_string(size) + " bytes built back as " +
          std::to_string(built.size()) + " bytes; " + firstDifference(file, built));
+  }
+  const std::string why = qebpl::agreement::disagreement(file);
+  if (!why.empty()) {
+    fail("the plan of a file of " + std::to_string(size) + " bytes and the lister differ: " + why);
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // The dumps in their places between the lines of the listing, at each level.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -122,6 +123,85 @@ TEST(DebugListing, BlockDumpShowsWordsAsStored) {
             "00000000000000000000           \n"
             "00000000000000000000           \n"
             "\n");
+}
+
+// A dump title that the output writes across the end of its 64 KiB buffer
+// comes out whole: the listing of a part named n times is the head of the
+// dumps and n times the listing of the part named once, and one title spans
+// byte 65536 of it. Each workfile names text block 6 again and again; the
+// lengths of its records place the title. Its records are skipped, so the
+// listing reserves no room for a line, the dumps' lines fit the buffer as it
+// fills, and the buffer is first written out when it is full, at byte 65536.
+TEST(DebugListing, ATitleAcrossTheEndOfTheBufferComesOutWhole) {
+  const auto block = [](int longRecords, int lastChars) {
+    std::string b = "block 6\n";
+    for (int r = 0; r < longRecords; ++r) {
+      b += "line seq=1 skip57 \"" + std::string(620, 'A') + "\"\n";
+    }
+    return b + "line seq=1 skip57 \"" + std::string(lastChars, 'A') + "\"\n";
+  };
+  const struct {
+    const char* title;
+    int times;
+    std::function<std::string(int)> description;  // the part named n times
+    std::function<std::string(int)> head;         // the dumps before the first
+  } cases[] = {
+      {"Dumping textblock at PRU 6\n", 69,
+       [&](int n) {
+         std::string d = "magic\nmaster 0 pru=3 key=1\nsubindex 3\n";
+         for (int j = 1; j <= n; ++j) {
+           d += "entry " + std::to_string(j) + " pru=6 key=10\n";
+         }
+         return d + block(0, 231);
+       },
+       [](int n) {
+         std::string h =
+             "Dumping master index\n  format=0  nlines=0  pru=3  *L=1\n"
+             "Dumping subindex at PRU 3\n";
+         for (int j = 0; j < n; ++j) {
+           h += "  format=0  nlines=0  pru=6  *L=10\n";
+         }
+         return h;
+       }},
+      {"Dumping subindex at PRU 3\n", 18,
+       [&](int n) {
+         std::string d = "magic\n";
+         for (int k = 0; k < n; ++k) {
+           d += "master " + std::to_string(k) + " pru=3 key=10\n";
+         }
+         return d + "subindex 3\nentry 1 pru=6 key=1\n" + block(3, 51);
+       },
+       [](int n) {
+         std::string h = "Dumping master index\n";
+         for (int k = 0; k < n; ++k) {
+           h += "  format=0  nlines=0  pru=3  *L=10\n";
+         }
+         return h;
+       }},
+  };
+  constexpr std::size_t kBufferEnd = std::size_t{1} << 16;
+  for (const auto& c : cases) {
+    writeWorkfile(c.description(1), "once");
+    const std::string once = runQebplList({"-d", "3", "once"}).out;
+    ASSERT_EQ(once.rfind(c.head(1), 0), 0u) << c.title << once;
+    const std::string part = once.substr(c.head(1).size());
+    std::string expected = c.head(c.times);
+    for (int i = 0; i < c.times; ++i) {
+      expected += part;
+    }
+    const std::string title = c.title;
+    const std::size_t at = expected.rfind(title, kBufferEnd - 1);
+    ASSERT_NE(at, std::string::npos) << title;
+    ASSERT_GT(at + title.size(), kBufferEnd) << title << ": no title spans byte 65536";
+
+    writeWorkfile(c.description(c.times), "wf");
+    const ToolResult result = runQebplList({"-d", "3", "wf"});
+    EXPECT_EQ(result.status, 0);
+    ASSERT_GE(result.out.size(), at + title.size()) << title;
+    EXPECT_EQ(result.out.substr(at, title.size()), title);
+    EXPECT_TRUE(result.out == expected)
+        << title << ": " << result.out.size() << " bytes of " << expected.size();
+  }
 }
 
 }  // namespace

@@ -446,6 +446,90 @@ TEST(Describe, SaysWhatIsOddAndWhyEachRawWordIsRaw) {
   }
 }
 
+// The comment of the first line of `description` that begins with
+// `statement`, without "# "; "(no such line)" when none does.
+std::string commentOf(const std::string& description, const std::string& statement) {
+  std::istringstream lines(description);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(statement, 0) == 0) {
+      const std::size_t comment = line.find("   # ");
+      return comment == std::string::npos ? "" : line.substr(comment + 5);
+    }
+  }
+  return "(no such line)";
+}
+
+// Where a record, a block or the file ends exactly on a boundary, the
+// description says what the source said and nothing more: no raw word, no
+// limit= and no size that the builder gives by itself, and no comment of a
+// record running past word 1023 or of a file ending inside a word.
+TEST(Describe, EndingExactlyOnABoundary) {
+  // Words 2-1009 in 16 records of 63 words, then words 1010-1023: a header
+  // and 13 text words. seq=0 as the description says it.
+  std::string records;
+  for (int i = 0; i < 16; ++i) {
+    records += "line seq=0 \"" + std::string(620, 'A') + "\"\n";
+  }
+  records += "line seq=7 \"" + std::string(130, 'B') + "\"\n";
+  const struct {
+    const char* edge;
+    std::string description;
+    std::vector<std::string> statements;  // empty: those of the description
+    std::string statement;                // a line at the edge, and its whole comment
+    std::string comment;
+    std::string note;  // a comment line the description holds, if any
+  } cases[] = {
+      {"a record ending on word 1023",
+       std::string(kOneBlock) + records,
+       {},
+       "line seq=7",
+       "words 1010-1023",
+       ""},
+      // Block 6 ends the file, at byte 10751.
+      {"a block no entry names, limit 1024, ending the file",
+       "magic\nblock 6\n" + records,
+       {},
+       "block 6",
+       "text block 6, bytes 2560-10751: word 0 the word limit, records from word 2",
+       "# No index entry names this block: the lister never reads it."},
+      // The subindex at PRU 22 begins at byte 10752, the word after block 6.
+      {"a block no entry names, limit 1024, the subindex after it",
+       "magic\nmaster 0 pru=22 key=1\nsubindex 22\nentry 1 pru=40 key=1\nblock 40\nline seq=1\n"
+       "block 6\n" +
+           records,
+       {},
+       "line seq=7",
+       "words 1010-1023",
+       "# No index entry names this block: the lister never reads it."},
+      {"a raw word ending the file outside every structure",
+       "magic\nword 3 0 123\n",
+       {"magic", "word 3 0 00000000000000000123"},
+       "word 3 0",
+       "outside every structure the lister reads",
+       ""},
+      // Block 6 ends the file, at byte 10751: its word 1023 is the last.
+      {"a raw word ending the file in a block",
+       std::string(kOneBlock) + "line seq=1 \"A\"\nblockword 6 1023 7\n",
+       {"magic", "master 0 pru=3 key=10", "subindex 3", "entry 1 pru=6 key=10", "block 6",
+        "line seq=1 \"A\"", "blockword 6 1023 00000000000000000007"},
+       "blockword 6 1023",
+       "word 1023, after the last record the lister reads",
+       ""},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = build(c.description);
+    const std::string described = describeWorkfile(bytes);
+    const std::vector<std::string> expected =
+        c.statements.empty() ? statementsOf(c.description) : c.statements;
+    EXPECT_EQ(statementsOf(described), expected) << c.edge << ":\n" << described;
+    EXPECT_EQ(commentOf(described, c.statement), c.comment) << c.edge;
+    if (!c.note.empty()) {
+      EXPECT_NE(described.find(c.note), std::string::npos) << c.edge << ":\n" << described;
+    }
+    EXPECT_TRUE(roundTrips(bytes)) << c.edge;
+  }
+}
+
 TEST(Describe, TheExampleAsTheGoldenDescription) {
   const std::string golden = readFile(GOLDEN_DESCRIPTION);
   const std::string described = describeWorkfile(readFile(SAMPLE_WORKFILE));
