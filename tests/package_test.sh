@@ -47,7 +47,9 @@ build() {
 
 # The paths that the package must hold: both programs and their gzipped pages.
 packagedPaths=(./usr/bin/QEBPLList ./usr/bin/mkworkfile
-  ./usr/share/man/man1/QEBPLList.1.gz ./usr/share/man/man1/mkworkfile.1.gz)
+  ./usr/share/man/man1/QEBPLList.1.gz ./usr/share/man/man1/mkworkfile.1.gz
+  ./usr/share/bash-completion/completions/QEBPLList ./usr/share/bash-completion/completions/mkworkfile
+  ./usr/share/qebpllist/plovex.magic ./usr/share/mime/packages/qebpllist.xml)
 
 contents() {
   local dir=$1 deb listing paths path missing=0
