@@ -8,17 +8,28 @@
 #include <cstdio>
 
 #include "cli/diagnostics.h"
-#include "cli/workfile_input.h"
 #include "format/cdc_word.h"
 #include "format/layout.h"
 #include "format/line_text.h"
 #include "format/walk.h"
 #include "io/output.h"
+#include "io/random_access_input.h"
 
 namespace qebpl {
 
+// No read of the walk reaches past this byte: the end of the subindex that the
+// largest 20-bit pru names, which lies beyond the end of any text block
+// (about 512 MiB plus one block). A stream is never kept beyond it.
+inline constexpr std::uint64_t kHighestNamedByte = [] {
+  const auto subindexEnd =
+      static_cast<std::uint64_t>(pruOffset(kMaxPru)) + std::uint64_t{kSubindexWords} * kWordBytes;
+  const auto blockEnd = static_cast<std::uint64_t>(textBlockOffset(kMaxPru)) +
+                        std::uint64_t{kBlockWords} * kWordBytes;
+  return subindexEnd > blockEnd ? subindexEnd : blockEnd;
+}();
+
 struct Workfile {
-  WorkfileInput* file = nullptr;
+  RandomAccessInput* file = nullptr;
   CdcWord header[kPruWords];               // PRU 1; word 0 is the magic word
   CdcWord masterIndex[kMasterIndexWords];  // PRU 2: 32 index entries
   CdcWord subindex[kSubindexWords];        // the subindex being walked: 96 entries

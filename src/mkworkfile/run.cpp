@@ -12,6 +12,7 @@
 #include "description/workfile_image.h"
 #include "io/file_input.h"
 #include "io/output_file.h"
+#include "io/random_access_input.h"
 #include "io/temporary_copy.h"
 #include "mkworkfile/mkworkfile_diagnostics.h"
 #include "mkworkfile/mkworkfile_usage.h"
@@ -97,22 +98,18 @@ int build(const MkworkfileCommand& command) {
   return commitOutput(output, command.output) ? kMkworkfileDone : kMkworkfileFailed;
 }
 
-// Loads the file to describe; false, with its message, when that fails.
-bool loadInput(qebpl::RandomAccessInput& input, const char* name) {
-  if (input.load(qebpl::builder::kMaxFileBytes)) {
+// Learns the size of the file to describe, reading a stream to its end into
+// a temporary copy; false, with its message, when that fails.
+bool measureInput(qebpl::RandomAccessInput& input, const char* name) {
+  if (input.readToEnd()) {
     return true;
   }
-  switch (input.failure()) {
-    case qebpl::LoadFailure::tooLong:
-      diagnostics::tooLong(name, qebpl::builder::kMaxFileBytes);
-      break;
-    case qebpl::LoadFailure::copy:
-      diagnostics::copyFailed(name, qebpl::temporaryDirectory(), input.error());
-      break;
-    case qebpl::LoadFailure::read:
-    case qebpl::LoadFailure::none:
-      diagnostics::fileFailed(name, input.error());
-      break;
+  if (input.tooLong()) {
+    diagnostics::tooLong(name, qebpl::builder::kMaxFileBytes);
+  } else if (input.copyFailed()) {
+    diagnostics::copyFailed(name, qebpl::temporaryDirectory(), input.error());
+  } else {
+    diagnostics::fileFailed(name, input.error());
   }
   return false;
 }
@@ -125,8 +122,8 @@ int describe(const MkworkfileCommand& command) {
   if (file == nullptr) {
     return kMkworkfileFailed;
   }
-  qebpl::RandomAccessInput input(file);
-  if (!loadInput(input, command.input)) {
+  qebpl::RandomAccessInput input(file, qebpl::builder::kMaxFileBytes);
+  if (!measureInput(input, command.input)) {
     return kMkworkfileFailed;
   }
   qebpl::OutputFile output;
@@ -134,7 +131,7 @@ int describe(const MkworkfileCommand& command) {
     diagnostics::outputFailed(command.output, output.error());
     return kMkworkfileFailed;
   }
-  const qebpl::builder::FileWords words(input.descriptor(), input.size());
+  const qebpl::builder::FileWords words(input, input.size());
   const bool described = qebpl::builder::describeWorkfile(
       words, [&](std::string_view piece) { return output.put(piece.data(), piece.size()); });
   if (words.error() != 0) {
