@@ -11,7 +11,7 @@
 #include "description/workfile_describer.h"
 #include "description/workfile_image.h"
 #include "io/file_input.h"
-#include "io/output_file.h"
+#include "io/output.h"
 #include "io/random_access_input.h"
 #include "io/temporary_copy.h"
 #include "mkworkfile/mkworkfile_diagnostics.h"
@@ -41,8 +41,8 @@ std::FILE* openInputApart(const MkworkfileCommand& command) {
 }
 
 // Puts the output in place; false, with its message, when that fails.
-bool commitOutput(qebpl::OutputFile& output, const char* name) {
-  if (!output.commit()) {
+bool commitOutput(qebpl::Output& output, const char* name) {
+  if (!output.finish()) {
     diagnostics::outputFailed(name, output.error());
     return false;
   }
@@ -85,13 +85,13 @@ int build(const MkworkfileCommand& command) {
     diagnostics::atLine(command.input, mistake.line, mistake.text);
     return kMkworkfileFailed;
   }
-  qebpl::OutputFile output;
+  qebpl::Output output;
   if (!output.open(command.output)) {
     diagnostics::outputFailed(command.output, output.error());
     return kMkworkfileFailed;
   }
   if (!image.forEachPiece(
-          [&](const char* piece, std::size_t count) { return output.put(piece, count); })) {
+          [&](const char* piece, std::size_t count) { return output.write(piece, count); })) {
     diagnostics::outputFailed(command.output, output.error());
     return kMkworkfileFailed;
   }
@@ -126,14 +126,14 @@ int describe(const MkworkfileCommand& command) {
   if (!measureInput(input, command.input)) {
     return kMkworkfileFailed;
   }
-  qebpl::OutputFile output;
+  qebpl::Output output;
   if (!output.open(command.output)) {
     diagnostics::outputFailed(command.output, output.error());
     return kMkworkfileFailed;
   }
   const qebpl::builder::FileWords words(input, input.size());
   const bool described = qebpl::builder::describeWorkfile(
-      words, [&](std::string_view piece) { return output.put(piece.data(), piece.size()); });
+      words, [&](std::string_view piece) { return output.write(piece.data(), piece.size()); });
   if (words.error() != 0) {
     diagnostics::fileFailed(command.input, words.error());
     return kMkworkfileFailed;
@@ -151,9 +151,9 @@ int describe(const MkworkfileCommand& command) {
 
 // The usage on standard output.
 int help() {
-  qebpl::OutputFile output;
+  qebpl::Output output;
   const std::string usage = qebpl::builder::mkworkfileUsage();
-  if (!output.open("-") || !output.put(usage.data(), usage.size())) {
+  if (!output.open("-") || !output.write(usage.data(), usage.size())) {
     diagnostics::outputFailed("-", output.error());
     return kMkworkfileFailed;
   }
