@@ -88,12 +88,17 @@ int writeTo(int descriptor, std::uint64_t offset, const void* buffer, std::size_
 
 RandomAccessInput::RandomAccessInput(std::FILE* file, std::uint64_t bound, KeptCopy copy)
     : file_(file), bound_(bound), copy_(copy) {
-  // Every read goes straight into the caller's buffer: no read-ahead.
-  static_cast<void>(std::setvbuf(file_, nullptr, _IONBF, 0));
+  const int descriptor = fileno(file_);
+  if (descriptor >= 0) {
+    // Every read goes straight into the caller's buffer: nothing is taken
+    // from a pipe or a terminal ahead of the reads. A stream of the process's
+    // own (a memory stream) keeps its buffer, without which stdio would call
+    // it for every byte.
+    static_cast<void>(std::setvbuf(file_, nullptr, _IONBF, 0));
+  }
   if (file_ == stdin) {
     return;  // read from where it stands, as whoever ran the program left it
   }
-  const int descriptor = fileno(file_);
   struct stat status {};
   if (descriptor >= 0) {
     if (fstat(descriptor, &status) == 0 && (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))) {

@@ -29,7 +29,9 @@ enum class KeptCopy { temporaryFile, memory };
 class RandomAccessInput {
  public:
   // Takes `file`, open for reading, and closes it at the end (standard
-  // input stays open). No read reaches past byte `bound`.
+  // input stays open). No read reaches past byte `bound`. A file with a
+  // descriptor is made unbuffered, so that a stream is read no further than
+  // the reads need; one without keeps the buffer it has.
   RandomAccessInput(std::FILE* file, std::uint64_t bound, KeptCopy copy = KeptCopy::temporaryFile);
   // The file open on `descriptor` read in place with pread; the descriptor
   // stays open.
