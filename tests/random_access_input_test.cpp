@@ -205,10 +205,13 @@ TEST(InPlace, ARegularFileIsReadAsItIsNow) {
   EXPECT_EQ(shrunk.result.bytes, 200U);
   EXPECT_EQ(shrunk.result.error, 0);
   EXPECT_TRUE(shrunk.bytes == expected(bytes.substr(0, 9200), 9000, 500));
-  // Too long for a smaller bound.
-  RandomAccessInput small(fdopen(dup(fileno(file)), "rb"), 9199);
+  // Too long for a smaller bound, and not read past it.
+  RandomAccessInput small(fdopen(dup(fileno(file)), "rb"), 9150);
   EXPECT_FALSE(small.readToEnd());
   EXPECT_TRUE(small.tooLong());
+  const Read bounded = readAt(small, 9100, 100);
+  EXPECT_EQ(bounded.result.bytes, 50U);
+  EXPECT_TRUE(bounded.bytes == expected(bytes.substr(0, 9150), 9100, 100));
 }
 
 }  // namespace
