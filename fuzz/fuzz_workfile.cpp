@@ -27,6 +27,7 @@
 #include "fuzz_target.h"
 #include "harness_options.h"
 #include "io/output.h"
+#include "io/random_access_input.h"
 
 namespace {
 
@@ -109,8 +110,10 @@ ssize_t readForward(void* cookie, char* buffer, std::size_t size) {
   return static_cast<ssize_t>(n);
 }
 
-// Lists `file` into memory; returns the status and stores the listing.
-int listToMemory(std::FILE* file, const qebpl::Options& options, std::string& listing) {
+// Lists `file` into memory, a stream's bytes kept as `copy` says; returns
+// the status and stores the listing.
+int listToMemory(std::FILE* file, const qebpl::Options& options, std::string& listing,
+                 qebpl::KeptCopy copy) {
   char* data = nullptr;
   std::size_t size = 0;
   std::FILE* memory = open_memstream(&data, &size);
@@ -120,7 +123,7 @@ int listToMemory(std::FILE* file, const qebpl::Options& options, std::string& li
   int status = 0;
   {
     qebpl::Output out(memory);
-    status = qebpl::listOpenWorkfile(file, options.fileName, options.seqtype, out, nullptr);
+    status = qebpl::listOpenWorkfile(file, options.fileName, options.seqtype, out, nullptr, copy);
     out.flush();
   }
   static_cast<void>(std::fclose(memory));
@@ -130,18 +133,20 @@ int listToMemory(std::FILE* file, const qebpl::Options& options, std::string& li
 }
 
 // The bytes listed in place and forward only must give the same listing and
-// status.
+// status. The forward-only pass keeps what it reads in memory: a temporary
+// file on disk for every input would cost more than the listing.
 void checkForwardOnly(const std::uint8_t* workfile, std::size_t bytes,
                       const qebpl::Options& options) {
   std::string inPlace;
   std::string forward;
-  const int inPlaceStatus = listToMemory(openBytes(workfile, bytes), options, inPlace);
+  const int inPlaceStatus =
+      listToMemory(openBytes(workfile, bytes), options, inPlace, qebpl::KeptCopy::temporaryFile);
   ForwardBytes stream{workfile, bytes};
   std::FILE* file = fopencookie(&stream, "rb", {readForward, nullptr, nullptr, nullptr});
   if (file == nullptr) {
     fail("fuzz: cannot open the input as a stream\n");
   }
-  const int forwardStatus = listToMemory(file, options, forward);
+  const int forwardStatus = listToMemory(file, options, forward, qebpl::KeptCopy::memory);
   if (forwardStatus != inPlaceStatus || forward != inPlace) {
     fail("fuzz: the input read forward only listed otherwise than read in place\n");
   }

@@ -39,6 +39,25 @@ line seq=2 codes 00 77 00 12 71 01 02 03
 size 31744
 )";
 
+// A whole block, then one cut by the end of the file in the middle of its
+// third line: a stream's last transfer comes up short after earlier ones
+// that were whole.
+constexpr char kCutAfterABlock[] = R"(
+magic
+master 0 pru=3 key=1
+subindex 3
+entry 1 pru=6 key=1
+entry 2 pru=30 key=2
+block 6
+line seq=1 "the first block, whole"
+line seq=2 "its second line"
+block 30
+line seq=3 "the last block, cut by the end of the file"
+line seq=4 "a line the file still holds"
+line seq=5 "a line past the end of the file"
+size 14944
+)";
+
 const char* const kStyles[][2] = {{"-s", "normal"}, {"-s", "full"}, {"-d", "3"}};
 
 std::string shellQuote(const std::string& text) {
@@ -53,23 +72,47 @@ std::string withWorkfileAndOptions(const std::string& wf, const std::string& opt
 }
 
 TEST(InputKinds, PipeFifoAndSubstitutionListAsTheFile) {
-  const std::string wf = shellQuote(writeWorkfile(kScattered, "wf"));
-  const char* const bodies[] = {
-      "cat \"$wf\" | \"$QEBPLLIST\" $opts /dev/stdin",
-      "\"$QEBPLLIST\" $opts <(cat \"$wf\")",
-      "rm -f fifo && mkfifo fifo && { cat \"$wf\" > fifo & } && \"$QEBPLLIST\" $opts fifo",
+  const struct {
+    const char* description;
+    const char* shows;  // a line of the listing that the file gives
+    const char* cut;    // the part the file's end cuts, if any
+  } workfiles[] = {
+      {kScattered, "Block Forty", nullptr},
+      {kCutAfterABlock, "=a line pa\n", "the text block at PRU 30"},
   };
-  for (const auto& style : kStyles) {
-    const std::string options = std::string(style[0]) + " " + style[1];
-    const ToolResult file = runQebplList({style[0], style[1], "wf"}, scratchDir());
-    ASSERT_EQ(file.status, 0);
-    ASSERT_NE(file.out.find("Block Forty"), std::string::npos);
-    for (const char* body : bodies) {
-      const std::string script = withWorkfileAndOptions(wf, options, body);
-      const ToolResult piped = runShell(script);
-      EXPECT_EQ(piped.out, file.out) << script;
-      EXPECT_EQ(piped.status, 0) << script;
-      EXPECT_EQ(piped.err, "") << script;
+  const struct {
+    const char* body;
+    const char* name;  // the workfile as the tool names it
+  } bodies[] = {
+      {"cat \"$wf\" | \"$QEBPLLIST\" $opts /dev/stdin", "/dev/stdin"},
+      {"\"$QEBPLLIST\" $opts <(cat \"$wf\")", "/dev/fd/63"},
+      {"rm -f fifo && mkfifo fifo && { cat \"$wf\" > fifo & } && \"$QEBPLLIST\" $opts fifo",
+       "fifo"},
+  };
+  for (const auto& workfile : workfiles) {
+    const std::string wf = shellQuote(writeWorkfile(workfile.description, "wf"));
+    for (const auto& style : kStyles) {
+      const std::string options = std::string(style[0]) + " " + style[1];
+      const ToolResult file = runQebplList({style[0], style[1], "wf"}, scratchDir());
+      ASSERT_EQ(file.status, 0);
+      ASSERT_NE(file.out.find(workfile.shows), std::string::npos) << file.out;
+      const auto warnings = [&](const std::string& name) {
+        return workfile.cut == nullptr ? std::string()
+                                       : "QEBPLList: warning: " + name + ": the file ends inside " +
+                                             workfile.cut + "\n";
+      };
+      ASSERT_EQ(file.err, warnings("wf"));
+      for (const auto& body : bodies) {
+        const std::string script = withWorkfileAndOptions(wf, options, body.body);
+        const ToolResult piped = runShell(script);
+        EXPECT_EQ(piped.out, file.out) << script;
+        EXPECT_EQ(piped.status, 0) << script;
+        if (std::string(body.name) != "/dev/fd/63") {  // the shell chooses its number
+          EXPECT_EQ(piped.err, warnings(body.name)) << script;
+        } else {
+          EXPECT_EQ(piped.err.empty(), workfile.cut == nullptr) << script;
+        }
+      }
     }
   }
 }

@@ -249,6 +249,20 @@ TEST(MkworkfileOutput, TheCopyOfAStreamGoesToTmpdir) {
   EXPECT_EQ(build(readFile(dir + "/d.txt")), workfile);
 }
 
+// A stream of many transfers, the last one short, is described as the same
+// bytes in a regular file are.
+TEST(MkworkfileOutput, AStreamIsDescribedAsTheFile) {
+  const std::string dir = scratchDir();
+  writeFile(dir + "/big.wf", noisyWorkfile(200003));
+  const ScriptResult run =
+      runScript(dir,
+                "cat big.wf | \"$MKWORKFILE\" -describe - pipe.txt && "
+                "\"$MKWORKFILE\" -describe big.wf file.txt && cmp pipe.txt file.txt");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(readFile(dir + "/file.txt").find("size 200003"), std::string::npos);
+}
+
 // A file longer than any description builds is refused before anything is
 // written; a file sparse past 1 GiB costs no disk.
 TEST(MkworkfileOutput, AFileTooLongToDescribe) {

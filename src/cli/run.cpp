@@ -14,7 +14,7 @@ namespace qebpl {
 namespace {
 
 // The reason of a failed read of `input`, or of the open when it is null.
-void reportInputFailed(const Diagnostics& diagnostics, const WorkfileInput* input, int error) {
+void reportInputFailed(const Diagnostics& diagnostics, const RandomAccessInput* input, int error) {
   if (input != nullptr && input->copyFailed()) {
     diagnostics.copyFailed(temporaryDirectory(), error);
   } else {
@@ -24,7 +24,7 @@ void reportInputFailed(const Diagnostics& diagnostics, const WorkfileInput* inpu
 
 // The failure exit: the message on standard output, then the system's reason
 // when a read or the open failed with an error.
-int failUnableToOpen(Output& out, const Diagnostics& diagnostics, const WorkfileInput* input,
+int failUnableToOpen(Output& out, const Diagnostics& diagnostics, const RandomAccessInput* input,
                      int error) {
   out.puts("Unable to open ");
   out.puts(diagnostics.fileName);
@@ -39,8 +39,8 @@ int failUnableToOpen(Output& out, const Diagnostics& diagnostics, const Workfile
 }  // namespace
 
 int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Output& out,
-                     std::FILE* messages) {
-  WorkfileInput input(file);
+                     std::FILE* messages, KeptCopy copy) {
+  RandomAccessInput input(file, kHighestNamedByte, copy);
   const Diagnostics diagnostics{messages, fileName};
   Workfile workfile;
   workfile.file = &input;

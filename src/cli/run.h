@@ -5,6 +5,7 @@
 
 #include "format/line_text.h"
 #include "io/output.h"
+#include "io/random_access_input.h"
 
 namespace qebpl {
 
@@ -18,9 +19,10 @@ inline constexpr int kExitFailure = 2;
 int runTool(int argc, const char* const* argv, Output& out, std::FILE* messages);
 
 // Checks the magic word and the master index of an open workfile and lists
-// it; `fileName` names it in the messages. Closes `file`.
+// it; `fileName` names it in the messages. Closes `file`. A file that cannot
+// be read at any position is kept as `copy` says.
 int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Output& out,
-                     std::FILE* messages);
+                     std::FILE* messages, KeptCopy copy = KeptCopy::temporaryFile);
 
 // runTool into `out`, the Output of standard output, with its messages on
 // standard error; a failed write to standard output is reported there too

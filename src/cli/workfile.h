@@ -8,17 +8,17 @@
 #include <cstdio>
 
 #include "cli/diagnostics.h"
-#include "cli/workfile_input.h"
 #include "format/cdc_word.h"
 #include "format/layout.h"
 #include "format/line_text.h"
 #include "format/walk.h"
 #include "io/output.h"
+#include "io/random_access_input.h"
 
 namespace qebpl {
 
 struct Workfile {
-  WorkfileInput* file = nullptr;
+  RandomAccessInput* file = nullptr;
   CdcWord header[kPruWords];               // PRU 1; word 0 is the magic word
   CdcWord masterIndex[kMasterIndexWords];  // PRU 2: 32 index entries
   CdcWord subindex[kSubindexWords];        // the subindex being walked: 96 entries

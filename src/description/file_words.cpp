@@ -1,16 +1,20 @@
 #include "description/file_words.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace qebpl::builder {
 
+FileWords::FileWords(RandomAccessInput& input, std::uint64_t size)
+    : size_(size),
+      input_(&input),
+      cache_(new unsigned char[kPageBytes * kCachedPages]),
+      endedAt_(size) {}
+
 FileWords::FileWords(int descriptor, std::uint64_t size)
     : size_(size),
-      descriptor_(descriptor),
+      ownInput_(std::make_unique<RandomAccessInput>(descriptor)),
+      input_(ownInput_.get()),
       cache_(new unsigned char[kPageBytes * kCachedPages]),
       endedAt_(size) {}
 
@@ -24,28 +28,14 @@ const unsigned char* FileWords::page(std::uint64_t index) const {
   }
   const std::uint64_t begin = index * kPageBytes;
   const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kPageBytes, size_ - begin));
-  std::size_t got = 0;
-  while (got < wanted) {
-    const ssize_t count =
-        pread(descriptor_, bytes + got, wanted - got, static_cast<off_t>(begin + got));
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count < 0) {
-      if (error_ == 0) {
-        error_ = errno;
-      }
-      break;
-    }
-    if (count == 0) {
-      if (begin + got < endedAt_) {
-        endedAt_ = begin + got;
-      }
-      break;
-    }
-    got += static_cast<std::size_t>(count);
+  const ReadResult got = input_->readAt(static_cast<std::int64_t>(begin), bytes, wanted);
+  if (got.error != 0 && error_ == 0) {
+    error_ = got.error;
   }
-  std::memset(bytes + got, 0, kPageBytes - got);
+  if (got.error == 0 && got.bytes < wanted && begin + got.bytes < endedAt_) {
+    endedAt_ = begin + got.bytes;
+  }
+  std::memset(bytes + got.bytes, 0, kPageBytes - got.bytes);
   cachedPage_[slot] = index;
   cached_[slot] = true;
   return bytes;
@@ -56,7 +46,7 @@ unsigned char FileWords::byteAt(std::int64_t offset) const {
     return 0;
   }
   const auto at = static_cast<std::uint64_t>(offset);
-  if (descriptor_ < 0) {
+  if (input_ == nullptr) {
     return static_cast<unsigned char>(bytes_[static_cast<std::size_t>(at)]);
   }
   return page(at / kPageBytes)[at % kPageBytes];
@@ -71,7 +61,7 @@ ReadResult FileWords::readAt(std::int64_t offset, void* buffer, std::size_t byte
   }
   if (result.bytes == 0) {
     // nothing of the file: an empty file in memory may have no bytes at all
-  } else if (descriptor_ < 0) {
+  } else if (input_ == nullptr) {
     std::memcpy(out, bytes_.data() + begin, result.bytes);
   } else {
     for (std::size_t done = 0; done < result.bytes;) {
@@ -88,7 +78,7 @@ ReadResult FileWords::readAt(std::int64_t offset, void* buffer, std::size_t byte
 
 CdcWord FileWords::at(std::int64_t offset) const {
   const auto begin = static_cast<std::uint64_t>(offset);
-  if (descriptor_ >= 0 && offset >= 0 && begin % kPageBytes <= kPageBytes - kWordBytes &&
+  if (input_ != nullptr && offset >= 0 && begin % kPageBytes <= kPageBytes - kWordBytes &&
       begin < size_) {
     // One page holds the whole word; what lies past the end reads as zero.
     return loadWord(page(begin / kPageBytes) + begin % kPageBytes);

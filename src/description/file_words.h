@@ -1,7 +1,8 @@
 // The words of a file as the lister reads them: the word at byte `offset`,
 // least significant byte first; bytes before the file or past its end read
-// as zero. The bytes are either in memory or read from an open file a page
-// at a time, so that describing a large file does not hold it whole.
+// as zero. The bytes are either in memory or read through an input
+// (io/random_access_input.h) a page at a time, so that describing a large
+// file does not hold it whole.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 
 #include "format/cdc_word.h"
 #include "format/walk.h"
+#include "io/random_access_input.h"
 
 namespace qebpl::builder {
 
@@ -19,9 +21,11 @@ class FileWords {
  public:
   explicit FileWords(std::string_view bytes)
       : bytes_(bytes), size_(bytes.size()), endedAt_(bytes.size()) {}
-  // The `size` bytes of the file open on `descriptor`, read with pread as
-  // they are needed. A read that fails or comes up short reads as zeros and
-  // is kept: as `error`, or as `endedAt` for a file that has shrunk.
+  // The first `size` bytes of `input`, read as they are needed. A read that
+  // fails or comes up short reads as zeros and is kept: as `error`, or as
+  // `endedAt` for a file that has shrunk.
+  FileWords(RandomAccessInput& input, std::uint64_t size);
+  // The same of the file open on `descriptor`, read in place.
   FileWords(int descriptor, std::uint64_t size);
   FileWords(const FileWords&) = delete;
   FileWords& operator=(const FileWords&) = delete;
@@ -52,7 +56,8 @@ class FileWords {
 
   std::string_view bytes_;
   std::uint64_t size_;
-  int descriptor_ = -1;
+  std::unique_ptr<RandomAccessInput> ownInput_;  // the input on a descriptor given
+  RandomAccessInput* input_ = nullptr;           // null when the bytes are in memory
   // Pages read from the file, each in the slot of its index modulo
   // kCachedPages.
   std::unique_ptr<unsigned char[]> cache_;

@@ -1,13 +1,10 @@
 #include "io/file_input.h"
 
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-#include "io/temporary_copy.h"
 
 namespace qebpl {
 
@@ -28,50 +25,6 @@ std::FILE* openInput(const char* name) {
 void closeInput(std::FILE* file) {
   if (file != stdin) {
     static_cast<void>(std::fclose(file));  // read only: nothing to lose
-  }
-}
-
-RandomAccessInput::~RandomAccessInput() {
-  if (copy_ != nullptr) {
-    static_cast<void>(std::fclose(copy_));  // unlinked: removed as it closes
-  }
-  closeInput(file_);
-}
-
-int RandomAccessInput::descriptor() const {
-  return fileno(copy_ != nullptr ? copy_ : file_);
-}
-
-bool RandomAccessInput::load(std::uint64_t limit) {
-  struct stat status {};
-  if (file_ != stdin && fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode)) {
-    size_ = static_cast<std::uint64_t>(status.st_size);
-    return size_ <= limit || fail(LoadFailure::tooLong, EFBIG);
-  }
-  int error = 0;
-  copy_ = openTemporaryCopy(error);
-  if (copy_ == nullptr) {
-    return fail(LoadFailure::copy, error);
-  }
-  static char buffer[1 << 16];
-  for (;;) {
-    errno = 0;
-    const std::size_t count = std::fread(buffer, 1, sizeof buffer, file_);
-    const int readError = std::ferror(file_) != 0 ? streamError() : 0;
-    size_ += count;
-    if (size_ > limit) {
-      return fail(LoadFailure::tooLong, EFBIG);
-    }
-    errno = 0;
-    if (std::fwrite(buffer, 1, count, copy_) != count) {
-      return fail(LoadFailure::copy, streamError());
-    }
-    if (readError != 0) {
-      return fail(LoadFailure::read, readError);
-    }
-    if (count < sizeof buffer) {  // the end of the stream
-      return true;
-    }
   }
 }
 

@@ -1,11 +1,27 @@
-// Standard output of a run: one large buffer, written out with fwrite when it
-// fills and at the end. It remembers whether every write succeeded, so that a
-// full disk or a broken pipe is never reported as a complete listing.
+// The output of a run: one large buffer, written out when it fills and at the
+// end, to a stream or to a file that it opens by name. It keeps the first
+// failure, and writes nothing after it, so that a full disk or a broken pipe
+// is never reported as a complete listing or description.
 //
-// On standard output the buffer is the only one: stdout is made unbuffered,
-// so that each flush is a single write of the whole buffer, not a stdio
-// buffer's worth and then the rest. 64 KiB is what a pipe holds by default,
-// so a flush into a pipe whose reader keeps up never waits for the reader.
+// A stream (the lister's standard output, the tests' memory streams) is
+// written with fwrite. On standard output the buffer is the only one: stdout
+// is made unbuffered, so that each flush is a single write of the whole
+// buffer, not a stdio buffer's worth and then the rest. 64 KiB is what a pipe
+// holds by default, so a flush into a pipe whose reader keeps up never waits
+// for the reader.
+//
+// A file opened by name is replaced whole or not at all. "-" is standard
+// output. A regular file, or a name that does not exist yet, is written to a
+// new temporary file in the same directory, which finish() syncs and renames
+// over the name once every write has succeeded; until then the name keeps
+// what it held. A new file gets the mode 0666 less the umask, a replaced one
+// keeps its permission bits. Anything else (a pipe, a FIFO, a terminal, a
+// device) is written straight. These are written with write(2), whose error
+// is kept.
+//
+// While a temporary file exists, SIGHUP, SIGINT, SIGTERM and SIGXFSZ remove
+// it before they end the process (a signal that was ignored stays ignored).
+// One output at a time is written through a temporary file.
 #pragma once
 
 #include <cstddef>
@@ -13,15 +29,26 @@
 
 namespace qebpl {
 
+// True when `outputName` ("-": standard output) names the same regular file,
+// by device and inode, as the one open on `inputDescriptor`.
+bool namesSameFile(const char* outputName, int inputDescriptor);
+
 class Output {
  public:
   static constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
 
-  // `sink` null discards everything (the fuzzer lists into nowhere). When it
-  // is stdout, nothing may have been written to it yet.
+  // Writes to `sink`; null discards everything (the fuzzer lists into
+  // nowhere). When it is stdout, nothing may have been written to it yet.
   explicit Output(std::FILE* sink);
+  // Writes nowhere until open() names a file.
+  Output() : Output(nullptr) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
+  ~Output();  // discards a file opened by name that was not finished
+
+  // Opens the file `name` as described above; false, with error(), when the
+  // file or its temporary file cannot be made.
+  bool open(const char* name);
 
   // Room for `bytes` (at most kBufferBytes) to be filled and then committed.
   char* reserve(std::size_t bytes) {
@@ -32,21 +59,46 @@ class Output {
   }
   void commit(std::size_t bytes) { used_ += bytes; }
 
-  void write(const char* text, std::size_t bytes);
+  // False once a write has failed.
+  bool write(const char* text, std::size_t bytes);
   void puts(const char* text);  // a NUL-terminated text, no newline added
   void put(char byte) {
     *reserve(1) = byte;
     ++used_;
   }
 
-  // Writes out the buffer and flushes the sink; false once any write failed.
+  // Writes out the buffer (and flushes a stream); false once any write
+  // failed.
   bool flush();
-  bool failed() const { return failed_; }
+  // Writes out the rest and puts a file opened by name in place. False, with
+  // error(), when a write, the sync, the closing or the rename failed; the
+  // temporary file is then removed and the name left as it was.
+  bool finish();
+  // Removes the temporary file, if any, and leaves the name as it was.
+  void discard();
+
+  bool failed() const { return error_ != 0; }
+  // The reason of the first failure, 0 while none has failed.
+  int error() const { return error_; }
+  bool isStandardOutput() const { return standard_; }
 
  private:
+  // Opens the temporary file that replaces `target`; `permissions` of the
+  // file replaced, or -1 for a new file.
+  bool openReplacement(const char* target, int permissions);
+  void writeOut();
+  void fail(int error) {
+    if (error_ == 0) {
+      error_ = error;
+    }
+  }
+
   std::FILE* sink_;
+  int descriptor_ = -1;     // a file opened by name, when not negative
+  bool standard_ = false;   // that file is standard output
+  bool replacing_ = false;  // written through a temporary file
   std::size_t used_ = 0;
-  bool failed_ = false;
+  int error_ = 0;
   char buffer_[kBufferBytes];
 };
 

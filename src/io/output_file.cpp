@@ -1,13 +1,18 @@
-#include "io/output_file.h"
-
+// The files that an Output opens by name (io/output.h): standard output, a
+// file replaced whole through a temporary file beside it, or a file written
+// straight; and the check that an output is not the file being read.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "io/output.h"
 
 namespace qebpl {
 
@@ -55,39 +60,53 @@ void restoreHandlers() {
   handlersInstalled = false;
 }
 
-// The directory part of `path` ("." when it has none) and its last part.
-std::string directoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    return ".";
+// The file that the temporary file replaces, for finish() to rename over.
+char replacedPath[sizeof pendingPath];
+
+// Copies `length` bytes of `text` and a NUL into `out` (sizeof pendingPath
+// long); false when they do not fit.
+bool copyPath(char* out, const char* text, std::size_t length) {
+  if (length >= sizeof pendingPath) {
+    return false;
   }
-  return slash == 0 ? "/" : path.substr(0, slash);
+  std::memcpy(out, text, length);
+  out[length] = '\0';
+  return true;
 }
 
-std::string baseOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// The directory part of `path` ("." when it has none) into `out`, and
+// where its last part begins.
+const char* splitPath(const char* path, char* out) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) {
+    static_cast<void>(copyPath(out, ".", 1));
+    return path;
+  }
+  const auto length = static_cast<std::size_t>(slash - path);
+  static_cast<void>(length == 0 ? copyPath(out, "/", 1) : copyPath(out, path, length));
+  return slash + 1;
 }
 
-// The file that writing `name` replaces: the file a symbolic link leads to,
-// so that the link stays; else the name itself.
-std::string replacedFile(const char* name) {
+// The file that writing `name` replaces, into `out` (sizeof pendingPath
+// long): the file a symbolic link leads to, so that the link stays; else the
+// name itself. False when the name is too long.
+bool findReplacedFile(const char* name, char* out) {
   struct stat link {};
   if (lstat(name, &link) == 0 && S_ISLNK(link.st_mode)) {
     char* resolved = realpath(name, nullptr);
     if (resolved != nullptr) {
-      std::string target(resolved);
+      const bool copied = copyPath(out, resolved, std::strlen(resolved));
       std::free(resolved);
-      return target;
+      return copied;
     }
   }
-  return name;
+  return copyPath(out, name, std::strlen(name));
 }
 
 // Syncs the directory that holds a renamed file, so that the rename lasts;
 // a file system that cannot sync a directory still has the file.
-void syncDirectory(const std::string& directory) {
-  const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncDirectory(const char* directory) {
+  const int descriptor = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor >= 0) {
     static_cast<void>(fsync(descriptor));
     static_cast<void>(close(descriptor));
@@ -107,20 +126,23 @@ bool namesSameFile(const char* outputName, int inputDescriptor) {
   return found && output.st_dev == input.st_dev && output.st_ino == input.st_ino;
 }
 
-OutputFile::~OutputFile() {
+Output::~Output() {
   discard();
 }
 
-bool OutputFile::open(const char* name) {
-  buffer_ = std::make_unique<char[]>(kBufferBytes);
+bool Output::open(const char* name) {
   if (std::strcmp(name, "-") == 0) {
     standard_ = true;
     descriptor_ = STDOUT_FILENO;
     return true;
   }
-  const std::string target = replacedFile(name);
+  char target[sizeof pendingPath];
+  if (!findReplacedFile(name, target)) {
+    fail(ENAMETOOLONG);
+    return false;
+  }
   struct stat existing {};
-  if (stat(target.c_str(), &existing) != 0) {
+  if (stat(target, &existing) != 0) {
     if (errno != ENOENT) {
       fail(errno);
       return false;
@@ -129,7 +151,7 @@ bool OutputFile::open(const char* name) {
   }
   if (S_ISREG(existing.st_mode)) {
     // A file that may not be written is not replaced either.
-    if (access(target.c_str(), W_OK) != 0) {
+    if (access(target, W_OK) != 0) {
       fail(errno);
       return false;
     }
@@ -143,18 +165,22 @@ bool OutputFile::open(const char* name) {
   return true;
 }
 
-bool OutputFile::openReplacement(const std::string& target, int permissions) {
+bool Output::openReplacement(const char* target, int permissions) {
   if (pendingExists != 0) {  // one temporary file at a time
     fail(EBUSY);
     return false;
   }
-  const std::string pattern =
-      directoryOf(target) + "/." + baseOf(target).substr(0, 200) + ".XXXXXX";
-  if (pattern.size() >= sizeof pendingPath) {
+  std::memcpy(replacedPath, target, std::strlen(target) + 1);
+  // "DIRECTORY/.NAME.XXXXXX", NAME cut to 200 bytes.
+  char directory[sizeof pendingPath];
+  const char* base = splitPath(replacedPath, directory);
+  const std::size_t baseLength = std::min<std::size_t>(std::strlen(base), 200);
+  const int length = std::snprintf(pendingPath, sizeof pendingPath, "%s/.%.*s.XXXXXX", directory,
+                                   static_cast<int>(baseLength), base);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof pendingPath) {
     fail(ENAMETOOLONG);
     return false;
   }
-  std::memcpy(pendingPath, pattern.c_str(), pattern.size() + 1);
   installHandlers();
   descriptor_ = mkostemp(pendingPath, O_CLOEXEC);
   if (descriptor_ < 0) {
@@ -164,7 +190,6 @@ bool OutputFile::openReplacement(const std::string& target, int permissions) {
   }
   pendingExists = 1;
   replacing_ = true;
-  target_ = target;
   mode_t mode = 0;
   if (permissions < 0) {
     const mode_t mask = umask(0);
@@ -181,40 +206,9 @@ bool OutputFile::openReplacement(const std::string& target, int permissions) {
   return true;
 }
 
-bool OutputFile::put(const char* data, std::size_t count) {
-  while (error_ == 0 && count > 0) {
-    const std::size_t room = kBufferBytes - used_;
-    const std::size_t chunk = count < room ? count : room;
-    std::memcpy(buffer_.get() + used_, data, chunk);
-    used_ += chunk;
-    data += chunk;
-    count -= chunk;
-    if (used_ == kBufferBytes) {
-      writeOut();
-    }
-  }
-  return error_ == 0;
-}
-
-void OutputFile::writeOut() {
-  std::size_t done = 0;
-  while (error_ == 0 && done < used_) {
-    const ssize_t count = write(descriptor_, buffer_.get() + done, used_ - done);
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count <= 0) {
-      fail(count < 0 ? errno : EIO);
-      break;
-    }
-    done += static_cast<std::size_t>(count);
-  }
-  used_ = 0;
-}
-
-bool OutputFile::commit() {
+bool Output::finish() {
   if (descriptor_ < 0) {
-    return error_ == 0;
+    return flush();
   }
   writeOut();
   if (standard_) {
@@ -231,7 +225,7 @@ bool OutputFile::commit() {
   if (!replacing_) {
     return error_ == 0;
   }
-  if (error_ == 0 && std::rename(pendingPath, target_.c_str()) != 0) {
+  if (error_ == 0 && std::rename(pendingPath, replacedPath) != 0) {
     fail(errno);
   }
   if (error_ != 0) {
@@ -241,11 +235,13 @@ bool OutputFile::commit() {
   pendingExists = 0;
   replacing_ = false;
   restoreHandlers();
-  syncDirectory(directoryOf(target_));
+  char directory[sizeof pendingPath];
+  static_cast<void>(splitPath(replacedPath, directory));
+  syncDirectory(directory);
   return true;
 }
 
-void OutputFile::discard() {
+void Output::discard() {
   if (descriptor_ >= 0 && !standard_) {
     static_cast<void>(close(descriptor_));
   }

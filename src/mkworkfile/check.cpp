@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "description/file_words.h"
-#include "description/workfile_image.h"
 #include "format/damage.h"
+#include "format/walk.h"
 #include "io/file_input.h"
-#include "io/output_file.h"
+#include "io/output.h"
+#include "io/random_access_input.h"
 #include "io/temporary_copy.h"
 #include "mkworkfile/mkworkfile_diagnostics.h"
 
@@ -19,25 +19,15 @@ namespace {
 enum class Outcome { sound, damaged, unreadable };
 
 // The lines of one file, kept until the file has been read to its end: a
-// file that fails to be read gets none.
+// file that fails to be read gets none. A stream is kept only as far as the
+// lister would keep it, and the rest of it is counted for its length.
 Outcome checkFile(const char* name, std::string& lines) {
   std::FILE* file = openInput(name);
   if (file == nullptr) {
     diagnostics::fileFailed(name, errno);
     return Outcome::unreadable;
   }
-  RandomAccessInput input(file);
-  if (!input.load(kMaxFileBytes)) {
-    if (input.failure() == LoadFailure::copy) {
-      diagnostics::copyFailed(name, temporaryDirectory(), input.error());
-    } else if (input.failure() == LoadFailure::tooLong) {
-      diagnostics::tooLong(name, kMaxFileBytes);
-    } else {
-      diagnostics::fileFailed(name, input.error());
-    }
-    return Outcome::unreadable;
-  }
-  const FileWords words(input.descriptor(), input.size());
+  RandomAccessInput input(file, kHighestNamedByte);
   Outcome outcome = Outcome::sound;
   auto report = [&](const Damage& damage) {
     char text[kMaxDamageText];
@@ -48,13 +38,17 @@ Outcome checkFile(const char* name, std::string& lines) {
     lines += '\n';
     outcome = Outcome::damaged;
   };
-  findDamage(words, report, [&] { return words.size(); });
-  if (words.error() != 0) {
-    diagnostics::fileFailed(name, words.error());
-    return Outcome::unreadable;
-  }
-  if (words.endedAt() < words.size()) {
-    diagnostics::fileShrank(name, words.endedAt(), words.size());
+  bool counted = true;
+  const int error = findDamage(input, report, [&] {
+    counted = input.countToEnd();
+    return input.size();
+  });
+  if (error != 0 || !counted) {
+    if (input.copyFailed()) {
+      diagnostics::copyFailed(name, temporaryDirectory(), input.error());
+    } else {
+      diagnostics::fileFailed(name, error != 0 ? error : input.error());
+    }
     return Outcome::unreadable;
   }
   if (outcome == Outcome::sound) {
@@ -67,7 +61,7 @@ Outcome checkFile(const char* name, std::string& lines) {
 }  // namespace
 
 int checkFiles(const std::vector<const char*>& files) {
-  OutputFile output;
+  Output output;
   if (!output.open("-")) {
     diagnostics::outputFailed("-", output.error());
     return kMkworkfileFailed;
@@ -80,12 +74,12 @@ int checkFiles(const std::vector<const char*>& files) {
     const Outcome outcome = checkFile(name, lines);
     damaged = damaged || outcome == Outcome::damaged;
     unreadable = unreadable || outcome == Outcome::unreadable;
-    if (!output.put(lines.data(), lines.size())) {
+    if (!output.write(lines.data(), lines.size())) {
       diagnostics::outputFailed("-", output.error());
       return kMkworkfileFailed;
     }
   }
-  if (!output.commit()) {
+  if (!output.finish()) {
     diagnostics::outputFailed("-", output.error());
     return kMkworkfileFailed;
   }

@@ -11,7 +11,8 @@
 #include "description/workfile_describer.h"
 #include "description/workfile_image.h"
 #include "io/file_input.h"
-#include "io/output_file.h"
+#include "io/output.h"
+#include "io/random_access_input.h"
 #include "io/temporary_copy.h"
 #include "mkworkfile/check.h"
 #include "mkworkfile/mkworkfile_diagnostics.h"
@@ -41,8 +42,8 @@ std::FILE* openInputApart(const MkworkfileCommand& command) {
 }
 
 // Puts the output in place; false, with its message, when that fails.
-bool commitOutput(qebpl::OutputFile& output, const char* name) {
-  if (!output.commit()) {
+bool commitOutput(qebpl::Output& output, const char* name) {
+  if (!output.finish()) {
     diagnostics::outputFailed(name, output.error());
     return false;
   }
@@ -85,35 +86,31 @@ int build(const MkworkfileCommand& command) {
     diagnostics::atLine(command.input, mistake.line, mistake.text);
     return kMkworkfileFailed;
   }
-  qebpl::OutputFile output;
+  qebpl::Output output;
   if (!output.open(command.output)) {
     diagnostics::outputFailed(command.output, output.error());
     return kMkworkfileFailed;
   }
   if (!image.forEachPiece(
-          [&](const char* piece, std::size_t count) { return output.put(piece, count); })) {
+          [&](const char* piece, std::size_t count) { return output.write(piece, count); })) {
     diagnostics::outputFailed(command.output, output.error());
     return kMkworkfileFailed;
   }
   return commitOutput(output, command.output) ? kMkworkfileDone : kMkworkfileFailed;
 }
 
-// Loads the file to describe; false, with its message, when that fails.
-bool loadInput(qebpl::RandomAccessInput& input, const char* name) {
-  if (input.load(qebpl::builder::kMaxFileBytes)) {
+// Learns the size of the file to describe, reading a stream to its end into
+// a temporary copy; false, with its message, when that fails.
+bool measureInput(qebpl::RandomAccessInput& input, const char* name) {
+  if (input.readToEnd()) {
     return true;
   }
-  switch (input.failure()) {
-    case qebpl::LoadFailure::tooLong:
-      diagnostics::tooLong(name, qebpl::builder::kMaxFileBytes);
-      break;
-    case qebpl::LoadFailure::copy:
-      diagnostics::copyFailed(name, qebpl::temporaryDirectory(), input.error());
-      break;
-    case qebpl::LoadFailure::read:
-    case qebpl::LoadFailure::none:
-      diagnostics::fileFailed(name, input.error());
-      break;
+  if (input.tooLong()) {
+    diagnostics::tooLong(name, qebpl::builder::kMaxFileBytes);
+  } else if (input.copyFailed()) {
+    diagnostics::copyFailed(name, qebpl::temporaryDirectory(), input.error());
+  } else {
+    diagnostics::fileFailed(name, input.error());
   }
   return false;
 }
@@ -126,18 +123,18 @@ int describe(const MkworkfileCommand& command) {
   if (file == nullptr) {
     return kMkworkfileFailed;
   }
-  qebpl::RandomAccessInput input(file);
-  if (!loadInput(input, command.input)) {
+  qebpl::RandomAccessInput input(file, qebpl::builder::kMaxFileBytes);
+  if (!measureInput(input, command.input)) {
     return kMkworkfileFailed;
   }
-  qebpl::OutputFile output;
+  qebpl::Output output;
   if (!output.open(command.output)) {
     diagnostics::outputFailed(command.output, output.error());
     return kMkworkfileFailed;
   }
-  const qebpl::builder::FileWords words(input.descriptor(), input.size());
+  const qebpl::builder::FileWords words(input, input.size());
   const bool described = qebpl::builder::describeWorkfile(
-      words, [&](std::string_view piece) { return output.put(piece.data(), piece.size()); });
+      words, [&](std::string_view piece) { return output.write(piece.data(), piece.size()); });
   if (words.error() != 0) {
     diagnostics::fileFailed(command.input, words.error());
     return kMkworkfileFailed;
@@ -155,8 +152,8 @@ int describe(const MkworkfileCommand& command) {
 
 // `text` on standard output.
 int printOnStandardOutput(const std::string& text) {
-  qebpl::OutputFile output;
-  if (!output.open("-") || !output.put(text.data(), text.size())) {
+  qebpl::Output output;
+  if (!output.open("-") || !output.write(text.data(), text.size())) {
     diagnostics::outputFailed("-", output.error());
     return kMkworkfileFailed;
   }
