@@ -22,6 +22,7 @@
 
 #include "cli/options.h"
 #include "cli/run.h"
+#include "format/damage.h"
 #include "format/line_text.h"
 #include "format/line_text_avx2.h"
 #include "fuzz_target.h"
@@ -90,6 +91,37 @@ void checkVectorDecoder(const std::uint8_t* workfile, std::size_t bytes) {
         (size != expected || std::memcmp(vector.data(), serial.data(), size) != 0)) {
       fail("fuzz: the vector decoder decoded a text otherwise than the serial loop\n");
     }
+  }
+}
+
+// The check of the same bytes ends, and the lister's lines on standard
+// error are its findings of the opening and of parts outside the file or cut
+// by its end, in the same order.
+void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t bytes,
+                                   const std::string& warnings) {
+  std::string expected;
+  auto report = [&](const qebpl::Damage& damage) {
+    char text[qebpl::kMaxDamageText];
+    qebpl::damageText(damage, text, sizeof text);
+    switch (damage.kind) {
+      case qebpl::DamageKind::notAWorkfile:
+      case qebpl::DamageKind::masterIndexIncomplete:
+        expected += std::string("QEBPLList: ") + kFileName + ": " + text + "\n";
+        break;
+      case qebpl::DamageKind::outside:
+      case qebpl::DamageKind::endsInside:
+        expected += std::string("QEBPLList: warning: ") + kFileName + ": " + text + "\n";
+        break;
+      default:
+        break;
+    }
+  };
+  qebpl::RandomAccessInput input(openBytes(workfile, bytes), qebpl::kHighestNamedByte);
+  if (qebpl::findDamage(input, report, [&] { return bytes; }) != 0) {
+    fail("fuzz: the check of the input failed to read it\n");
+  }
+  if (expected != warnings) {
+    fail("fuzz: the lister's warnings are not the check's findings\n");
   }
 }
 
@@ -167,8 +199,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   qebpl::Output out(nullptr);
+  char* messages = nullptr;
+  std::size_t messagesSize = 0;
+  std::FILE* messageStream = open_memstream(&messages, &messagesSize);
+  if (messageStream == nullptr) {
+    fail("fuzz: cannot open a memory stream\n");
+  }
   const int status = qebpl::listOpenWorkfile(openBytes(workfile, bytes), parsed.fileName,
-                                             parsed.seqtype, out, nullptr);
+                                             parsed.seqtype, out, messageStream);
+  static_cast<void>(std::fclose(messageStream));
+  const std::string warnings(messages, messagesSize);
+  std::free(messages);
+  checkDamageAgreesWithWarnings(workfile, bytes, warnings);
   if (status != expectedStatus(workfile, bytes)) {
     fail(status == qebpl::kExitListed ? "fuzz: a file that is no workfile was listed\n"
                                       : "fuzz: a workfile was refused\n");
