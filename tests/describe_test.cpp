@@ -26,6 +26,7 @@
 #include "description/file_words.h"
 #include "description/workfile_builder.h"
 #include "description/workfile_describer.h"
+#include "format/damage.h"
 #include "format/layout.h"
 
 namespace qebpl::builder {
@@ -234,6 +235,39 @@ TEST(DescribeRoundTrip, NoBytesWithoutStorage) {
   EXPECT_TRUE(buildWorkfile(description, built, error)) << error;
   EXPECT_EQ(built, "");
   EXPECT_EQ(description, describeWorkfile(std::string()));
+}
+
+// The lines "# damage: FINDING" of a description are the check's findings
+// of the file, in order, and no other line begins so.
+TEST(Describe, NamesEveryDamageOfTheCheck) {
+  std::vector<std::string> files = {readFile(SAMPLE_WORKFILE)};
+  for (const auto& entry : std::filesystem::directory_iterator(FUZZ_WORKFILE_DIR)) {
+    if (entry.path().extension() == ".wf") {
+      files.push_back(readFile(entry.path().string()));
+    }
+  }
+  int damaged = 0;
+  for (const std::string& bytes : files) {
+    std::string expected;
+    auto report = [&](const Damage& damage) {
+      char text[kMaxDamageText];
+      damageText(damage, text, sizeof text);
+      expected += std::string("# damage: ") + text + "\n";
+    };
+    const FileWords words(bytes);
+    findDamage(words, report, [&] { return bytes.size(); });
+    std::string described;
+    std::istringstream lines(describeWorkfile(bytes));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("# damage:", 0) == 0) {
+        described += line + "\n";
+      }
+    }
+    EXPECT_EQ(described, expected);
+    damaged += expected.empty() ? 0 : 1;
+  }
+  EXPECT_EQ(describeWorkfile(readFile(SAMPLE_WORKFILE)).find("# damage:"), std::string::npos);
+  EXPECT_GT(damaged, 5);  // the corpus is damaged on purpose
 }
 
 TEST(DescribeRoundTrip, RandomBytes) {

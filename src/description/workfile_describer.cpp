@@ -9,6 +9,7 @@
 #include "description/structure_description.h"
 #include "description/workfile_image.h"
 #include "description/workfile_walk.h"
+#include "format/damage.h"
 
 namespace qebpl::builder {
 
@@ -56,17 +57,30 @@ class Owners {
   std::vector<std::size_t> byBegin_;
 };
 
-std::string preamble(const FileWords& file, const WalkPlan& plan) {
+std::string preamble(const FileWords& file) {
   std::string out = "# A file of " + std::to_string(file.size()) +
                     " bytes, described by mkworkfile -describe: mkworkfile\n"
                     "# builds the same bytes from this description. The structure comes first,\n"
                     "# in the order the lister walks it; raw words, which are written last and\n"
                     "# so override, give every word that the structure does not.\n";
-  const bool listed = plan.magic && file.size() >= static_cast<std::uint64_t>(kOpeningBytes);
+  // The findings of the check, each as a line "# damage: FINDING"; the
+  // lister lists the file unless the opening has one.
+  std::string damage;
+  bool listed = true;
+  auto report = [&](const Damage& found) {
+    char text[kMaxDamageText];
+    damageText(found, text, sizeof text);
+    damage += "# damage: ";
+    damage += text;
+    damage += '\n';
+    listed = listed && found.kind != DamageKind::notAWorkfile &&
+             found.kind != DamageKind::masterIndexIncomplete;
+  };
+  findDamage(file, report, [&] { return file.size(); });
   out += listed ? "# The lister lists it: word 0 holds the magic word and the master index is\n"
                   "# complete.\n"
                 : "# The lister does not list it.\n";
-  return out;
+  return out + damage;
 }
 
 // The structure's image: every section's statements read by the builder, as
@@ -158,7 +172,7 @@ bool describeWorkfile(const FileWords& file, const DescriptionSink& put) {
   if (!built) {
     sections.clear();
   }
-  if (!put(preamble(file, plan))) {
+  if (!put(preamble(file))) {
     return false;
   }
   RawWords raws(file, image, sections, plan);
