@@ -13,8 +13,10 @@
 // word 1023. Last, a file whose length is no whole number of words.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -71,7 +73,9 @@ template <class Report>
 class DamageFinder {
  public:
   explicit DamageFinder(Report& report) : report_(report) {
+    byBegin_.emplace(0, 0);
     visited_.push_back({{Structure::headerPru, 0}, 0, kPruBytes});
+    byBegin_.emplace(kPruBytes, 1);
     visited_.push_back({{Structure::masterIndex, 0}, kPruBytes, kOpeningBytes});
   }
 
@@ -128,19 +132,33 @@ class DamageFinder {
     }
     const std::int64_t begin = visit.offset;
     const std::int64_t end = wordOffset(begin, partWords(visit.structure));
-    for (const Visited& before : visited_) {
-      if (before.begin < end && begin < before.end) {
-        damage.kind = DamageKind::overlaps;
-        damage.other = before.name;
-        report_(damage);
+    // The parts that share its bytes begin less than the longest part before
+    // it; they are reported in the order of their first visits.
+    overlapping_.clear();
+    for (auto at = byBegin_.upper_bound(begin - kLongestPartBytes);
+         at != byBegin_.end() && at->first < end; ++at) {
+      if (begin < visited_[at->second].end) {
+        overlapping_.push_back(at->second);
       }
     }
+    std::sort(overlapping_.begin(), overlapping_.end());
+    for (const std::size_t before : overlapping_) {
+      damage.kind = DamageKind::overlaps;
+      damage.other = visited_[before].name;
+      report_(damage);
+    }
+    byBegin_.emplace(begin, visited_.size());
     visited_.push_back({name, begin, end});
     return true;
   }
 
+  static constexpr std::int64_t kLongestPartBytes =
+      static_cast<std::int64_t>(kBlockWords) * static_cast<std::int64_t>(kWordBytes);
+
   Report& report_;
-  std::vector<Visited> visited_;                 // the parts in the file, in order of first visit
+  std::vector<Visited> visited_;  // the parts in the file, in order of first visit
+  std::multimap<std::int64_t, std::size_t> byBegin_;  // visited_ by its first byte
+  std::vector<std::size_t> overlapping_;
   std::set<std::pair<int, std::int32_t>> seen_;  // every part visited
   bool firstVisitOfBlock_ = false;
   std::int32_t block_ = 0;

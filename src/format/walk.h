@@ -45,8 +45,9 @@ struct PartVisit {
   std::int32_t indexPru = 0;  // the subindex that names a text block; 0 for a subindex
   std::int64_t offset = 0;    // its first byte: negative for PRU 0
   std::size_t bytesRead = 0;  // of its bytes, those the file holds
-  // Its bytes up to the end of the last word that the walk reads of it for
-  // the listing (subindexWordsWalked, blockWordsWalked).
+  // Of a part that the file's end cuts, its bytes up to the end of the last
+  // word that the walk reads of it for the listing (subindexWordsWalked,
+  // blockWordsWalked); of a whole part, bytesRead, without counting.
   std::size_t bytesWalked = 0;
 
   // Not one byte of it lies in the file: PRU 0, or it begins at or past the
@@ -154,6 +155,14 @@ constexpr int blockWordsWalked(const CdcWord* block) {
   }
 }
 
+// PartVisit::bytesWalked of a part of `words` words of which `bytesRead`
+// lie in the file: counted by `wordsWalked` only when the file's end cuts it.
+template <class WordsWalked>
+std::size_t bytesWalked(std::size_t bytesRead, int words, WordsWalked wordsWalked) {
+  const std::size_t whole = static_cast<std::size_t>(words) * kWordBytes;
+  return bytesRead >= whole ? bytesRead : static_cast<std::size_t>(wordsWalked()) * kWordBytes;
+}
+
 // The line records of `block`, from word 2, as the lister lists them.
 template <class Visitor>
 void walkRecords(const CdcWord* block, Visitor& visitor) {
@@ -197,7 +206,8 @@ int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWo
       return subRead.error;
     }
     sub.bytesRead = subRead.bytes;
-    sub.bytesWalked = static_cast<std::size_t>(subindexWordsWalked(subindex)) * kWordBytes;
+    sub.bytesWalked =
+        bytesWalked(subRead.bytes, kSubindexWords, [&] { return subindexWordsWalked(subindex); });
     visitor.visitSubindex(sub, subindex);
     for (int j = kFirstSubindexEntry; j < kSubindexEntries && !visitor.stopped(); ++j) {
       const IndexEntry entry = indexEntry(subindex, j);
@@ -215,7 +225,8 @@ int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWo
         return blockRead.error;
       }
       block.bytesRead = blockRead.bytes;
-      block.bytesWalked = static_cast<std::size_t>(blockWordsWalked(textBlock)) * kWordBytes;
+      block.bytesWalked =
+          bytesWalked(blockRead.bytes, kBlockWords, [&] { return blockWordsWalked(textBlock); });
       visitor.visitTextBlock(block, textBlock);
       walkRecords(textBlock, visitor);
     }

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Times mkworkfile -check against cat of the same files to /dev/null, side by
+# side in one run, and prints a table and whether each target was met:
+#
+#   check_bench.sh BUILD_DIR
+#
+# The files: the benchmark's text and blanks workfiles (made by run_bench.sh,
+# or here when missing) and 2,000 copies of the example in one command.
+# Targets: the check at most 1.5 x cat's time, its peak RSS at most 4 MiB.
+# RUNS (default 9) timed runs of each, after a warm-up.
+set -euo pipefail
+
+build=${1:-build/default}
+runs=${RUNS:-9}
+mkworkfile=$build/mkworkfile
+generator=$build/bench/bench_workfile
+runner=$build/bench/bench_run
+example=$build/examples/sample.wf
+data=$build/bench
+for program in "$mkworkfile" "$generator" "$runner"; do
+  if [ ! -x "$program" ]; then
+    echo "check_bench.sh: $program is missing: build $build first" >&2
+    exit 1
+  fi
+done
+mkdir -p "$data"
+for shape in text blanks; do
+  if [ ! -s "$data/$shape.wf" ]; then
+    echo "making $data/$shape.wf" >&2
+    "$generator" "$shape" 31 94 | "$mkworkfile" - "$data/$shape.wf.part"
+    mv "$data/$shape.wf.part" "$data/$shape.wf"
+  fi
+done
+copies=$data/copies
+rm -rf "$copies"
+mkdir -p "$copies"
+trap 'rm -rf "$copies"' EXIT
+for ((i = 0; i < 2000; i++)); do
+  cp "$example" "$copies/sample$i.wf"
+done
+
+# The peak RSS in KiB of the check of $@.
+peak_rss() {
+  if [ -x /usr/bin/time ]; then
+    /usr/bin/time -v "$mkworkfile" -check "$@" 2>&1 >/dev/null |
+      awk -F': ' '/Maximum resident set size/ { print $2 }'
+  else
+    "$runner" 1 null "$mkworkfile" -check "$@" | awk '{ print $2 }'
+  fi
+}
+
+failed=0
+printf '%-22s %10s %10s %8s %10s  %s\n' files "check ms" "cat ms" ratio "RSS KiB" targets
+measure() {
+  local name=$1
+  shift
+  local check cat rss ratio verdict
+  check=$("$runner" "$runs" null "$mkworkfile" -check "$@" | awk '{ print $1 }')
+  cat=$("$runner" "$runs" null cat "$@" | awk '{ print $1 }')
+  rss=$(peak_rss "$@")
+  ratio=$(awk -v a="$check" -v b="$cat" 'BEGIN { printf "%.2f", a / b }')
+  verdict=met
+  if awk -v r="$ratio" 'BEGIN { exit !(r > 1.5) }' || ((rss > 4096)); then
+    verdict="MISSED (1.5 x cat, 4096 KiB)"
+    failed=1
+  fi
+  printf '%-22s %10.1f %10.1f %8s %10s  %s\n' "$name" "$(awk -v s="$check" 'BEGIN { print s * 1000 }')" \
+    "$(awk -v s="$cat" 'BEGIN { print s * 1000 }')" "$ratio" "$rss" "$verdict"
+}
+measure text.wf "$data/text.wf"
+measure blanks.wf "$data/blanks.wf"
+measure "2000 x sample.wf" "$copies"/*.wf
+if ((failed)); then
+  echo "some target of the check was missed"
+fi
