@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "description/description_parser.h"
+#include "description/description_output.h"
 #include "description/raw_words.h"
 #include "description/structure_description.h"
 #include "description/workfile_image.h"
@@ -69,32 +69,6 @@ std::string preamble(const FileWords& file, const WalkPlan& plan) {
   return out;
 }
 
-// The structure's image: every section's statements read by the builder, as
-// building the description reads them. The statements are made again, not
-// kept, when the description is written.
-WorkfileImage structureImage(const std::vector<Section>& sections, const WalkPlan& plan,
-                             const FileWords& file, bool& built) {
-  WorkfileImage image;
-  DescriptionReader reader(image, nullptr);
-  StructureWriter writer(plan, file);
-  LineMessage error;
-  for (const Section& section : sections) {
-    const std::string statements = writer.statements(section);
-    std::string_view rest = statements;
-    while (!rest.empty()) {
-      const std::size_t length = rest.find('\n') + 1;  // every statement ends its line
-      if (!reader.line(rest.substr(0, length), error)) {
-        built = false;
-        return {};
-      }
-      rest.remove_prefix(length);
-    }
-  }
-  reader.finish();
-  built = true;
-  return image;
-}
-
 // The raw words of a description: where the structure's image differs from
 // the file, the word that the structure does not give.
 class RawWords {
@@ -103,10 +77,11 @@ class RawWords {
            const WalkPlan& plan)
       : file_(file), image_(image), sections_(sections), owners_(sections), plan_(plan) {}
 
-  // The raw statements of the words in [begin, end) whose first owner is
-  // section `owner` (sections.size(): those that no section spans).
-  std::string statements(std::int64_t begin, std::int64_t end, std::size_t owner) {
-    std::string out;
+  // Appends the raw statements of the words in [begin, end) whose first
+  // owner is section `owner` (sections.size(): those that no section spans),
+  // `heading` before the first of them; false once `out` is refused.
+  bool write(std::int64_t begin, std::int64_t end, std::size_t owner, DescriptionOutput& out,
+             std::string_view heading = {}) {
     const auto size = static_cast<std::int64_t>(file_.size());
     for (std::int64_t offset = std::max<std::int64_t>(begin, 0); offset < std::min(end, size);
          offset += kWord) {
@@ -120,10 +95,14 @@ class RawWords {
         continue;
       }
       const Section* section = owner < sections_.size() ? &sections_[owner] : nullptr;
-      out += rawStatement({offset, value, built}, section, shared, plan_, file_.size());
+      out << heading << rawStatement({offset, value, built}, section, shared, plan_, file_.size());
+      heading = {};
       rawEnd_ = std::max(rawEnd_, static_cast<std::uint64_t>(offset) + kWordBytes);
+      if (!out.pass()) {
+        return false;
+      }
     }
-    return out;
+    return true;
   }
 
   // Past the last raw word given so far.
@@ -150,35 +129,27 @@ class RawWords {
 
 bool describeWorkfile(const FileWords& file, const DescriptionSink& put) {
   const WalkPlan plan = walkWorkfile(file);
-  std::vector<Section> sections = structureSections(plan);
-  bool built = false;
-  const WorkfileImage image = structureImage(sections, plan, file, built);
-  // The structure statements are always ones the builder takes; should one
-  // ever be refused, raw words alone still give the file.
-  if (!built) {
-    sections.clear();
-  }
-  if (!put(preamble(file, plan))) {
-    return false;
-  }
+  const std::vector<Section> sections = structureSections(plan);
+  const WorkfileImage image = structureImage(plan, sections, file);
+  DescriptionOutput out(put);
+  out << preamble(file, plan);
   RawWords raws(file, image, sections, plan);
   StructureWriter writer(plan, file);
   for (std::size_t s = 0; s < sections.size(); ++s) {
-    if (!put(writer.statements(sections[s]) +
-             raws.statements(sections[s].begin, sections[s].end, s))) {
+    writer.write(sections[s], out);
+    if (!raws.write(sections[s].begin, sections[s].end, s, out) || !out.pass()) {
       return false;
     }
   }
-  const std::string outside =
-      raws.statements(0, static_cast<std::int64_t>(file.size()), sections.size());
-  if (!outside.empty() &&
-      !put("\n# ---- Words outside every structure the lister reads\n" + outside)) {
+  if (!raws.write(0, static_cast<std::int64_t>(file.size()), sections.size(), out,
+                  "\n# ---- Words outside every structure the lister reads\n")) {
     return false;
   }
   if (std::max(image.naturalEnd(), raws.end()) != file.size()) {
-    return put("\nsize " + std::to_string(file.size()) + "   # the file's length in bytes\n");
+    out << "\nsize " << static_cast<std::int64_t>(file.size())
+        << "   # the file's length in bytes\n";
   }
-  return true;
+  return out.flush();
 }
 
 bool describeWorkfile(std::string_view bytes, const DescriptionSink& put) {

@@ -60,6 +60,56 @@ void appendBlankRun(std::vector<std::uint8_t>& codes, std::size_t run) {
   }
 }
 
+// Compares codes, as encodeText makes them, with the codes of a record's text
+// words, one at a time.
+class CodeMatch {
+ public:
+  explicit CodeMatch(std::span<const CdcWord> words) : words_(words) {}
+
+  // The next code; false once one differs.
+  bool next(std::uint8_t code) {
+    const std::size_t word = at_ / kWordChars;
+    if (word >= words_.size() ||
+        wordChar(words_[word], static_cast<int>(at_ % kWordChars)) != code) {
+      return false;
+    }
+    ++at_;
+    return true;
+  }
+
+  bool blankRun(std::size_t run) {
+    while (run > 0) {
+      const std::size_t count = run < static_cast<std::size_t>(kMaxBlankRun)
+                                    ? run
+                                    : static_cast<std::size_t>(kMaxBlankRun);
+      if (!next(static_cast<std::uint8_t>(kBlankEscape)) ||
+          !next(static_cast<std::uint8_t>(count))) {
+        return false;
+      }
+      run -= count;
+    }
+    return true;
+  }
+
+  // After the last code: the codes fill exactly the words, the last one up
+  // with code 00.
+  bool complete() const {
+    if ((at_ + kWordChars - 1) / kWordChars != words_.size()) {
+      return false;
+    }
+    for (std::size_t i = at_; i % kWordChars != 0; ++i) {
+      if (wordChar(words_[i / kWordChars], static_cast<int>(i % kWordChars)) != 0) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  std::span<const CdcWord> words_;
+  std::size_t at_ = 0;  // the codes matched so far
+};
+
 }  // namespace
 
 bool canEncode(char c) {
@@ -101,6 +151,46 @@ std::vector<std::uint8_t> encodeText(std::string_view ascii) {
     codes.push_back(codeIn(shift, c));
   }
   return codes;
+}
+
+bool encodesTo(std::string_view ascii, std::span<const CdcWord> words) {
+  // The same choices as encodeText, each code compared as it is chosen.
+  CodeMatch match(words);
+  int shift = 0;
+  std::size_t i = 0;
+  while (i < ascii.size()) {
+    const char c = ascii[i];
+    if (!canEncode(c)) {
+      return false;
+    }
+    if (c == ' ') {
+      std::size_t run = 1;
+      while (i + run < ascii.size() && ascii[i + run] == ' ') {
+        ++run;
+      }
+      i += run;
+      const bool ok = run == 1 && codeIn(shift, ' ') != kNoCode ? match.next(codeIn(shift, ' '))
+                                                                : match.blankRun(run);
+      if (!ok) {
+        return false;
+      }
+      continue;
+    }
+    ++i;
+    if (codeIn(shift, c) == kNoCode) {
+      shift = 0;
+      while (codeIn(shift, c) == kNoCode) {
+        ++shift;
+      }
+      if (!match.next(static_cast<std::uint8_t>(kShift0 + shift))) {
+        return false;
+      }
+    }
+    if (!match.next(codeIn(shift, c))) {
+      return false;
+    }
+  }
+  return match.complete();
 }
 
 std::vector<CdcWord> wordsOfCodes(std::span<const std::uint8_t> codes) {

@@ -26,4 +26,10 @@ std::vector<std::uint8_t> encodeText(std::string_view ascii);
 // filled with code 00. No codes give no words.
 std::vector<CdcWord> wordsOfCodes(std::span<const std::uint8_t> codes);
 
+// True when wordsOfCodes(encodeText(ascii)) is exactly `words` (bits 59..0 of
+// each count, bits above ignored), found code by code without making either:
+// it stops at the first code that differs. False where `ascii` holds a
+// character that canEncode refuses.
+bool encodesTo(std::string_view ascii, std::span<const CdcWord> words);
+
 }  // namespace qebpl
