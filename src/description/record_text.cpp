@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "format/line_text.h"
 #include "format/text_encoder.h"
@@ -99,11 +100,11 @@ void appendRecordText(std::string& out, std::span<const CdcWord> words, std::str
   const std::size_t at = out.size();
   out.resize(at + 3 * count);
   char* code = out.data() + at;
-  for (std::size_t i = 0; i < count; ++i, code += 3) {
-    const std::array<char, 3>& text = kCodeTexts[codeAt(i)];
-    code[0] = text[0];
-    code[1] = text[1];
-    code[2] = text[2];
+  std::size_t i = 0;
+  for (const CdcWord word : words) {
+    for (int position = 0; position < kWordChars && i < count; ++position, ++i, code += 3) {
+      std::memcpy(code, kCodeTexts[static_cast<std::size_t>(wordChar(word, position))].data(), 3);
+    }
   }
 }
 

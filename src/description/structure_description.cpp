@@ -151,9 +151,8 @@ std::string StructureWriter::master() const {
   return out;
 }
 
-void StructureWriter::line(const BlockPlan& block, const RecordPlan& record,
-                           DescriptionOutput& out) {
-  const CdcWord header = file_.at(block.offset + kWord * record.word);
+void StructureWriter::line(const RecordPlan& record, DescriptionOutput& out) {
+  const CdcWord header = blockWords_[static_cast<std::size_t>(record.word)];
   out << "line seq=" << seqInt(header);
   if (seqFrac(header) != 0) {
     out << " frac=" << seqFrac(header);
@@ -170,7 +169,7 @@ void StructureWriter::line(const BlockPlan& block, const RecordPlan& record,
   if (record.textWords > 0) {
     words_.clear();
     for (int w = 1; w <= record.textWords; ++w) {
-      words_.push_back(file_.at(block.offset + kWord * (record.word + w)) & kWordBitsMask);
+      words_.push_back(blockWords_[static_cast<std::size_t>(record.word + w)] & kWordBitsMask);
     }
     out << ' ';
     appendRecordText(out.text(), words_, decoded_);
@@ -182,11 +181,12 @@ void StructureWriter::line(const BlockPlan& block, const RecordPlan& record,
 
 void StructureWriter::block(const Section& section, DescriptionOutput& out) {
   const BlockPlan& block = plan_.blocks[section.item];
+  readWords(file_, block.offset, blockWords_.data(), kBlockWords);
   if (!block.named) {
     out << "# No index entry names this block: the lister never reads it.\n";
   }
   out << "block " << block.pru;
-  const std::int32_t limit = blockWordLimit(file_.at(block.offset));
+  const std::int32_t limit = blockWordLimit(blockWords_[kBlockLimitWord]);
   if (limit != block.builderEnd()) {
     out << " limit=" << limit;
   }
@@ -200,7 +200,7 @@ void StructureWriter::block(const Section& section, DescriptionOutput& out) {
     out << "# Word 2 is zero: the block holds no record.\n";
   }
   for (const RecordPlan& record : block.records) {
-    line(block, record, out);
+    line(record, out);
   }
 }
 
@@ -302,12 +302,12 @@ void writeEntry(WorkfileImage& image, std::int64_t at, const IndexEntry& entry) 
 // builder writes last, where no later statement writes over word 0, is
 // written first here, so that a later statement's word stays over it as it
 // would: the same words either way.
-void writeBlock(WorkfileImage& image, const BlockPlan& block, const FileWords& file) {
+void writeBlock(WorkfileImage& image, const BlockPlan& block, const CdcWord* words) {
   const auto base = static_cast<std::uint64_t>(block.offset);
-  image.write(base, static_cast<std::uint32_t>(blockWordLimit(file.at(block.offset))));
+  image.write(base, static_cast<std::uint32_t>(blockWordLimit(words[kBlockLimitWord])));
   std::uint64_t next = kFirstRecordWord;
   for (const RecordPlan& record : block.records) {
-    const CdcWord fileHeader = file.at(block.offset + kWord * record.word);
+    const CdcWord fileHeader = words[record.word];
     auto field = [](std::int32_t value) { return static_cast<std::uint64_t>(value); };
     CdcWord header = withField(0, kLineLengthField, field(lineLength(fileHeader)));
     header = withField(header, kSeqIntField, field(seqInt(fileHeader)));
@@ -319,7 +319,7 @@ void writeBlock(WorkfileImage& image, const BlockPlan& block, const FileWords& f
     // them as they are: bits 59..0 of each.
     for (int w = 1; w <= record.textWords; ++w) {
       image.write(base + kWordBytes * (next + static_cast<std::uint64_t>(w)),
-                  file.at(block.offset + kWord * (record.word + w)) & kWordBitsMask);
+                  words[record.word + w] & kWordBitsMask);
     }
     next += 1 + static_cast<std::uint64_t>(record.textWords);
   }
@@ -330,6 +330,7 @@ void writeBlock(WorkfileImage& image, const BlockPlan& block, const FileWords& f
 WorkfileImage structureImage(const WalkPlan& plan, const std::vector<Section>& sections,
                              const FileWords& file) {
   WorkfileImage image;
+  std::vector<CdcWord> blockWords(kBlockWords);
   for (const Section& section : sections) {
     switch (section.part) {
       case Structure::headerPru:
@@ -350,7 +351,8 @@ WorkfileImage structureImage(const WalkPlan& plan, const std::vector<Section>& s
         break;
       }
       case Structure::textBlock:
-        writeBlock(image, plan.blocks[section.item], file);
+        readWords(file, plan.blocks[section.item].offset, blockWords.data(), kBlockWords);
+        writeBlock(image, plan.blocks[section.item], blockWords.data());
         break;
     }
   }

@@ -44,13 +44,14 @@ class StructureWriter {
   std::string master() const;
   std::string subindex(const Section& section);
   void block(const Section& section, DescriptionOutput& out);
-  void line(const BlockPlan& block, const RecordPlan& record, DescriptionOutput& out);
+  void line(const RecordPlan& record, DescriptionOutput& out);
 
   const WalkPlan& plan_;
   const FileWords& file_;
   std::set<std::int32_t> seenBlocks_;
-  std::vector<CdcWord> words_;  // a record's text words
-  std::string decoded_;         // room for a record's decoded text
+  std::vector<CdcWord> blockWords_ = std::vector<CdcWord>(kBlockWords);  // the block's words
+  std::vector<CdcWord> words_;                                           // a record's text words
+  std::string decoded_;  // room for a record's decoded text
 };
 
 // The words that the statements of `sections` write, as the builder reads

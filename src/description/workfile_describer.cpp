@@ -82,24 +82,34 @@ class RawWords {
   // `heading` before the first of them; false once `out` is refused.
   bool write(std::int64_t begin, std::int64_t end, std::size_t owner, DescriptionOutput& out,
              std::string_view heading = {}) {
-    const auto size = static_cast<std::int64_t>(file_.size());
-    for (std::int64_t offset = std::max<std::int64_t>(begin, 0); offset < std::min(end, size);
-         offset += kWord) {
-      const CdcWord value = file_.at(offset);
-      const CdcWord built = builtWord(offset);
-      if (value == built) {
+    const std::int64_t to = std::min(end, static_cast<std::int64_t>(file_.size()));
+    for (std::int64_t at = std::max<std::int64_t>(begin, 0); at < to; at += kChunkBytes) {
+      // A chunk whose bytes in the file are the image's holds no raw word;
+      // bytes past the file's end are left out of both, as builtWord does.
+      const auto bytes = static_cast<std::size_t>(std::min(kChunkBytes, to - at));
+      file_.readAt(at, chunk_.data(), (bytes + kWordBytes - 1) / kWordBytes * kWordBytes);
+      if (image_.holdsBytes(static_cast<std::uint64_t>(at), chunk_.data(), bytes)) {
         continue;
       }
-      bool shared = false;
-      if (owners_.find(offset, shared) != owner) {
-        continue;
-      }
-      const Section* section = owner < sections_.size() ? &sections_[owner] : nullptr;
-      out << heading << rawStatement({offset, value, built}, section, shared, plan_, file_.size());
-      heading = {};
-      rawEnd_ = std::max(rawEnd_, static_cast<std::uint64_t>(offset) + kWordBytes);
-      if (!out.pass()) {
-        return false;
+      for (std::size_t i = 0; i < bytes; i += kWordBytes) {
+        const std::int64_t offset = at + static_cast<std::int64_t>(i);
+        const CdcWord value = loadWord(chunk_.data() + i);
+        const CdcWord built = builtWord(offset);
+        if (value == built) {
+          continue;
+        }
+        bool shared = false;
+        if (owners_.find(offset, shared) != owner) {
+          continue;
+        }
+        const Section* section = owner < sections_.size() ? &sections_[owner] : nullptr;
+        out << heading
+            << rawStatement({offset, value, built}, section, shared, plan_, file_.size());
+        heading = {};
+        rawEnd_ = std::max(rawEnd_, static_cast<std::uint64_t>(offset) + kWordBytes);
+        if (!out.pass()) {
+          return false;
+        }
       }
     }
     return true;
@@ -117,12 +127,15 @@ class RawWords {
     return left >= kWordBytes ? word : word & ((CdcWord{1} << (8 * left)) - 1);
   }
 
+  static constexpr std::int64_t kChunkBytes = kLongestSection;
+
   const FileWords& file_;
   const WorkfileImage& image_;
   const std::vector<Section>& sections_;
   Owners owners_;
   const WalkPlan& plan_;
   std::uint64_t rawEnd_ = 0;
+  std::vector<unsigned char> chunk_ = std::vector<unsigned char>(kChunkBytes);
 };
 
 }  // namespace

@@ -50,16 +50,6 @@ std::uint8_t codeIn(int shift, char c) {
   return kCodeOf[static_cast<std::size_t>(shift)][static_cast<unsigned char>(c)];
 }
 
-void appendBlankRun(std::vector<std::uint8_t>& codes, std::size_t run) {
-  while (run > 0) {
-    const std::size_t count =
-        run < static_cast<std::size_t>(kMaxBlankRun) ? run : static_cast<std::size_t>(kMaxBlankRun);
-    codes.push_back(static_cast<std::uint8_t>(kBlankEscape));
-    codes.push_back(static_cast<std::uint8_t>(count));
-    run -= count;
-  }
-}
-
 // Compares codes, as encodeText makes them, with the codes of a record's text
 // words, one at a time.
 class CodeMatch {
@@ -112,13 +102,18 @@ class CodeMatch {
 
 }  // namespace
 
-bool canEncode(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x01 && byte <= 0x7F;
-}
-
 std::vector<std::uint8_t> encodeText(std::string_view ascii) {
   std::vector<std::uint8_t> codes;
+  appendEncodedText(ascii, codes);
+  return codes;
+}
+
+void appendEncodedText(std::string_view ascii, std::vector<std::uint8_t>& codes) {
+  // No character takes more than two codes: a shift code and its own, or an
+  // escape and its count for a run of blanks.
+  const std::size_t first = codes.size();
+  codes.resize(first + 2 * ascii.size());
+  std::uint8_t* out = codes.data() + first;
   int shift = 0;
   std::size_t i = 0;
   while (i < ascii.size()) {
@@ -134,9 +129,16 @@ std::vector<std::uint8_t> encodeText(std::string_view ascii) {
       }
       i += run;
       if (run == 1 && codeIn(shift, ' ') != kNoCode) {
-        codes.push_back(codeIn(shift, ' '));
-      } else {
-        appendBlankRun(codes, run);
+        *out++ = codeIn(shift, ' ');
+        continue;
+      }
+      while (run > 0) {
+        const std::size_t count = run < static_cast<std::size_t>(kMaxBlankRun)
+                                      ? run
+                                      : static_cast<std::size_t>(kMaxBlankRun);
+        *out++ = static_cast<std::uint8_t>(kBlankEscape);
+        *out++ = static_cast<std::uint8_t>(count);
+        run -= count;
       }
       continue;
     }
@@ -146,11 +148,11 @@ std::vector<std::uint8_t> encodeText(std::string_view ascii) {
       while (codeIn(shift, c) == kNoCode) {  // every character 01-7F is in some shift
         ++shift;
       }
-      codes.push_back(static_cast<std::uint8_t>(kShift0 + shift));
+      *out++ = static_cast<std::uint8_t>(kShift0 + shift);
     }
-    codes.push_back(codeIn(shift, c));
+    *out++ = codeIn(shift, c);
   }
-  return codes;
+  codes.resize(static_cast<std::size_t>(out - codes.data()));
 }
 
 bool encodesTo(std::string_view ascii, std::span<const CdcWord> words) {
