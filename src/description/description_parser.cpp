@@ -138,6 +138,9 @@ bool Parser::statement(const std::vector<Token>& tokens, std::size_t lineNumber,
   const Token& keyword = tokens[0];
   if (!keyword.quoted) {
     const std::string_view k = keyword.text;
+    if (k == "line") {  // the most frequent statement first
+      return line(tokens, error);
+    }
     if (k == "magic") {
       return magic(tokens, error);
     }
@@ -158,9 +161,6 @@ bool Parser::statement(const std::vector<Token>& tokens, std::size_t lineNumber,
     }
     if (k == "block") {
       return block(tokens, error);
-    }
-    if (k == "line") {
-      return line(tokens, error);
     }
     if (k == "word" || k == "blockword") {
       return rawWord(tokens, k == "blockword", error);
@@ -301,14 +301,14 @@ bool Parser::line(const std::vector<Token>& tokens, std::string& error) {
     std::string_view key;
     const char* what;
     std::int64_t max;
-    std::optional<std::int64_t> value;
   };
-  std::array<Field, 3> fields = {{{"seq", "seq=", fieldMax(kSeqIntField), {}},
-                                  {"frac", "frac=", fieldMax(kSeqFracField), {}},
-                                  {"len", "len=", fieldMax(kLineLengthField), {}}}};
-  Field& seq = fields[0];
-  Field& frac = fields[1];
-  Field& len = fields[2];
+  static constexpr std::array<Field, 3> kFields = {{{"seq", "seq=", fieldMax(kSeqIntField)},
+                                                    {"frac", "frac=", fieldMax(kSeqFracField)},
+                                                    {"len", "len=", fieldMax(kLineLengthField)}}};
+  std::array<std::optional<std::int64_t>, kFields.size()> values;
+  const std::optional<std::int64_t>& seq = values[0];
+  const std::optional<std::int64_t>& frac = values[1];
+  const std::optional<std::int64_t>& len = values[2];
   bool skip57 = false;
   bool skip53 = false;
   std::size_t i = 1;
@@ -322,30 +322,32 @@ bool Parser::line(const std::vector<Token>& tokens, std::string& error) {
       *flag = true;
       continue;
     }
-    Field* field = nullptr;
+    std::size_t field = kFields.size();
     if (splitOption(tokens[i], key, value)) {
-      for (Field& f : fields) {
-        field = f.key == key ? &f : field;
+      for (std::size_t f = 0; f < kFields.size(); ++f) {
+        field = kFields[f].key == key ? f : field;
       }
     }
-    if (field == nullptr) {
+    if (field == kFields.size()) {
       error = "unexpected " + quote(tokens[i]);
       return false;
     }
-    if (field->value) {
+    if (values[field]) {
       error = std::string(key) + "= given twice";
       return false;
     }
     std::int64_t number = 0;
-    const bool read = readNumber(value, field->what, 0, field->max, number, error);
-    field->value = number;
-    if (!read) {
+    if (!readNumber(value, kFields[field].what, 0, kFields[field].max, number, error)) {
       return false;
     }
+    values[field] = number;
   }
   codes_.clear();
   if (i < tokens.size() && tokens[i].quoted) {
-    for (const char c : tokens[i].text) {
+    // The first character that cannot be encoded, looked for only where
+    // there is one.
+    const std::string_view text = tokens[i].text;
+    for (const char c : canEncodeAll(text) ? std::string_view() : text) {
       if (!canEncode(c)) {
         char hex[8];
         static_cast<void>(std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(c)));
@@ -398,10 +400,9 @@ bool Parser::line(const std::vector<Token>& tokens, std::string& error) {
             std::to_string(kLastBlockWord);
     return false;
   }
-  CdcWord header =
-      withField(0, kLineLengthField, static_cast<std::uint64_t>(len.value.value_or(length)));
-  header = withField(header, kSeqIntField, static_cast<std::uint64_t>(seq.value.value_or(0)));
-  header = withField(header, kSeqFracField, static_cast<std::uint64_t>(frac.value.value_or(0)));
+  CdcWord header = withField(0, kLineLengthField, static_cast<std::uint64_t>(len.value_or(length)));
+  header = withField(header, kSeqIntField, static_cast<std::uint64_t>(seq.value_or(0)));
+  header = withField(header, kSeqFracField, static_cast<std::uint64_t>(frac.value_or(0)));
   header = withField(header, kSkip57Field, skip57 ? 1 : 0);
   header = withField(header, kSkip53Field, skip53 ? 1 : 0);
   std::uint64_t offset = static_cast<std::uint64_t>(textBlockOffset(block_)) +

@@ -1,5 +1,6 @@
 #include "description/description_tokens.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qebpl::builder {
@@ -39,11 +40,12 @@ bool readQuoted(std::string_view line, std::size_t& i, std::string& text, std::s
   ++i;
   while (i < line.size() && line[i] != '"') {
     if (line[i] != '\\') {
-      const std::size_t start = i;
-      while (i < line.size() && line[i] != '"' && line[i] != '\\') {
-        ++i;
-      }
-      text.append(line.data() + start, i - start);
+      // The characters up to the next quote or backslash, found by memchr.
+      const std::size_t quote = line.find('"', i);
+      const std::size_t stop = std::min(line.find('\\', i), quote);
+      const std::size_t end = stop == std::string_view::npos ? line.size() : stop;
+      text.append(line.data() + i, end - i);
+      i = end;
       continue;
     }
     if (i + 1 >= line.size()) {

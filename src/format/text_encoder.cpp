@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "format/line_text.h"
 
@@ -49,6 +50,41 @@ static_assert([] {
 std::uint8_t codeIn(int shift, char c) {
   return kCodeOf[static_cast<std::size_t>(shift)][static_cast<unsigned char>(c)];
 }
+// What encodeText writes for a character other than a blank in each shift:
+// its code, after the code of the first shift that has it where the current
+// one does not (`count` 1 or 2 of first and second), and the shift after it;
+// nothing for a character that canEncode refuses.
+struct Step {
+  std::uint8_t first;
+  std::uint8_t second;
+  std::uint8_t count;
+  std::uint8_t shift;
+};
+
+constexpr std::array<std::array<Step, 256>, kShifts> kSteps = [] {
+  std::array<std::array<Step, 256>, kShifts> steps{};
+  for (int s = 0; s < kShifts; ++s) {
+    for (std::size_t c = 0; c < 256; ++c) {
+      Step& step = steps[static_cast<std::size_t>(s)][c];
+      step = {0, 0, 0, static_cast<std::uint8_t>(s)};
+      if (c == 0 || c >= 128) {
+        continue;
+      }
+      const std::uint8_t here = kCodeOf[static_cast<std::size_t>(s)][c];
+      if (here != kNoCode) {
+        step = {here, here, 1, static_cast<std::uint8_t>(s)};
+        continue;
+      }
+      int t = 0;
+      while (kCodeOf[static_cast<std::size_t>(t)][c] == kNoCode) {
+        ++t;
+      }
+      step = {static_cast<std::uint8_t>(kShift0 + t), kCodeOf[static_cast<std::size_t>(t)][c], 2,
+              static_cast<std::uint8_t>(t)};
+    }
+  }
+  return steps;
+}();
 
 // Compares codes, as encodeText makes them, with the codes of a record's text
 // words, one at a time.
@@ -102,6 +138,27 @@ class CodeMatch {
 
 }  // namespace
 
+bool canEncodeAll(std::string_view text) {
+  // Eight characters at a time: a byte above 7F has its top bit set, and
+  // (x - 0x01...) & ~x sets the top bit of the lowest byte that is zero.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, text.data() + i, sizeof x);
+    if (((x | ((x - kOnes) & ~x)) & kTops) != 0) {
+      return false;
+    }
+  }
+  for (; i < text.size(); ++i) {
+    if (!canEncode(text[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::vector<std::uint8_t> encodeText(std::string_view ascii) {
   std::vector<std::uint8_t> codes;
   appendEncodedText(ascii, codes);
@@ -110,7 +167,8 @@ std::vector<std::uint8_t> encodeText(std::string_view ascii) {
 
 void appendEncodedText(std::string_view ascii, std::vector<std::uint8_t>& codes) {
   // No character takes more than two codes: a shift code and its own, or an
-  // escape and its count for a run of blanks.
+  // escape and its count for a run of blanks. Each step writes two and keeps
+  // those it takes.
   const std::size_t first = codes.size();
   codes.resize(first + 2 * ascii.size());
   std::uint8_t* out = codes.data() + first;
@@ -118,10 +176,6 @@ void appendEncodedText(std::string_view ascii, std::vector<std::uint8_t>& codes)
   std::size_t i = 0;
   while (i < ascii.size()) {
     const char c = ascii[i];
-    if (!canEncode(c)) {
-      ++i;
-      continue;
-    }
     if (c == ' ') {
       std::size_t run = 1;
       while (i + run < ascii.size() && ascii[i + run] == ' ') {
@@ -143,14 +197,11 @@ void appendEncodedText(std::string_view ascii, std::vector<std::uint8_t>& codes)
       continue;
     }
     ++i;
-    if (codeIn(shift, c) == kNoCode) {
-      shift = 0;
-      while (codeIn(shift, c) == kNoCode) {  // every character 01-7F is in some shift
-        ++shift;
-      }
-      *out++ = static_cast<std::uint8_t>(kShift0 + shift);
-    }
-    *out++ = codeIn(shift, c);
+    const Step& step = kSteps[static_cast<std::size_t>(shift)][static_cast<unsigned char>(c)];
+    out[0] = step.first;
+    out[1] = step.second;
+    out += step.count;
+    shift = step.shift;
   }
   codes.resize(static_cast<std::size_t>(out - codes.data()));
 }

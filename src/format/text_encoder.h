@@ -18,6 +18,9 @@ inline bool canEncode(char c) {
   return byte >= 0x01 && byte <= 0x7F;
 }
 
+// True when canEncode takes every character of `text`.
+bool canEncodeAll(std::string_view text);
+
 // The codes of `ascii` as a line begins, in shift 0: a run of two or more
 // blanks as blank escapes of at most 63, a single blank as code 55 in shifts
 // 0 and 1 and as an escape of 1 in shift 2; any other character in the
