@@ -1,5 +1,6 @@
 #include "format/text_encoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -47,13 +48,11 @@ static_assert([] {
   return true;
 }());
 
-std::uint8_t codeIn(int shift, char c) {
-  return kCodeOf[static_cast<std::size_t>(shift)][static_cast<unsigned char>(c)];
-}
-// What encodeText writes for a character other than a blank in each shift:
-// its code, after the code of the first shift that has it where the current
-// one does not (`count` 1 or 2 of first and second), and the shift after it;
-// nothing for a character that canEncode refuses.
+// What encodeText writes for a character in each shift, but for a blank that
+// another follows: its code, after the code of the first shift that has it
+// where the current one does not (`count` 1 or 2 of first and second), and
+// the shift after it; for a single blank its code, or an escape of one blank
+// in a shift without it; nothing for a character that canEncode refuses.
 struct Step {
   std::uint8_t first;
   std::uint8_t second;
@@ -68,6 +67,11 @@ constexpr std::array<std::array<Step, 256>, kShifts> kSteps = [] {
       Step& step = steps[static_cast<std::size_t>(s)][c];
       step = {0, 0, 0, static_cast<std::uint8_t>(s)};
       if (c == 0 || c >= 128) {
+        continue;
+      }
+      if (c == ' ' && kCodeOf[static_cast<std::size_t>(s)][c] == kNoCode) {
+        // A single blank where the shift has none: an escape of one blank.
+        step = {static_cast<std::uint8_t>(kBlankEscape), 1, 2, static_cast<std::uint8_t>(s)};
         continue;
       }
       const std::uint8_t here = kCodeOf[static_cast<std::size_t>(s)][c];
@@ -86,21 +90,20 @@ constexpr std::array<std::array<Step, 256>, kShifts> kSteps = [] {
   return steps;
 }();
 
-// Compares codes, as encodeText makes them, with the codes of a record's text
-// words, one at a time.
+// Packs codes, as encodeText makes them, ten to a word and compares each
+// word with the next of a record's text words as soon as it is full.
 class CodeMatch {
  public:
   explicit CodeMatch(std::span<const CdcWord> words) : words_(words) {}
 
-  // The next code; false once one differs.
-  bool next(std::uint8_t code) {
-    const std::size_t word = at_ / kWordChars;
-    if (word >= words_.size() ||
-        wordChar(words_[word], static_cast<int>(at_ % kWordChars)) != code) {
-      return false;
-    }
-    ++at_;
-    return true;
+  // The codes `first` and `second`, or `second` alone where `count` is 1;
+  // false once a word differs. Both are written and `count` kept, so that
+  // the choice takes no branch.
+  bool add(std::uint8_t first, std::uint8_t second, int count) {
+    codes_[held_] = first;
+    codes_[held_ + 1] = second;
+    held_ += count;
+    return held_ < kWordChars || compare();
   }
 
   bool blankRun(std::size_t run) {
@@ -108,8 +111,7 @@ class CodeMatch {
       const std::size_t count = run < static_cast<std::size_t>(kMaxBlankRun)
                                     ? run
                                     : static_cast<std::size_t>(kMaxBlankRun);
-      if (!next(static_cast<std::uint8_t>(kBlankEscape)) ||
-          !next(static_cast<std::uint8_t>(count))) {
+      if (!add(static_cast<std::uint8_t>(kBlankEscape), static_cast<std::uint8_t>(count), 2)) {
         return false;
       }
       run -= count;
@@ -117,23 +119,36 @@ class CodeMatch {
     return true;
   }
 
-  // After the last code: the codes fill exactly the words, the last one up
-  // with code 00.
-  bool complete() const {
-    if ((at_ + kWordChars - 1) / kWordChars != words_.size()) {
-      return false;
-    }
-    for (std::size_t i = at_; i % kWordChars != 0; ++i) {
-      if (wordChar(words_[i / kWordChars], static_cast<int>(i % kWordChars)) != 0) {
+  // After the last code: the last word filled up with code 00, and no word
+  // left over.
+  bool complete() {
+    if (held_ > 0) {
+      std::fill(codes_.begin() + held_, codes_.begin() + kWordChars, std::uint8_t{0});
+      held_ = kWordChars;
+      if (!compare()) {
         return false;
       }
     }
-    return true;
+    return at_ == words_.size();
   }
 
  private:
+  // The first ten codes held against the next word; the one after them, if
+  // any, is kept.
+  bool compare() {
+    CdcWord word = 0;
+    for (int c = 0; c < kWordChars; ++c) {
+      word = word << kCodeBits | codes_[static_cast<std::size_t>(c)];
+    }
+    codes_[0] = codes_[kWordChars];
+    held_ -= kWordChars;
+    return at_ < words_.size() && (words_[at_++] & kWordBitsMask) == word;
+  }
+
   std::span<const CdcWord> words_;
-  std::size_t at_ = 0;  // the codes matched so far
+  std::size_t at_ = 0;                                // the words compared so far
+  std::array<std::uint8_t, kWordChars + 2> codes_{};  // the codes not yet compared
+  int held_ = 0;                                      // how many
 };
 
 }  // namespace
@@ -176,16 +191,12 @@ void appendEncodedText(std::string_view ascii, std::vector<std::uint8_t>& codes)
   std::size_t i = 0;
   while (i < ascii.size()) {
     const char c = ascii[i];
-    if (c == ' ') {
-      std::size_t run = 1;
+    if (c == ' ' && i + 1 < ascii.size() && ascii[i + 1] == ' ') {
+      std::size_t run = 2;
       while (i + run < ascii.size() && ascii[i + run] == ' ') {
         ++run;
       }
       i += run;
-      if (run == 1 && codeIn(shift, ' ') != kNoCode) {
-        *out++ = codeIn(shift, ' ');
-        continue;
-      }
       while (run > 0) {
         const std::size_t count = run < static_cast<std::size_t>(kMaxBlankRun)
                                       ? run
@@ -207,41 +218,32 @@ void appendEncodedText(std::string_view ascii, std::vector<std::uint8_t>& codes)
 }
 
 bool encodesTo(std::string_view ascii, std::span<const CdcWord> words) {
-  // The same choices as encodeText, each code compared as it is chosen.
+  // The same choices as appendEncodedText, each word compared once packed.
+  if (!canEncodeAll(ascii)) {
+    return false;
+  }
   CodeMatch match(words);
   int shift = 0;
   std::size_t i = 0;
   while (i < ascii.size()) {
     const char c = ascii[i];
-    if (!canEncode(c)) {
-      return false;
-    }
-    if (c == ' ') {
-      std::size_t run = 1;
+    if (c == ' ' && i + 1 < ascii.size() && ascii[i + 1] == ' ') {
+      std::size_t run = 2;
       while (i + run < ascii.size() && ascii[i + run] == ' ') {
         ++run;
       }
       i += run;
-      const bool ok = run == 1 && codeIn(shift, ' ') != kNoCode ? match.next(codeIn(shift, ' '))
-                                                                : match.blankRun(run);
-      if (!ok) {
+      if (!match.blankRun(run)) {
         return false;
       }
       continue;
     }
     ++i;
-    if (codeIn(shift, c) == kNoCode) {
-      shift = 0;
-      while (codeIn(shift, c) == kNoCode) {
-        ++shift;
-      }
-      if (!match.next(static_cast<std::uint8_t>(kShift0 + shift))) {
-        return false;
-      }
-    }
-    if (!match.next(codeIn(shift, c))) {
+    const Step& step = kSteps[static_cast<std::size_t>(shift)][static_cast<unsigned char>(c)];
+    if (!match.add(step.first, step.second, step.count)) {
       return false;
     }
+    shift = step.shift;
   }
   return match.complete();
 }
