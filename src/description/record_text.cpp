@@ -22,6 +22,16 @@ constexpr std::array<std::array<char, 3>, 64> kCodeTexts = [] {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// The bytes that a quoted text gives as escapes: backslash, quote, control
+// characters and those from 7F on.
+constexpr std::array<bool, 256> kEscaped = [] {
+  std::array<bool, 256> escaped{};
+  for (std::size_t c = 0; c < escaped.size(); ++c) {
+    escaped[c] = c < 0x20 || c >= 0x7F || c == '\\' || c == '"';
+  }
+  return escaped;
+}();
+
 // The text the lister decodes from `words`, its first `length` bytes of
 // `text`, when encoding it gives the same words again.
 bool exactText(std::span<const CdcWord> words, std::string& text, std::size_t& length) {
@@ -31,7 +41,7 @@ bool exactText(std::span<const CdcWord> words, std::string& text, std::size_t& l
   if (text.size() < room) {
     text.resize(room);
   }
-  length = decodeTextSerial(words.data(), count, text.data());
+  length = decodeText(words.data(), count, text.data());
   return encodesTo(std::string_view(text.data(), length), words);
 }
 
@@ -42,7 +52,7 @@ void appendQuotedText(std::string& out, std::string_view text) {
   std::size_t plain = 0;  // the start of the characters not yet appended
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
+    if (!kEscaped[c]) {
       continue;
     }
     out.append(text.data() + plain, i - plain);

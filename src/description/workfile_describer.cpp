@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "description/description_output.h"
@@ -56,6 +57,30 @@ class Owners {
   std::vector<std::size_t> byBegin_;
 };
 
+// The ranges of [0, size) that no section spans, in order.
+std::vector<std::pair<std::int64_t, std::int64_t>> gaps(const std::vector<Section>& sections,
+                                                        std::int64_t size) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+  spans.reserve(sections.size());
+  for (const Section& section : sections) {
+    spans.emplace_back(section.begin, section.end);
+  }
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::pair<std::int64_t, std::int64_t>> free;
+  std::int64_t at = 0;  // past every span so far
+  for (const auto& [begin, end] : spans) {
+    if (begin > at) {
+      free.emplace_back(at, std::min(begin, size));
+    }
+    at = std::max(at, end);
+    if (at >= size) {
+      return free;
+    }
+  }
+  free.emplace_back(at, size);
+  return free;
+}
+
 std::string preamble(const FileWords& file, const WalkPlan& plan) {
   std::string out = "# A file of " + std::to_string(file.size()) +
                     " bytes, described by mkworkfile -describe: mkworkfile\n"
@@ -79,9 +104,10 @@ class RawWords {
 
   // Appends the raw statements of the words in [begin, end) whose first
   // owner is section `owner` (sections.size(): those that no section spans),
-  // `heading` before the first of them; false once `out` is refused.
+  // `heading` before the first of them (and then made empty); false once
+  // `out` is refused.
   bool write(std::int64_t begin, std::int64_t end, std::size_t owner, DescriptionOutput& out,
-             std::string_view heading = {}) {
+             std::string_view& heading) {
     const std::int64_t to = std::min(end, static_cast<std::int64_t>(file_.size()));
     for (std::int64_t at = std::max<std::int64_t>(begin, 0); at < to; at += kChunkBytes) {
       // A chunk whose bytes in the file are the image's holds no raw word;
@@ -150,13 +176,17 @@ bool describeWorkfile(const FileWords& file, const DescriptionSink& put) {
   StructureWriter writer(plan, file);
   for (std::size_t s = 0; s < sections.size(); ++s) {
     writer.write(sections[s], out);
-    if (!raws.write(sections[s].begin, sections[s].end, s, out) || !out.pass()) {
+    std::string_view noHeading;
+    if (!raws.write(sections[s].begin, sections[s].end, s, out, noHeading) || !out.pass()) {
       return false;
     }
   }
-  if (!raws.write(0, static_cast<std::int64_t>(file.size()), sections.size(), out,
-                  "\n# ---- Words outside every structure the lister reads\n")) {
-    return false;
+  // Only words that no section spans can be outside every structure.
+  std::string_view heading = "\n# ---- Words outside every structure the lister reads\n";
+  for (const auto& [begin, end] : gaps(sections, static_cast<std::int64_t>(file.size()))) {
+    if (!raws.write(begin, end, sections.size(), out, heading)) {
+      return false;
+    }
   }
   if (std::max(image.naturalEnd(), raws.end()) != file.size()) {
     out << "\nsize " << static_cast<std::int64_t>(file.size())

@@ -58,6 +58,7 @@ struct Step {
   std::uint8_t second;
   std::uint8_t count;
   std::uint8_t shift;
+  std::uint16_t codes;  // the `count` codes, the last in the low 6 bits
 };
 
 constexpr std::array<std::array<Step, 256>, kShifts> kSteps = [] {
@@ -65,26 +66,28 @@ constexpr std::array<std::array<Step, 256>, kShifts> kSteps = [] {
   for (int s = 0; s < kShifts; ++s) {
     for (std::size_t c = 0; c < 256; ++c) {
       Step& step = steps[static_cast<std::size_t>(s)][c];
-      step = {0, 0, 0, static_cast<std::uint8_t>(s)};
+      step = {0, 0, 0, static_cast<std::uint8_t>(s), 0};
       if (c == 0 || c >= 128) {
         continue;
       }
       if (c == ' ' && kCodeOf[static_cast<std::size_t>(s)][c] == kNoCode) {
         // A single blank where the shift has none: an escape of one blank.
-        step = {static_cast<std::uint8_t>(kBlankEscape), 1, 2, static_cast<std::uint8_t>(s)};
+        step = {static_cast<std::uint8_t>(kBlankEscape), 1, 2, static_cast<std::uint8_t>(s),
+                static_cast<std::uint16_t>(kBlankEscape << kCodeBits | 1)};
         continue;
       }
       const std::uint8_t here = kCodeOf[static_cast<std::size_t>(s)][c];
       if (here != kNoCode) {
-        step = {here, here, 1, static_cast<std::uint8_t>(s)};
+        step = {here, here, 1, static_cast<std::uint8_t>(s), here};
         continue;
       }
       int t = 0;
       while (kCodeOf[static_cast<std::size_t>(t)][c] == kNoCode) {
         ++t;
       }
-      step = {static_cast<std::uint8_t>(kShift0 + t), kCodeOf[static_cast<std::size_t>(t)][c], 2,
-              static_cast<std::uint8_t>(t)};
+      const std::uint8_t there = kCodeOf[static_cast<std::size_t>(t)][c];
+      step = {static_cast<std::uint8_t>(kShift0 + t), there, 2, static_cast<std::uint8_t>(t),
+              static_cast<std::uint16_t>((kShift0 + t) << kCodeBits | there)};
     }
   }
   return steps;
@@ -96,14 +99,20 @@ class CodeMatch {
  public:
   explicit CodeMatch(std::span<const CdcWord> words) : words_(words) {}
 
-  // The codes `first` and `second`, or `second` alone where `count` is 1;
-  // false once a word differs. Both are written and `count` kept, so that
-  // the choice takes no branch.
-  bool add(std::uint8_t first, std::uint8_t second, int count) {
-    codes_[held_] = first;
-    codes_[held_ + 1] = second;
-    held_ += count;
-    return held_ < kWordChars || compare();
+  // `count` (1 or 2) codes, the low 6 bits of `codes` the last; false once
+  // a word differs.
+  bool add(std::uint32_t codes, int count) {
+    if (held_ + count < kWordChars) {
+      word_ = word_ << (kCodeBits * count) | codes;
+      held_ += count;
+      return true;
+    }
+    // The word is full: with the first code where two fill it past its end.
+    const int over = held_ + count - kWordChars;
+    const CdcWord word = word_ << (kCodeBits * (count - over)) | codes >> (kCodeBits * over);
+    word_ = codes & ((std::uint32_t{1} << (kCodeBits * over)) - 1);
+    held_ = over;
+    return at_ < words_.size() && (words_[at_++] & kWordBitsMask) == word;
   }
 
   bool blankRun(std::size_t run) {
@@ -111,7 +120,7 @@ class CodeMatch {
       const std::size_t count = run < static_cast<std::size_t>(kMaxBlankRun)
                                     ? run
                                     : static_cast<std::size_t>(kMaxBlankRun);
-      if (!add(static_cast<std::uint8_t>(kBlankEscape), static_cast<std::uint8_t>(count), 2)) {
+      if (!add(static_cast<std::uint32_t>(kBlankEscape << kCodeBits | count), 2)) {
         return false;
       }
       run -= count;
@@ -123,9 +132,8 @@ class CodeMatch {
   // left over.
   bool complete() {
     if (held_ > 0) {
-      std::fill(codes_.begin() + held_, codes_.begin() + kWordChars, std::uint8_t{0});
-      held_ = kWordChars;
-      if (!compare()) {
+      const CdcWord word = word_ << (kCodeBits * (kWordChars - held_));
+      if (at_ >= words_.size() || (words_[at_++] & kWordBitsMask) != word) {
         return false;
       }
     }
@@ -133,22 +141,10 @@ class CodeMatch {
   }
 
  private:
-  // The first ten codes held against the next word; the one after them, if
-  // any, is kept.
-  bool compare() {
-    CdcWord word = 0;
-    for (int c = 0; c < kWordChars; ++c) {
-      word = word << kCodeBits | codes_[static_cast<std::size_t>(c)];
-    }
-    codes_[0] = codes_[kWordChars];
-    held_ -= kWordChars;
-    return at_ < words_.size() && (words_[at_++] & kWordBitsMask) == word;
-  }
-
   std::span<const CdcWord> words_;
-  std::size_t at_ = 0;                                // the words compared so far
-  std::array<std::uint8_t, kWordChars + 2> codes_{};  // the codes not yet compared
-  int held_ = 0;                                      // how many
+  std::size_t at_ = 0;  // the words compared so far
+  CdcWord word_ = 0;    // the codes of the word being packed, the last lowest
+  int held_ = 0;        // how many
 };
 
 }  // namespace
@@ -240,7 +236,7 @@ bool encodesTo(std::string_view ascii, std::span<const CdcWord> words) {
     }
     ++i;
     const Step& step = kSteps[static_cast<std::size_t>(shift)][static_cast<unsigned char>(c)];
-    if (!match.add(step.first, step.second, step.count)) {
+    if (!match.add(step.codes, step.count)) {
       return false;
     }
     shift = step.shift;
