@@ -169,7 +169,8 @@ void StructureWriter::line(const RecordPlan& record, DescriptionOutput& out) {
   if (record.textWords > 0) {
     words_.clear();
     for (int w = 1; w <= record.textWords; ++w) {
-      words_.push_back(blockWords_[static_cast<std::size_t>(record.word + w)] & kWordBitsMask);
+      const auto at = static_cast<std::size_t>(record.word) + static_cast<std::size_t>(w);
+      words_.push_back(blockWords_[at] & kWordBitsMask);
     }
     out << ' ';
     appendRecordText(out.text(), words_, decoded_);

@@ -131,9 +131,8 @@ class CodeMatch {
   // After the last code: the last word filled up with code 00, and no word
   // left over.
   bool complete() {
-    if (held_ > 0) {
-      const CdcWord word = word_ << (kCodeBits * (kWordChars - held_));
-      if (at_ >= words_.size() || (words_[at_++] & kWordBitsMask) != word) {
+    while (held_ > 0) {
+      if (!add(0, 1)) {
         return false;
       }
     }
