@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -88,9 +89,7 @@ class Parser {
   // A structure word. It writes over the word limit of a block, should it
   // fall there, as it would over any word written before it.
   void write(std::uint64_t offset, CdcWord value) {
-    const auto word = static_cast<std::size_t>(offset / kWordBytes);
-    if (word < pendingWords_.size() && pendingWords_[word]) {
-      pendingWords_[word] = false;
+    if (mayBePending_[static_cast<std::size_t>(offset / kWordBytes) % mayBePending_.size()]) {
       pendingLimits_.erase(offset);
     }
     image_.write(offset, value);
@@ -110,10 +109,11 @@ class Parser {
   std::int32_t block_ = 0;         // the current block's PRU, 0 before any
   BlockState* current_ = nullptr;  // its state in blocks_
   // Word 0 of each block, where its limit is written at the end unless a
-  // later statement writes over it: offset and the block's PRU, and a flag
-  // for each word that says whether one is there.
+  // later statement writes over it: offset and the block's PRU. A word
+  // whose flag (its index modulo the flags) is clear holds none, so that
+  // most writes look nothing up.
   std::unordered_map<std::uint64_t, std::int32_t> pendingLimits_;
-  std::vector<bool> pendingWords_;
+  std::bitset<std::size_t{1} << 16> mayBePending_;
   // A line's codes and its text words, kept from one line to the next.
   std::vector<std::uint8_t> codes_;
   std::vector<CdcWord> text_;
@@ -279,11 +279,7 @@ bool Parser::block(const std::vector<Token>& tokens, std::string& error) {
     const auto limitOffset = static_cast<std::uint64_t>(textBlockOffset(block_));
     write(limitOffset, 0);
     pendingLimits_[limitOffset] = block_;
-    const auto word = static_cast<std::size_t>(limitOffset / kWordBytes);
-    if (word >= pendingWords_.size()) {
-      pendingWords_.resize(word + 1);
-    }
-    pendingWords_[word] = true;
+    mayBePending_.set(static_cast<std::size_t>(limitOffset / kWordBytes) % mayBePending_.size());
   }
   if (limit) {
     state->second.limit = limit;
