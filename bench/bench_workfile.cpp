@@ -1,6 +1,6 @@
 // Writes the description of a benchmark workfile for mkworkfile:
 //
-//   bench_workfile text|blanks MASTERS ENTRIES
+//   bench_workfile text|blanks|codes MASTERS ENTRIES
 //
 // MASTERS master index entries (at most 31), each to a subindex of ENTRIES
 // entries (at most 94), each entry to a text block of its own, every block
@@ -13,8 +13,10 @@
 //
 // "text" lines are 20 to 70 characters of words in mixed case, digits and
 // punctuation; "blanks" lines are indented text with long blank runs, a few
-// hundred to a couple of thousand characters. Both come from a fixed seed, so
-// the same arguments always describe the same workfile.
+// hundred to a couple of thousand characters; "codes" records are 3 to 10
+// text words of random codes, given as `codes` statements, which the text
+// encoder would not make from any text. All come from a fixed seed, so the
+// same arguments always describe the same workfile.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +36,7 @@ constexpr int kRecordWords = qebpl::kBlockWords - qebpl::kFirstRecordWord;
 constexpr std::int32_t kBlockBytes =
     qebpl::kBlockWords * static_cast<std::int32_t>(qebpl::kWordBytes);
 
-enum class Shape { text, blanks };
+enum class Shape { text, blanks, codes };
 
 // A fixed-seed generator (xorshift64), so that descriptions never change.
 class Random {
@@ -138,11 +140,58 @@ std::string fitLine(std::string line, int textWords) {
   return line;
 }
 
+// The text as a quoted text of the description: \" and \\ for " and \.
+std::string quoted(const std::string& text) {
+  std::string q = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      q += '\\';
+    }
+    q += c;
+  }
+  return q + "\"";
+}
+
 struct Record {
   int seq;
   int frac;
-  std::string text;
+  std::string text;  // the quoted text, or "codes C C ..."
 };
+
+// Now and then a line inserted between two others: .5, .25, .125 or .001.
+int randomFraction(Random& random) {
+  static constexpr int kFractions[] = {500000, 250000, 125000, 1000};
+  return random.below(8) == 0 ? kFractions[random.below(4)] : 0;
+}
+
+// "codes C C ...": ten random codes to each of `textWords` words.
+std::string randomCodes(Random& random, int textWords) {
+  std::string codes = "codes";
+  for (int n = textWords * qebpl::kWordChars; n > 0; --n) {
+    const std::uint32_t code = random.below(64);
+    codes += ' ';
+    codes += static_cast<char>('0' + code / 8);
+    codes += static_cast<char>('0' + code % 8);
+  }
+  return codes;
+}
+
+// The records of one block of random codes, filling words 2 to 1023 exactly.
+std::vector<Record> codesRecords(Random& random, int& seq) {
+  std::vector<Record> records;
+  int room = kRecordWords;
+  while (room > 0) {
+    int textWords = random.between(3, 10);
+    if (room - 1 - textWords < 4) {  // the last record takes what is left
+      textWords = room - 1;
+    }
+    ++seq;
+    const int frac = randomFraction(random);
+    room -= 1 + textWords;
+    records.push_back({seq, frac, randomCodes(random, textWords)});
+  }
+  return records;
+}
 
 // The lines of one block, filling words 2 to 1023 exactly; `seq` counts on.
 std::vector<Record> blockRecords(Shape shape, Random& random, int& seq) {
@@ -163,30 +212,16 @@ std::vector<Record> blockRecords(Shape shape, Random& random, int& seq) {
       text = fitLine(text, room - 1);
     }
     ++seq;
-    // Now and then a line inserted between two others: .5, .25, .125 or .001.
-    static constexpr int kFractions[] = {500000, 250000, 125000, 1000};
-    const int frac = random.below(8) == 0 ? kFractions[random.below(4)] : 0;
+    const int frac = randomFraction(random);
     room -= 1 + textWordsOf(text);
-    records.push_back({seq, frac, std::move(text)});
+    records.push_back({seq, frac, quoted(text)});
   }
   return records;
 }
 
-// The text as a quoted text of the description: \" and \\ for " and \.
-std::string quoted(const std::string& text) {
-  std::string q = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      q += '\\';
-    }
-    q += c;
-  }
-  return q + "\"";
-}
-
 void usage() {
   static_cast<void>(std::fprintf(stderr,
-                                 "usage: bench_workfile text|blanks MASTERS ENTRIES\n"
+                                 "usage: bench_workfile text|blanks|codes MASTERS ENTRIES\n"
                                  "  MASTERS 1-%d master entries, ENTRIES 1-%d blocks for each\n",
                                  kMaxMasters, kMaxEntries));
   std::exit(2);
@@ -195,10 +230,17 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || (std::strcmp(argv[1], "text") != 0 && std::strcmp(argv[1], "blanks") != 0)) {
+  if (argc != 4) {
     usage();
   }
-  const Shape shape = std::strcmp(argv[1], "text") == 0 ? Shape::text : Shape::blanks;
+  Shape shape = Shape::text;
+  if (std::strcmp(argv[1], "blanks") == 0) {
+    shape = Shape::blanks;
+  } else if (std::strcmp(argv[1], "codes") == 0) {
+    shape = Shape::codes;
+  } else if (std::strcmp(argv[1], "text") != 0) {
+    usage();
+  }
   const int masters = std::atoi(argv[2]);
   const int entries = std::atoi(argv[3]);
   if (masters < 1 || masters > kMaxMasters || entries < 1 || entries > kMaxEntries) {
@@ -228,7 +270,8 @@ int main(int argc, char** argv) {
     subindexes += "subindex " + std::to_string(subindexPru) + "\n";
     for (int j = 1; j <= entries; ++j) {
       const int blockPru = nextBlock();
-      const std::vector<Record> records = blockRecords(shape, random, seq);
+      const std::vector<Record> records =
+          shape == Shape::codes ? codesRecords(random, seq) : blockRecords(shape, random, seq);
       subindexes += "entry " + std::to_string(j) + " pru=" + std::to_string(blockPru) +
                     " key=" + std::to_string(seq) + " nlines=" + std::to_string(records.size()) +
                     "\n";
@@ -241,7 +284,7 @@ int main(int argc, char** argv) {
         // Appended piece by piece: g++ 12 at -O3 reports a false -Wrestrict for
         // " " + std::string, which inserts at the front of a temporary.
         blocks += ' ';
-        blocks += quoted(r.text);
+        blocks += r.text;
         blocks += '\n';
       }
     }

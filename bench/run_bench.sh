@@ -9,6 +9,8 @@
 #   text    31 master entries x 94 subindex entries, every block full of lines
 #           of 20 to 70 characters in mixed case, digits and punctuation;
 #   blanks  the same shape, lines of indented text with long blank runs;
+#   codes   the same shape, records of 3 to 10 words of random codes, which
+#           the describer gives as `codes` statements;
 #   small   the text lines in 31 x 4 blocks, about 1 MB, for the memory check.
 #
 # For each workfile and each of -s normal, -s full and -d 3 the listing is
@@ -23,18 +25,20 @@
 # runner's getrusage where that is missing).
 #
 # Then mkworkfile -describe describes each workfile of DESCRIBE (default the
-# two of the largest shape, text and blanks), mkworkfile builds the
+# three of the largest shape, text, codes and blanks), mkworkfile builds the
 # description back, and cmp compares the result with the workfile: the wall
 # time and peak RSS of each step (one run after a warm-up, by the runner),
 # against a target of seconds, not minutes (at most 60 s a step), and of peak
-# RSS at most 1.25 x the workfile's size + 4 MiB. DESCRIBE= leaves this out.
+# RSS at most 1.25 x the workfile's size + 4 MiB; on text and codes each step
+# at most 10 x the lister's -s normal time on the same file, measured above in
+# the same run. DESCRIBE= leaves this out.
 set -euo pipefail
 
 build=${1:-build/default}
 runs=${RUNS:-15}
 bigRuns=${BIG_RUNS:-6}  # for the blanks workfile, whose listing is ~600 MB
 rounds=${ROUNDS:-3}
-describeNames=${DESCRIBE-text blanks}
+describeNames=${DESCRIBE-text codes blanks}
 
 tool=$build/QEBPLList
 mkworkfile=$build/mkworkfile
@@ -59,6 +63,7 @@ make_workfile() {
 }
 make_workfile text text 31 94
 make_workfile blanks blanks 31 94
+make_workfile codes codes 31 94
 make_workfile small text 31 4
 
 # median SECONDS...: the median of the times given.
@@ -89,7 +94,7 @@ printf '%-8s %8s  %-6s %10s %9s %8s %8s %8s %9s\n' \
   workfile "file MB" style "listing MB" "tool ms" "cat ms" tool/cat "MB/s" "RSS KiB"
 
 results=()
-for name in text blanks small; do
+for name in text blanks codes small; do
   file=$data/$name.wf
   n=$runs
   [ "$name" = blanks ] && n=$bigRuns
@@ -163,7 +168,7 @@ echo
     stepRss[$2 " " $4] = $6; same[$2 " " $4] = $8
     next
   }
-  { ratio[$1 " " $3] = $7; rss[$1 " " $3] = $9 }
+  { ratio[$1 " " $3] = $7; rss[$1 " " $3] = $9; toolMs[$1 " " $3] = $5 }
   function check(what, value, limit) {
     printf "%-40s %8.2f  (at most %s)  %s\n", what, value, limit, value <= limit + 0 ? "met" : "NOT met"
   }
@@ -180,6 +185,9 @@ echo
     for (i = 1; i <= nsteps; i++) {
       k = steps[i]
       check(k ", seconds", seconds[k], "60")
+      split(k, part, " ")
+      if ((part[1] == "text" || part[1] == "codes") && toolMs[part[1] " normal"] > 0)
+        check(k " / lister -s normal", seconds[k] * 1000 / toolMs[part[1] " normal"], "10")
       check(k ", peak RSS MiB", stepRss[k] / 1024, sprintf("%.1f", (1.25 * fileBytes[k] / 1024 + 4096) / 1024))
       if (same[k] != "-")
         printf "%-40s %8s  %s\n", k ", same bytes as the workfile", same[k], same[k] == "yes" ? "met" : "NOT met"

@@ -1,5 +1,8 @@
 #include "description/description_parser.h"
 
+#include <algorithm>
+#include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +23,8 @@ constexpr std::size_t kMaxWordDigits = 22;  // 64 bits in octal
 constexpr std::size_t kMaxCodeDigits = 2;
 
 std::string quote(const Token& token) {
-  return token.quoted ? "\"" + token.text + "\"" : "'" + token.text + "'";
+  const std::string text(token.text);
+  return token.quoted ? "\"" + text + "\"" : "'" + text + "'";
 }
 
 // Reads the number of `token` into `value`, within min to max.
@@ -31,17 +35,21 @@ bool readNumber(const Token& token, const char* what, std::int64_t min, std::int
     return false;
   }
   if (value < min || value > max) {
-    error = std::string(what) + " " + token.text + " out of range " + std::to_string(min) + "-" +
-            std::to_string(max);
+    error = std::string(what) + " " + std::string(token.text) + " out of range " +
+            std::to_string(min) + "-" + std::to_string(max);
     return false;
   }
   return true;
 }
 
+bool isOctalDigit(char c) {
+  return c >= '0' && c <= '7';
+}
+
 // Splits "key=value"; false when the token has no "=".
-bool splitOption(const Token& token, std::string& key, Token& value) {
+bool splitOption(const Token& token, std::string_view& key, Token& value) {
   const std::size_t equals = token.text.find('=');
-  if (token.quoted || equals == std::string::npos) {
+  if (token.quoted || equals == std::string_view::npos) {
     return false;
   }
   key = token.text.substr(0, equals);
@@ -81,7 +89,7 @@ class Parser {
   // A structure word. It writes over the word limit of a block, should it
   // fall there, as it would over any word written before it.
   void write(std::uint64_t offset, CdcWord value) {
-    if (!pendingLimits_.empty()) {
+    if (mayBePending_[static_cast<std::size_t>(offset / kWordBytes) % mayBePending_.size()]) {
       pendingLimits_.erase(offset);
     }
     image_.write(offset, value);
@@ -98,15 +106,22 @@ class Parser {
   std::map<std::int32_t, IndexState> subindexes_;
   std::optional<std::int32_t> subindex_;
   std::map<std::int32_t, BlockState> blocks_;
-  std::int32_t block_ = 0;  // the current block's PRU, 0 before any
+  std::int32_t block_ = 0;         // the current block's PRU, 0 before any
+  BlockState* current_ = nullptr;  // its state in blocks_
   // Word 0 of each block, where its limit is written at the end unless a
-  // later statement writes over it: offset and the block's PRU.
+  // later statement writes over it: offset and the block's PRU. A word
+  // whose flag (its index modulo the flags) is clear holds none, so that
+  // most writes look nothing up.
   std::unordered_map<std::uint64_t, std::int32_t> pendingLimits_;
+  std::bitset<std::size_t{1} << 16> mayBePending_;
+  // A line's codes and its text words, kept from one line to the next.
+  std::vector<std::uint8_t> codes_;
+  std::vector<CdcWord> text_;
 };
 
 bool expectCount(const std::vector<Token>& tokens, std::size_t count, std::string& error) {
   if (tokens.size() < count) {
-    error = tokens[0].text + " needs " + std::to_string(count - 1) + " argument" +
+    error = std::string(tokens[0].text) + " needs " + std::to_string(count - 1) + " argument" +
             (count == 2 ? "" : "s");
     return false;
   }
@@ -122,7 +137,10 @@ bool Parser::statement(const std::vector<Token>& tokens, std::size_t lineNumber,
   line_ = lineNumber;
   const Token& keyword = tokens[0];
   if (!keyword.quoted) {
-    const std::string& k = keyword.text;
+    const std::string_view k = keyword.text;
+    if (k == "line") {  // the most frequent statement first
+      return line(tokens, error);
+    }
     if (k == "magic") {
       return magic(tokens, error);
     }
@@ -143,9 +161,6 @@ bool Parser::statement(const std::vector<Token>& tokens, std::size_t lineNumber,
     }
     if (k == "block") {
       return block(tokens, error);
-    }
-    if (k == "line") {
-      return line(tokens, error);
     }
     if (k == "word" || k == "blockword") {
       return rawWord(tokens, k == "blockword", error);
@@ -171,7 +186,7 @@ bool Parser::magic(const std::vector<Token>& tokens, std::string& error) {
 bool Parser::indexEntry(const std::vector<Token>& tokens, const char* label,
                         std::uint64_t indexOffset, int entries, std::string& error) {
   if (tokens.size() < 2) {
-    error = tokens[0].text + " needs an entry number";
+    error = std::string(tokens[0].text) + " needs an entry number";
     return false;
   }
   std::int64_t entry = 0;
@@ -182,9 +197,11 @@ bool Parser::indexEntry(const std::vector<Token>& tokens, const char* label,
       {"pru", -1}, {"key", -1}, {"format", 0}, {"nlines", 0}};
   std::map<std::string, bool> given;
   for (std::size_t i = 2; i < tokens.size(); ++i) {
-    std::string key;
+    std::string_view keyText;
     Token value;
-    if (!splitOption(tokens[i], key, value) || fields.count(key) == 0) {
+    const bool option = splitOption(tokens[i], keyText, value);
+    const std::string key(keyText);
+    if (!option || fields.count(key) == 0) {
       error = "unexpected " + quote(tokens[i]);
       return false;
     }
@@ -200,7 +217,7 @@ bool Parser::indexEntry(const std::vector<Token>& tokens, const char* label,
   }
   for (const char* required : {"pru", "key"}) {
     if (!given[required]) {
-      error = tokens[0].text + " needs " + required + "=";
+      error = std::string(tokens[0].text) + " needs " + required + "=";
       return false;
     }
   }
@@ -243,7 +260,7 @@ bool Parser::block(const std::vector<Token>& tokens, std::string& error) {
   }
   std::optional<std::int64_t> limit;
   if (tokens.size() == 3) {
-    std::string key;
+    std::string_view key;
     Token value;
     if (!splitOption(tokens[2], key, value) || key != "limit") {
       error = "unexpected " + quote(tokens[2]);
@@ -257,10 +274,12 @@ bool Parser::block(const std::vector<Token>& tokens, std::string& error) {
   }
   block_ = static_cast<std::int32_t>(pru);
   auto [state, isNew] = blocks_.try_emplace(block_);
+  current_ = &state->second;
   if (isNew) {
     const auto limitOffset = static_cast<std::uint64_t>(textBlockOffset(block_));
     write(limitOffset, 0);
     pendingLimits_[limitOffset] = block_;
+    mayBePending_.set(static_cast<std::size_t>(limitOffset / kWordBytes) % mayBePending_.size());
   }
   if (limit) {
     state->second.limit = limit;
@@ -274,15 +293,23 @@ bool Parser::line(const std::vector<Token>& tokens, std::string& error) {
     error = "line before any block";
     return false;
   }
-  std::map<std::string, std::int64_t> fields;
-  const std::map<std::string, std::int64_t> maxima = {{"seq", fieldMax(kSeqIntField)},
-                                                      {"frac", fieldMax(kSeqFracField)},
-                                                      {"len", fieldMax(kLineLengthField)}};
+  struct Field {
+    std::string_view key;
+    const char* what;
+    std::int64_t max;
+  };
+  static constexpr std::array<Field, 3> kFields = {{{"seq", "seq=", fieldMax(kSeqIntField)},
+                                                    {"frac", "frac=", fieldMax(kSeqFracField)},
+                                                    {"len", "len=", fieldMax(kLineLengthField)}}};
+  std::array<std::optional<std::int64_t>, kFields.size()> values;
+  const std::optional<std::int64_t>& seq = values[0];
+  const std::optional<std::int64_t>& frac = values[1];
+  const std::optional<std::int64_t>& len = values[2];
   bool skip57 = false;
   bool skip53 = false;
   std::size_t i = 1;
   for (; i < tokens.size() && !tokens[i].quoted && tokens[i].text != "codes"; ++i) {
-    std::string key;
+    std::string_view key;
     Token value;
     bool* flag = tokens[i].text == "skip57"   ? &skip57
                  : tokens[i].text == "skip53" ? &skip53
@@ -291,21 +318,32 @@ bool Parser::line(const std::vector<Token>& tokens, std::string& error) {
       *flag = true;
       continue;
     }
-    if (!splitOption(tokens[i], key, value) || maxima.count(key) == 0) {
+    std::size_t field = kFields.size();
+    if (splitOption(tokens[i], key, value)) {
+      for (std::size_t f = 0; f < kFields.size(); ++f) {
+        field = kFields[f].key == key ? f : field;
+      }
+    }
+    if (field == kFields.size()) {
       error = "unexpected " + quote(tokens[i]);
       return false;
     }
-    if (fields.count(key) != 0) {
-      error = key + "= given twice";
+    if (values[field]) {
+      error = std::string(key) + "= given twice";
       return false;
     }
-    if (!readNumber(value, (key + "=").c_str(), 0, maxima.at(key), fields[key], error)) {
+    std::int64_t number = 0;
+    if (!readNumber(value, kFields[field].what, 0, kFields[field].max, number, error)) {
       return false;
     }
+    values[field] = number;
   }
-  std::vector<std::uint8_t> codes;
+  codes_.clear();
   if (i < tokens.size() && tokens[i].quoted) {
-    for (const char c : tokens[i].text) {
+    // The first character that cannot be encoded, looked for only where
+    // there is one.
+    const std::string_view text = tokens[i].text;
+    for (const char c : canEncodeAll(text) ? std::string_view() : text) {
       if (!canEncode(c)) {
         char hex[8];
         static_cast<void>(std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(c)));
@@ -314,45 +352,59 @@ bool Parser::line(const std::vector<Token>& tokens, std::string& error) {
         return false;
       }
     }
-    codes = encodeText(tokens[i].text);
+    appendEncodedText(tokens[i].text, codes_);
     if (++i < tokens.size()) {
       error = "unexpected " + quote(tokens[i]);
       return false;
     }
   } else if (i < tokens.size()) {  // codes C C ...
     for (++i; i < tokens.size(); ++i) {
+      const std::string_view digits = tokens[i].text;
+      if (digits.size() == 2 && !tokens[i].quoted && isOctalDigit(digits[0]) &&
+          isOctalDigit(digits[1])) {  // as the describer writes every code
+        codes_.push_back(static_cast<std::uint8_t>((digits[0] - '0') * 8 + (digits[1] - '0')));
+        continue;
+      }
       std::uint64_t code = 0;
       if (tokens[i].quoted || !parseOctal(tokens[i].text, kMaxCodeDigits, code)) {
         error = "bad code " + quote(tokens[i]) + ": octal 00-77 expected";
         return false;
       }
-      codes.push_back(static_cast<std::uint8_t>(code));
+      codes_.push_back(static_cast<std::uint8_t>(code));
     }
   }
-  const std::vector<CdcWord> text = wordsOfCodes(codes);
-  if (static_cast<std::int64_t>(text.size()) > kMaxTextWords) {
-    error = "text needs " + std::to_string(text.size()) + " words, a record holds at most " +
+  // The codes ten to a word, as wordsOfCodes packs them.
+  text_.resize((codes_.size() + kWordChars - 1) / kWordChars);
+  for (std::size_t w = 0; w < text_.size(); ++w) {
+    const std::size_t first = w * kWordChars;
+    const std::size_t count = std::min<std::size_t>(kWordChars, codes_.size() - first);
+    CdcWord word = 0;
+    for (std::size_t c = 0; c < count; ++c) {
+      word = withChar(word, static_cast<int>(c), codes_[first + c]);
+    }
+    text_[w] = word;
+  }
+  if (static_cast<std::int64_t>(text_.size()) > kMaxTextWords) {
+    error = "text needs " + std::to_string(text_.size()) + " words, a record holds at most " +
             std::to_string(kMaxTextWords);
     return false;
   }
-  BlockState& state = blocks_[block_];
-  const int length = 1 + static_cast<int>(text.size());
+  BlockState& state = *current_;
+  const int length = 1 + static_cast<int>(text_.size());
   if (state.nextWord + length > kBlockWords) {
     error = "records of block " + std::to_string(block_) + " run past word " +
             std::to_string(kLastBlockWord);
     return false;
   }
-  CdcWord header =
-      withField(0, kLineLengthField,
-                static_cast<std::uint64_t>(fields.count("len") != 0 ? fields["len"] : length));
-  header = withField(header, kSeqIntField, static_cast<std::uint64_t>(fields["seq"]));
-  header = withField(header, kSeqFracField, static_cast<std::uint64_t>(fields["frac"]));
+  CdcWord header = withField(0, kLineLengthField, static_cast<std::uint64_t>(len.value_or(length)));
+  header = withField(header, kSeqIntField, static_cast<std::uint64_t>(seq.value_or(0)));
+  header = withField(header, kSeqFracField, static_cast<std::uint64_t>(frac.value_or(0)));
   header = withField(header, kSkip57Field, skip57 ? 1 : 0);
   header = withField(header, kSkip53Field, skip53 ? 1 : 0);
   std::uint64_t offset = static_cast<std::uint64_t>(textBlockOffset(block_)) +
                          kWordBytes * static_cast<std::uint64_t>(state.nextWord);
   write(offset, header);
-  for (const CdcWord word : text) {
+  for (const CdcWord word : text_) {
     offset += kWordBytes;
     write(offset, word);
   }
@@ -438,6 +490,7 @@ struct DescriptionReader::State {
   std::vector<LineMessage> ignored;
   Parser parser;
   std::vector<Token> tokens;
+  std::string texts;  // the quoted texts of the tokens
   std::size_t lineNumber = 0;
 };
 
@@ -455,7 +508,7 @@ bool DescriptionReader::line(std::string_view text, LineMessage& error) {
     text.remove_suffix(1);
   }
   std::string what;
-  if (!splitLine(text, state_->tokens, what) ||
+  if (!splitLine(text, state_->tokens, state_->texts, what) ||
       (!state_->tokens.empty() &&
        !state_->parser.statement(state_->tokens, state_->lineNumber, what))) {
     error = {state_->lineNumber, what};

@@ -1,6 +1,7 @@
 #include "description/description_tokens.h"
 
-#include <utility>
+#include <algorithm>
+#include <array>
 
 namespace qebpl::builder {
 
@@ -11,6 +12,14 @@ constexpr std::uint64_t kMaxMagnitude = std::uint64_t{1} << 62;
 bool isBlank(char c) {
   return c == ' ' || c == '\t';
 }
+
+// The characters that end a token that is not a quoted text: a blank, the
+// start of a comment or of a quoted text.
+constexpr std::array<bool, 256> kEndsToken = [] {
+  std::array<bool, 256> ends{};
+  ends[' '] = ends['\t'] = ends['#'] = ends['"'] = true;
+  return ends;
+}();
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') {
@@ -31,7 +40,12 @@ bool readQuoted(std::string_view line, std::size_t& i, std::string& text, std::s
   ++i;
   while (i < line.size() && line[i] != '"') {
     if (line[i] != '\\') {
-      text += line[i++];
+      // The characters up to the next quote or backslash, found by memchr.
+      const std::size_t quote = line.find('"', i);
+      const std::size_t stop = std::min(line.find('\\', i), quote);
+      const std::size_t end = stop == std::string_view::npos ? line.size() : stop;
+      text.append(line.data() + i, end - i);
+      i = end;
       continue;
     }
     if (i + 1 >= line.size()) {
@@ -84,8 +98,15 @@ bool readQuoted(std::string_view line, std::size_t& i, std::string& text, std::s
 
 }  // namespace
 
-bool splitLine(std::string_view line, std::vector<Token>& tokens, std::string& error) {
+bool splitLine(std::string_view line, std::vector<Token>& tokens, std::string& texts,
+               std::string& error) {
   tokens.clear();
+  texts.clear();
+  // A text with its escapes undone is never longer than the line, so `texts`
+  // never moves while the tokens point into it.
+  texts.reserve(line.size());
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
   std::size_t i = 0;
   while (i < line.size()) {
     const char c = line[i];
@@ -94,17 +115,19 @@ bool splitLine(std::string_view line, std::vector<Token>& tokens, std::string& e
     } else if (c == '#') {
       break;
     } else if (c == '"') {
-      Token token{"", true};
-      if (!readQuoted(line, i, token.text, error)) {
+      const std::size_t start = texts.size();
+      if (!readQuoted(line, i, texts, error)) {
         return false;
       }
-      tokens.push_back(std::move(token));
+      tokens.push_back({std::string_view(texts).substr(start), true});
     } else {
-      const std::size_t start = i;
-      while (i < line.size() && !isBlank(line[i]) && line[i] != '#' && line[i] != '"') {
-        ++i;
+      const char* const start = begin + i;
+      const char* stop = start + 1;
+      while (stop != end && !kEndsToken[static_cast<unsigned char>(*stop)]) {
+        ++stop;
       }
-      tokens.push_back({std::string(line.substr(start, i - start)), false});
+      tokens.push_back({std::string_view(start, static_cast<std::size_t>(stop - start)), false});
+      i = static_cast<std::size_t>(stop - begin);
     }
   }
   return true;

@@ -10,15 +10,20 @@
 
 namespace qebpl::builder {
 
+// A token's text lies in the line it was read from or, for a quoted text with
+// its escapes undone, in the `texts` that splitLine was given: either must
+// outlive the token.
 struct Token {
-  std::string text;     // a quoted text without its quotes, escapes undone
-  bool quoted = false;  // written as "..."
+  std::string_view text;  // a quoted text without its quotes, escapes undone
+  bool quoted = false;    // written as "..."
 };
 
 // Splits `line` into tokens at blanks and tabs; `#` outside a quoted text
 // starts a comment. In a quoted text \\ \" \t \r \n and \xHH stand for one
-// byte each. False, with `error`, for a bad escape or an unclosed text.
-bool splitLine(std::string_view line, std::vector<Token>& tokens, std::string& error);
+// byte each; the texts with their escapes undone are kept in `texts`. False,
+// with `error`, for a bad escape or an unclosed text.
+bool splitLine(std::string_view line, std::vector<Token>& tokens, std::string& texts,
+               std::string& error);
 
 // A number: decimal, or octal after "0o", with a leading "-" where
 // `allowNegative`. False when it is none or its magnitude is 2^62 or more.

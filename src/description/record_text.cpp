@@ -1,6 +1,8 @@
 #include "description/record_text.h"
 
-#include <cstdio>
+#include <array>
+#include <cstddef>
+#include <cstring>
 
 #include "format/line_text.h"
 #include "format/text_encoder.h"
@@ -9,78 +11,117 @@ namespace qebpl::builder {
 
 namespace {
 
-// The text the lister decodes from `words`, when encoding it gives the same
-// words again.
-bool exactText(const std::vector<CdcWord>& words, std::string& text) {
+// " CC" for each code 00 to 77.
+constexpr std::array<std::array<char, 3>, 64> kCodeTexts = [] {
+  std::array<std::array<char, 3>, 64> texts{};
+  for (std::size_t code = 0; code < texts.size(); ++code) {
+    texts[code] = {' ', static_cast<char>('0' + code / 8), static_cast<char>('0' + code % 8)};
+  }
+  return texts;
+}();
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The bytes that a quoted text gives as escapes: backslash, quote, control
+// characters and those from 7F on.
+constexpr std::array<bool, 256> kEscaped = [] {
+  std::array<bool, 256> escaped{};
+  for (std::size_t c = 0; c < escaped.size(); ++c) {
+    escaped[c] = c < 0x20 || c >= 0x7F || c == '\\' || c == '"';
+  }
+  return escaped;
+}();
+
+// The text the lister decodes from `words`, its first `length` bytes of
+// `text`, when encoding it gives the same words again.
+bool exactText(std::span<const CdcWord> words, std::string& text, std::size_t& length) {
   const int count = static_cast<int>(words.size());
   // Room for the most that ten codes give per word, and a run past the end.
-  text.assign(words.size() * kMaxWordTextChars + kMaxBlankRun + 1, '\0');
-  text.resize(decodeTextSerial(words.data(), count, text.data()));
-  for (const char c : text) {
-    if (!canEncode(c)) {
-      return false;
-    }
+  const std::size_t room = words.size() * kMaxWordTextChars + kMaxBlankRun + 1;
+  if (text.size() < room) {
+    text.resize(room);
   }
-  return wordsOfCodes(encodeText(text)) == words;
+  length = decodeText(words.data(), count, text.data());
+  return encodesTo(std::string_view(text.data(), length), words);
 }
 
 }  // namespace
 
-std::string quotedText(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
+void appendQuotedText(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t plain = 0;  // the start of the characters not yet appended
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!kEscaped[c]) {
+      continue;
+    }
+    out.append(text.data() + plain, i - plain);
+    plain = i + 1;
+    out += '\\';
     switch (c) {
       case '\\':
-        out += "\\\\";
-        break;
       case '"':
-        out += "\\\"";
+        out += static_cast<char>(c);
         break;
       case '\t':
-        out += "\\t";
+        out += 't';
         break;
       case '\r':
-        out += "\\r";
+        out += 'r';
         break;
       case '\n':
-        out += "\\n";
+        out += 'n';
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
-          char hex[8];
-          static_cast<void>(
-              std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c)));
-          out += hex;
-        } else {
-          out += c;
-        }
+        out += 'x';
+        out += kHexDigits[c >> 4];
+        out += kHexDigits[c & 0xF];
     }
   }
-  return out + "\"";
+  out.append(text.data() + plain, text.size() - plain);
+  out += '"';
 }
 
-std::string recordText(const std::vector<CdcWord>& words) {
+std::string quotedText(std::string_view text) {
+  std::string out;
+  appendQuotedText(out, text);
+  return out;
+}
+
+void appendRecordText(std::string& out, std::span<const CdcWord> words, std::string& decoded) {
   if (words.empty()) {
-    return "";
+    return;
   }
-  std::string text;
-  if (exactText(words, text)) {
-    return quotedText(text);
+  std::size_t length = 0;
+  if (exactText(words, decoded, length)) {
+    appendQuotedText(out, std::string_view(decoded.data(), length));
+    return;
   }
   std::size_t count = words.size() * kWordChars;
   const std::size_t lastWordStart = count - kWordChars;
   auto codeAt = [&](std::size_t i) {
-    return wordChar(words[i / kWordChars], static_cast<int>(i % kWordChars));
+    return static_cast<std::size_t>(
+        wordChar(words[i / kWordChars], static_cast<int>(i % kWordChars)));
   };
   while (count > lastWordStart + 1 && codeAt(count - 1) == 0) {
     --count;
   }
-  std::string out = "codes";
-  for (std::size_t i = 0; i < count; ++i) {
-    char code[4];
-    static_cast<void>(std::snprintf(code, sizeof code, " %02o", static_cast<unsigned>(codeAt(i))));
-    out += code;
+  out += "codes";
+  const std::size_t at = out.size();
+  out.resize(at + 3 * count);
+  char* code = out.data() + at;
+  std::size_t i = 0;
+  for (const CdcWord word : words) {
+    for (int position = 0; position < kWordChars && i < count; ++position, ++i, code += 3) {
+      std::memcpy(code, kCodeTexts[static_cast<std::size_t>(wordChar(word, position))].data(), 3);
+    }
   }
+}
+
+std::string recordText(const std::vector<CdcWord>& words) {
+  std::string out;
+  std::string decoded;
+  appendRecordText(out, words, decoded);
   return out;
 }
 

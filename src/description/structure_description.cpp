@@ -58,43 +58,21 @@ std::string blockComment(const PartVisit& visit, bool seen) {
   return where + (seen ? ", listed again" : "");
 }
 
-std::string lineStatement(const BlockPlan& block, const RecordPlan& record, const FileWords& file) {
-  const CdcWord header = file.at(block.offset + kWord * record.word);
-  std::string statement = "line seq=" + number(seqInt(header));
-  if (seqFrac(header) != 0) {
-    statement += " frac=" + number(seqFrac(header));
-  }
-  if (skipFlag57(header) != 0) {
-    statement += " skip57";
-  }
-  if (skipFlag53(header) != 0) {
-    statement += " skip53";
-  }
-  if (lineLength(header) != 1 + record.textWords) {
-    statement += " len=" + number(lineLength(header));
-  }
-  std::vector<CdcWord> words;
-  for (int w = 1; w <= record.textWords; ++w) {
-    words.push_back(file.at(block.offset + kWord * (record.word + w)) & kWordBitsMask);
-  }
-  if (!words.empty()) {
-    statement += " " + recordText(words);
-  }
-  return statement;
-}
-
-std::string recordComment(const RecordPlan& record) {
+// "; lineLength ..." where a record's length says more than its words do.
+void recordComment(const RecordPlan& record, DescriptionOutput& out) {
   const int last = record.word + record.textWords;
-  std::string comment = last == record.word ? "word " + number(record.word)
-                                            : "words " + number(record.word) + "-" + number(last);
+  if (last == record.word) {
+    out << "word " << static_cast<int>(record.word);
+  } else {
+    out << "words " << static_cast<int>(record.word) << '-' << last;
+  }
   const int length = record.length;
   if (length == 0) {
-    comment += "; lineLength 0 ends the block";
+    out << "; lineLength 0 ends the block";
   } else if (length > 1 + record.textWords) {
-    comment += "; lineLength " + number(length) + " runs past word " + number(kLastBlockWord) +
-               ", the lister reads zeros there";
+    out << "; lineLength " << length << " runs past word " << kLastBlockWord
+        << ", the lister reads zeros there";
   }
-  return comment;
 }
 
 std::string partName(const Section& section, const WalkPlan& plan) {
@@ -157,7 +135,7 @@ std::string StructureWriter::header() const {
 std::string StructureWriter::master() const {
   const std::int64_t index = pruOffset(kMasterIndexPru);
   std::string out =
-      "\n# ---- PRU 2, the master index: entries 0 to 31 of two words, each naming a\n"
+      "# ---- PRU 2, the master index: entries 0 to 31 of two words, each naming a\n"
       "# subindex of three PRUs; the first entry with key=0 ends the list.\n";
   std::set<std::int32_t> seen;
   for (int k = 0; k < plan_.masterEntries(); ++k) {
@@ -173,38 +151,64 @@ std::string StructureWriter::master() const {
   return out;
 }
 
-std::string StructureWriter::block(const Section& section) const {
-  const BlockPlan& block = plan_.blocks[section.item];
-  std::string out = "\n";
-  std::string statement = "block " + number(block.pru);
-  const std::int32_t limit = blockWordLimit(file_.at(block.offset));
-  if (limit != block.builderEnd()) {
-    statement += " limit=" + number(limit);
+void StructureWriter::line(const RecordPlan& record, DescriptionOutput& out) {
+  const CdcWord header = blockWords_[static_cast<std::size_t>(record.word)];
+  out << "line seq=" << seqInt(header);
+  if (seqFrac(header) != 0) {
+    out << " frac=" << seqFrac(header);
   }
-  std::string comment =
-      "text block " + number(block.pru) + ", " + byteRange(section.begin, section.end);
+  if (skipFlag57(header) != 0) {
+    out << " skip57";
+  }
+  if (skipFlag53(header) != 0) {
+    out << " skip53";
+  }
+  if (lineLength(header) != 1 + record.textWords) {
+    out << " len=" << lineLength(header);
+  }
+  if (record.textWords > 0) {
+    words_.clear();
+    for (int w = 1; w <= record.textWords; ++w) {
+      const auto at = static_cast<std::size_t>(record.word) + static_cast<std::size_t>(w);
+      words_.push_back(blockWords_[at] & kWordBitsMask);
+    }
+    out << ' ';
+    appendRecordText(out.text(), words_, decoded_);
+  }
+  out << "   # ";
+  recordComment(record, out);
+  out << '\n';
+}
+
+void StructureWriter::block(const Section& section, DescriptionOutput& out) {
+  const BlockPlan& block = plan_.blocks[section.item];
+  readWords(file_, block.offset, blockWords_.data(), kBlockWords);
+  if (!block.named) {
+    out << "# No index entry names this block: the lister never reads it.\n";
+  }
+  out << "block " << block.pru;
+  const std::int32_t limit = blockWordLimit(blockWords_[kBlockLimitWord]);
+  if (limit != block.builderEnd()) {
+    out << " limit=" << limit;
+  }
+  out << "   # text block " << block.pru << ", " << byteRange(section.begin, section.end);
   const std::int64_t before = pruOffset(block.pru) - block.offset;
   if (before != 0) {
-    comment += " (" + number(before) + " bytes before PRU " + number(block.pru) + ")";
+    out << " (" << before << " bytes before PRU " << block.pru << ')';
   }
-  comment += ": word 0 the word limit, records from word 2";
-  if (!block.named) {
-    out += "# No index entry names this block: the lister never reads it.\n";
-  }
-  addLine(out, statement, comment);
+  out << ": word 0 the word limit, records from word 2\n";
   if (block.records.empty()) {
-    out += "# Word 2 is zero: the block holds no record.\n";
+    out << "# Word 2 is zero: the block holds no record.\n";
   }
   for (const RecordPlan& record : block.records) {
-    addLine(out, lineStatement(block, record, file_), recordComment(record));
+    line(record, out);
   }
-  return out;
 }
 
 std::string StructureWriter::subindex(const Section& section) {
   const SubindexPlan& sub = plan_.subindexes[section.item];
   const std::string bytes = byteRange(section.begin, section.end);
-  std::string out = "\n";
+  std::string out;
   if (sub.entries() == 0) {
     out += "# The subindex at PRU " + number(sub.pru) + ", " + bytes +
            ", names no block: entry 1 has key 0.\n";
@@ -223,29 +227,30 @@ std::string StructureWriter::subindex(const Section& section) {
   return out;
 }
 
-std::string StructureWriter::statements(const Section& section) {
-  std::string out;
-  switch (section.part) {
-    case Structure::headerPru:
-      out = header();
-      break;
-    case Structure::masterIndex:
-      out = master();
-      break;
-    case Structure::subindex:
-      out = subindex(section);
-      break;
-    case Structure::textBlock:
-      out = block(section);
-      break;
+// Every section but the header PRU begins with an empty line; the note on
+// overlaps follows it.
+void StructureWriter::write(const Section& section, DescriptionOutput& out) {
+  if (section.part != Structure::headerPru) {
+    out << '\n';
   }
   if (!section.overlaps.empty()) {
-    const std::size_t at = out.find_first_not_of('\n');
-    out.insert(
-        at == std::string::npos ? out.size() : at,
-        section.overlaps + "# Where their statements differ, raw words give the file's bytes.\n");
+    out << section.overlaps
+        << "# Where their statements differ, raw words give the file's bytes.\n";
   }
-  return out;
+  switch (section.part) {
+    case Structure::headerPru:
+      out << header();
+      break;
+    case Structure::masterIndex:
+      out << master();
+      break;
+    case Structure::subindex:
+      out << subindex(section);
+      break;
+    case Structure::textBlock:
+      block(section, out);
+      break;
+  }
 }
 
 std::string byteRange(std::int64_t begin, std::int64_t end) {
@@ -277,6 +282,82 @@ std::vector<Section> structureSections(const WalkPlan& plan) {
   }
   noteOverlaps(plan, sections);
   return sections;
+}
+
+namespace {
+
+// The two words of an index entry statement: the fields it gives, and zeros
+// in every other bit.
+void writeEntry(WorkfileImage& image, std::int64_t at, const IndexEntry& entry) {
+  auto field = [](std::int32_t value) { return static_cast<std::uint64_t>(value); };
+  const CdcWord a = withField(withField(0, kFormatField, field(entry.format())), kNlinesField,
+                              field(entry.nlines()));
+  const CdcWord b =
+      withField(withField(0, kPruField, field(entry.pru())), kLineKeyField, field(entry.lineKey()));
+  image.write(static_cast<std::uint64_t>(at), a);
+  image.write(static_cast<std::uint64_t>(at) + kWordBytes, b);
+}
+
+// A block's statement and its line statements: the word limit, then each
+// record where the builder places it, after the one before. The limit the
+// builder writes last, where no later statement writes over word 0, is
+// written first here, so that a later statement's word stays over it as it
+// would: the same words either way.
+void writeBlock(WorkfileImage& image, const BlockPlan& block, const CdcWord* words) {
+  const auto base = static_cast<std::uint64_t>(block.offset);
+  image.write(base, static_cast<std::uint32_t>(blockWordLimit(words[kBlockLimitWord])));
+  std::uint64_t next = kFirstRecordWord;
+  for (const RecordPlan& record : block.records) {
+    const CdcWord fileHeader = words[record.word];
+    auto field = [](std::int32_t value) { return static_cast<std::uint64_t>(value); };
+    CdcWord header = withField(0, kLineLengthField, field(lineLength(fileHeader)));
+    header = withField(header, kSeqIntField, field(seqInt(fileHeader)));
+    header = withField(header, kSeqFracField, field(seqFrac(fileHeader)));
+    header = withField(header, kSkip57Field, field(skipFlag57(fileHeader)));
+    header = withField(header, kSkip53Field, field(skipFlag53(fileHeader)));
+    image.write(base + kWordBytes * next, header);
+    // A quoted text encodes to exactly the file's text words, and codes give
+    // them as they are: bits 59..0 of each.
+    for (int w = 1; w <= record.textWords; ++w) {
+      image.write(base + kWordBytes * (next + static_cast<std::uint64_t>(w)),
+                  words[record.word + w] & kWordBitsMask);
+    }
+    next += 1 + static_cast<std::uint64_t>(record.textWords);
+  }
+}
+
+}  // namespace
+
+WorkfileImage structureImage(const WalkPlan& plan, const std::vector<Section>& sections,
+                             const FileWords& file) {
+  WorkfileImage image;
+  std::vector<CdcWord> blockWords(kBlockWords);
+  for (const Section& section : sections) {
+    switch (section.part) {
+      case Structure::headerPru:
+        if (plan.magic) {
+          image.write(0, magicWord());
+        }
+        break;
+      case Structure::masterIndex:
+        for (int k = 0; k < plan.masterEntries(); ++k) {
+          writeEntry(image, entryOffset(section.begin, k), entryAt(file, section.begin, k));
+        }
+        break;
+      case Structure::subindex: {
+        const SubindexPlan& sub = plan.subindexes[section.item];
+        for (int j = kFirstSubindexEntry; j <= sub.entries(); ++j) {
+          writeEntry(image, entryOffset(sub.offset, j), entryAt(file, sub.offset, j));
+        }
+        break;
+      }
+      case Structure::textBlock:
+        readWords(file, plan.blocks[section.item].offset, blockWords.data(), kBlockWords);
+        writeBlock(image, plan.blocks[section.item], blockWords.data());
+        break;
+    }
+  }
+  return image;
 }
 
 }  // namespace qebpl::builder

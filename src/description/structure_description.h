@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "description/description_output.h"
+#include "description/workfile_image.h"
 #include "description/workfile_walk.h"
 
 namespace qebpl::builder {
@@ -34,18 +36,30 @@ class StructureWriter {
  public:
   StructureWriter(const WalkPlan& plan, const FileWords& file) : plan_(plan), file_(file) {}
 
-  std::string statements(const Section& section);
+  // Appends the statements of `section` to `out`.
+  void write(const Section& section, DescriptionOutput& out);
 
  private:
   std::string header() const;
   std::string master() const;
   std::string subindex(const Section& section);
-  std::string block(const Section& section) const;
+  void block(const Section& section, DescriptionOutput& out);
+  void line(const RecordPlan& record, DescriptionOutput& out);
 
   const WalkPlan& plan_;
   const FileWords& file_;
   std::set<std::int32_t> seenBlocks_;
+  std::vector<CdcWord> blockWords_ = std::vector<CdcWord>(kBlockWords);  // the block's words
+  std::vector<CdcWord> words_;                                           // a record's text words
+  std::string decoded_;  // room for a record's decoded text
 };
+
+// The words that the statements of `sections` write, as the builder reads
+// them (in the order of the sections, a later write over an earlier one,
+// each block's word limit where no later statement writes over it), made
+// from the plan and the file's words without the statements' text.
+WorkfileImage structureImage(const WalkPlan& plan, const std::vector<Section>& sections,
+                             const FileWords& file);
 
 // "bytes B-E" of a structure, E the last byte.
 std::string byteRange(std::int64_t begin, std::int64_t end);

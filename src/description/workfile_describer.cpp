@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "description/description_parser.h"
+#include "description/description_output.h"
 #include "description/raw_words.h"
 #include "description/structure_description.h"
 #include "description/workfile_image.h"
@@ -57,6 +58,30 @@ class Owners {
   std::vector<std::size_t> byBegin_;
 };
 
+// The ranges of [0, size) that no section spans, in order.
+std::vector<std::pair<std::int64_t, std::int64_t>> gaps(const std::vector<Section>& sections,
+                                                        std::int64_t size) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+  spans.reserve(sections.size());
+  for (const Section& section : sections) {
+    spans.emplace_back(section.begin, section.end);
+  }
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::pair<std::int64_t, std::int64_t>> free;
+  std::int64_t at = 0;  // past every span so far
+  for (const auto& [begin, end] : spans) {
+    if (begin > at) {
+      free.emplace_back(at, std::min(begin, size));
+    }
+    at = std::max(at, end);
+    if (at >= size) {
+      return free;
+    }
+  }
+  free.emplace_back(at, size);
+  return free;
+}
+
 std::string preamble(const FileWords& file) {
   std::string out = "# A file of " + std::to_string(file.size()) +
                     " bytes, described by mkworkfile -describe: mkworkfile\n"
@@ -83,32 +108,6 @@ std::string preamble(const FileWords& file) {
   return out + damage;
 }
 
-// The structure's image: every section's statements read by the builder, as
-// building the description reads them. The statements are made again, not
-// kept, when the description is written.
-WorkfileImage structureImage(const std::vector<Section>& sections, const WalkPlan& plan,
-                             const FileWords& file, bool& built) {
-  WorkfileImage image;
-  DescriptionReader reader(image, nullptr);
-  StructureWriter writer(plan, file);
-  LineMessage error;
-  for (const Section& section : sections) {
-    const std::string statements = writer.statements(section);
-    std::string_view rest = statements;
-    while (!rest.empty()) {
-      const std::size_t length = rest.find('\n') + 1;  // every statement ends its line
-      if (!reader.line(rest.substr(0, length), error)) {
-        built = false;
-        return {};
-      }
-      rest.remove_prefix(length);
-    }
-  }
-  reader.finish();
-  built = true;
-  return image;
-}
-
 // The raw words of a description: where the structure's image differs from
 // the file, the word that the structure does not give.
 class RawWords {
@@ -117,27 +116,43 @@ class RawWords {
            const WalkPlan& plan)
       : file_(file), image_(image), sections_(sections), owners_(sections), plan_(plan) {}
 
-  // The raw statements of the words in [begin, end) whose first owner is
-  // section `owner` (sections.size(): those that no section spans).
-  std::string statements(std::int64_t begin, std::int64_t end, std::size_t owner) {
-    std::string out;
-    const auto size = static_cast<std::int64_t>(file_.size());
-    for (std::int64_t offset = std::max<std::int64_t>(begin, 0); offset < std::min(end, size);
-         offset += kWord) {
-      const CdcWord value = file_.at(offset);
-      const CdcWord built = builtWord(offset);
-      if (value == built) {
+  // Appends the raw statements of the words in [begin, end) whose first
+  // owner is section `owner` (sections.size(): those that no section spans),
+  // `heading` before the first of them (and then made empty); false once
+  // `out` is refused.
+  bool write(std::int64_t begin, std::int64_t end, std::size_t owner, DescriptionOutput& out,
+             std::string_view& heading) {
+    const std::int64_t to = std::min(end, static_cast<std::int64_t>(file_.size()));
+    for (std::int64_t at = std::max<std::int64_t>(begin, 0); at < to; at += kChunkBytes) {
+      // A chunk whose bytes in the file are the image's holds no raw word;
+      // bytes past the file's end are left out of both, as builtWord does.
+      const auto bytes = static_cast<std::size_t>(std::min(kChunkBytes, to - at));
+      file_.readAt(at, chunk_.data(), (bytes + kWordBytes - 1) / kWordBytes * kWordBytes);
+      if (image_.holdsBytes(static_cast<std::uint64_t>(at), chunk_.data(), bytes)) {
         continue;
       }
-      bool shared = false;
-      if (owners_.find(offset, shared) != owner) {
-        continue;
+      for (std::size_t i = 0; i < bytes; i += kWordBytes) {
+        const std::int64_t offset = at + static_cast<std::int64_t>(i);
+        const CdcWord value = loadWord(chunk_.data() + i);
+        const CdcWord built = builtWord(offset);
+        if (value == built) {
+          continue;
+        }
+        bool shared = false;
+        if (owners_.find(offset, shared) != owner) {
+          continue;
+        }
+        const Section* section = owner < sections_.size() ? &sections_[owner] : nullptr;
+        out << heading
+            << rawStatement({offset, value, built}, section, shared, plan_, file_.size());
+        heading = {};
+        rawEnd_ = std::max(rawEnd_, static_cast<std::uint64_t>(offset) + kWordBytes);
+        if (!out.pass()) {
+          return false;
+        }
       }
-      const Section* section = owner < sections_.size() ? &sections_[owner] : nullptr;
-      out += rawStatement({offset, value, built}, section, shared, plan_, file_.size());
-      rawEnd_ = std::max(rawEnd_, static_cast<std::uint64_t>(offset) + kWordBytes);
     }
-    return out;
+    return true;
   }
 
   // Past the last raw word given so far.
@@ -152,47 +167,46 @@ class RawWords {
     return left >= kWordBytes ? word : word & ((CdcWord{1} << (8 * left)) - 1);
   }
 
+  static constexpr std::int64_t kChunkBytes = kLongestSection;
+
   const FileWords& file_;
   const WorkfileImage& image_;
   const std::vector<Section>& sections_;
   Owners owners_;
   const WalkPlan& plan_;
   std::uint64_t rawEnd_ = 0;
+  std::vector<unsigned char> chunk_ = std::vector<unsigned char>(kChunkBytes);
 };
 
 }  // namespace
 
 bool describeWorkfile(const FileWords& file, const DescriptionSink& put) {
   const WalkPlan plan = walkWorkfile(file);
-  std::vector<Section> sections = structureSections(plan);
-  bool built = false;
-  const WorkfileImage image = structureImage(sections, plan, file, built);
-  // The structure statements are always ones the builder takes; should one
-  // ever be refused, raw words alone still give the file.
-  if (!built) {
-    sections.clear();
-  }
-  if (!put(preamble(file))) {
-    return false;
-  }
+  const std::vector<Section> sections = structureSections(plan);
+  const WorkfileImage image = structureImage(plan, sections, file);
+  DescriptionOutput out(put);
+  out << preamble(file);
   RawWords raws(file, image, sections, plan);
   StructureWriter writer(plan, file);
   for (std::size_t s = 0; s < sections.size(); ++s) {
-    if (!put(writer.statements(sections[s]) +
-             raws.statements(sections[s].begin, sections[s].end, s))) {
+    writer.write(sections[s], out);
+    std::string_view noHeading;
+    if (!raws.write(sections[s].begin, sections[s].end, s, out, noHeading) || !out.pass()) {
       return false;
     }
   }
-  const std::string outside =
-      raws.statements(0, static_cast<std::int64_t>(file.size()), sections.size());
-  if (!outside.empty() &&
-      !put("\n# ---- Words outside every structure the lister reads\n" + outside)) {
-    return false;
+  // Only words that no section spans can be outside every structure.
+  std::string_view heading = "\n# ---- Words outside every structure the lister reads\n";
+  for (const auto& [begin, end] : gaps(sections, static_cast<std::int64_t>(file.size()))) {
+    if (!raws.write(begin, end, sections.size(), out, heading)) {
+      return false;
+    }
   }
   if (std::max(image.naturalEnd(), raws.end()) != file.size()) {
-    return put("\nsize " + std::to_string(file.size()) + "   # the file's length in bytes\n");
+    out << "\nsize " << static_cast<std::int64_t>(file.size())
+        << "   # the file's length in bytes\n";
   }
-  return true;
+  return out.flush();
 }
 
 bool describeWorkfile(std::string_view bytes, const DescriptionSink& put) {

@@ -1,6 +1,7 @@
 #include "description/workfile_image.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "format/layout.h"
 
@@ -59,6 +60,22 @@ const char* WorkfileImage::page(std::size_t index) const {
 CdcWord WorkfileImage::wordAt(std::uint64_t offset) const {
   const char* bytes = page(static_cast<std::size_t>(offset / kPageBytes)) + offset % kPageBytes;
   return loadWord(reinterpret_cast<const unsigned char*>(bytes));
+}
+
+bool WorkfileImage::holdsBytes(std::uint64_t offset, const unsigned char* bytes,
+                               std::size_t count) const {
+  while (count > 0) {
+    const auto within = static_cast<std::size_t>(offset % kPageBytes);
+    const std::size_t part = std::min(count, kPageBytes - within);
+    if (std::memcmp(page(static_cast<std::size_t>(offset / kPageBytes)) + within, bytes, part) !=
+        0) {
+      return false;
+    }
+    offset += part;
+    bytes += part;
+    count -= part;
+  }
+  return true;
 }
 
 std::string WorkfileImage::bytes() const {

@@ -32,6 +32,8 @@ class WorkfileImage {
 
   // The word at `offset` as built; words never written read as zero.
   CdcWord wordAt(std::uint64_t offset) const;
+  // True when the `count` bytes from `offset` on are `bytes`.
+  bool holdsBytes(std::uint64_t offset, const unsigned char* bytes, std::size_t count) const;
   // The length without `size`: up to the last written byte, but at least the
   // header PRU and the master index.
   std::uint64_t naturalEnd() const { return end_; }

@@ -134,7 +134,9 @@ WalkPlan walkWorkfile(const FileWords& file) {
   walkIndex(file, masterIndex, subindex, textBlock, planner);
   for (std::int32_t pru = 1; pru <= kMaxPru && file.holds(textBlockOffset(pru)); ++pru) {
     const std::int64_t offset = textBlockOffset(pru);
-    if (planner.named(pru)) {
+    // A block whose word 0 lies in a structure already planned is one that
+    // the check below refuses whatever its limit: it is not read at all.
+    if (planner.named(pru) || covered[static_cast<std::size_t>(offset / kWordBytes)]) {
       continue;
     }
     const std::int32_t limit =

@@ -1,7 +1,9 @@
 #include "format/text_encoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "format/line_text.h"
 
@@ -46,61 +48,199 @@ static_assert([] {
   return true;
 }());
 
-std::uint8_t codeIn(int shift, char c) {
-  return kCodeOf[static_cast<std::size_t>(shift)][static_cast<unsigned char>(c)];
-}
+// What encodeText writes for a character in each shift, but for a blank that
+// another follows: its code, after the code of the first shift that has it
+// where the current one does not (`count` 1 or 2 of first and second), and
+// the shift after it; for a single blank its code, or an escape of one blank
+// in a shift without it; nothing for a character that canEncode refuses.
+struct Step {
+  std::uint8_t first;
+  std::uint8_t second;
+  std::uint8_t count;
+  std::uint8_t shift;
+  std::uint16_t codes;  // the `count` codes, the last in the low 6 bits
+};
 
-void appendBlankRun(std::vector<std::uint8_t>& codes, std::size_t run) {
-  while (run > 0) {
-    const std::size_t count =
-        run < static_cast<std::size_t>(kMaxBlankRun) ? run : static_cast<std::size_t>(kMaxBlankRun);
-    codes.push_back(static_cast<std::uint8_t>(kBlankEscape));
-    codes.push_back(static_cast<std::uint8_t>(count));
-    run -= count;
+constexpr std::array<std::array<Step, 256>, kShifts> kSteps = [] {
+  std::array<std::array<Step, 256>, kShifts> steps{};
+  for (int s = 0; s < kShifts; ++s) {
+    for (std::size_t c = 0; c < 256; ++c) {
+      Step& step = steps[static_cast<std::size_t>(s)][c];
+      step = {0, 0, 0, static_cast<std::uint8_t>(s), 0};
+      if (c == 0 || c >= 128) {
+        continue;
+      }
+      if (c == ' ' && kCodeOf[static_cast<std::size_t>(s)][c] == kNoCode) {
+        // A single blank where the shift has none: an escape of one blank.
+        step = {static_cast<std::uint8_t>(kBlankEscape), 1, 2, static_cast<std::uint8_t>(s),
+                static_cast<std::uint16_t>(kBlankEscape << kCodeBits | 1)};
+        continue;
+      }
+      const std::uint8_t here = kCodeOf[static_cast<std::size_t>(s)][c];
+      if (here != kNoCode) {
+        step = {here, here, 1, static_cast<std::uint8_t>(s), here};
+        continue;
+      }
+      int t = 0;
+      while (kCodeOf[static_cast<std::size_t>(t)][c] == kNoCode) {
+        ++t;
+      }
+      const std::uint8_t there = kCodeOf[static_cast<std::size_t>(t)][c];
+      step = {static_cast<std::uint8_t>(kShift0 + t), there, 2, static_cast<std::uint8_t>(t),
+              static_cast<std::uint16_t>((kShift0 + t) << kCodeBits | there)};
+    }
   }
-}
+  return steps;
+}();
+
+// Packs codes, as encodeText makes them, ten to a word and compares each
+// word with the next of a record's text words as soon as it is full.
+class CodeMatch {
+ public:
+  explicit CodeMatch(std::span<const CdcWord> words) : words_(words) {}
+
+  // `count` (1 or 2) codes, the low 6 bits of `codes` the last; false once
+  // a word differs.
+  bool add(std::uint32_t codes, int count) {
+    if (held_ + count < kWordChars) {
+      word_ = word_ << (kCodeBits * count) | codes;
+      held_ += count;
+      return true;
+    }
+    // The word is full: with the first code where two fill it past its end.
+    const int over = held_ + count - kWordChars;
+    const CdcWord word = word_ << (kCodeBits * (count - over)) | codes >> (kCodeBits * over);
+    word_ = codes & ((std::uint32_t{1} << (kCodeBits * over)) - 1);
+    held_ = over;
+    return at_ < words_.size() && (words_[at_++] & kWordBitsMask) == word;
+  }
+
+  bool blankRun(std::size_t run) {
+    while (run > 0) {
+      const std::size_t count = run < static_cast<std::size_t>(kMaxBlankRun)
+                                    ? run
+                                    : static_cast<std::size_t>(kMaxBlankRun);
+      if (!add(static_cast<std::uint32_t>(kBlankEscape << kCodeBits | count), 2)) {
+        return false;
+      }
+      run -= count;
+    }
+    return true;
+  }
+
+  // After the last code: the last word filled up with code 00, and no word
+  // left over.
+  bool complete() {
+    while (held_ > 0) {
+      if (!add(0, 1)) {
+        return false;
+      }
+    }
+    return at_ == words_.size();
+  }
+
+ private:
+  std::span<const CdcWord> words_;
+  std::size_t at_ = 0;  // the words compared so far
+  CdcWord word_ = 0;    // the codes of the word being packed, the last lowest
+  int held_ = 0;        // how many
+};
 
 }  // namespace
 
-bool canEncode(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x01 && byte <= 0x7F;
+bool canEncodeAll(std::string_view text) {
+  // Eight characters at a time: a byte above 7F has its top bit set, and
+  // (x - 0x01...) & ~x sets the top bit of the lowest byte that is zero.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, text.data() + i, sizeof x);
+    if (((x | ((x - kOnes) & ~x)) & kTops) != 0) {
+      return false;
+    }
+  }
+  for (; i < text.size(); ++i) {
+    if (!canEncode(text[i])) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::vector<std::uint8_t> encodeText(std::string_view ascii) {
   std::vector<std::uint8_t> codes;
+  appendEncodedText(ascii, codes);
+  return codes;
+}
+
+void appendEncodedText(std::string_view ascii, std::vector<std::uint8_t>& codes) {
+  // No character takes more than two codes: a shift code and its own, or an
+  // escape and its count for a run of blanks. Each step writes two and keeps
+  // those it takes.
+  const std::size_t first = codes.size();
+  codes.resize(first + 2 * ascii.size());
+  std::uint8_t* out = codes.data() + first;
   int shift = 0;
   std::size_t i = 0;
   while (i < ascii.size()) {
     const char c = ascii[i];
-    if (!canEncode(c)) {
-      ++i;
-      continue;
-    }
-    if (c == ' ') {
-      std::size_t run = 1;
+    if (c == ' ' && i + 1 < ascii.size() && ascii[i + 1] == ' ') {
+      std::size_t run = 2;
       while (i + run < ascii.size() && ascii[i + run] == ' ') {
         ++run;
       }
       i += run;
-      if (run == 1 && codeIn(shift, ' ') != kNoCode) {
-        codes.push_back(codeIn(shift, ' '));
-      } else {
-        appendBlankRun(codes, run);
+      while (run > 0) {
+        const std::size_t count = run < static_cast<std::size_t>(kMaxBlankRun)
+                                      ? run
+                                      : static_cast<std::size_t>(kMaxBlankRun);
+        *out++ = static_cast<std::uint8_t>(kBlankEscape);
+        *out++ = static_cast<std::uint8_t>(count);
+        run -= count;
       }
       continue;
     }
     ++i;
-    if (codeIn(shift, c) == kNoCode) {
-      shift = 0;
-      while (codeIn(shift, c) == kNoCode) {  // every character 01-7F is in some shift
-        ++shift;
-      }
-      codes.push_back(static_cast<std::uint8_t>(kShift0 + shift));
-    }
-    codes.push_back(codeIn(shift, c));
+    const Step& step = kSteps[static_cast<std::size_t>(shift)][static_cast<unsigned char>(c)];
+    out[0] = step.first;
+    out[1] = step.second;
+    out += step.count;
+    shift = step.shift;
   }
-  return codes;
+  codes.resize(static_cast<std::size_t>(out - codes.data()));
+}
+
+bool encodesTo(std::string_view ascii, std::span<const CdcWord> words) {
+  // The same choices as appendEncodedText, each word compared once packed.
+  if (!canEncodeAll(ascii)) {
+    return false;
+  }
+  CodeMatch match(words);
+  int shift = 0;
+  std::size_t i = 0;
+  while (i < ascii.size()) {
+    const char c = ascii[i];
+    if (c == ' ' && i + 1 < ascii.size() && ascii[i + 1] == ' ') {
+      std::size_t run = 2;
+      while (i + run < ascii.size() && ascii[i + run] == ' ') {
+        ++run;
+      }
+      i += run;
+      if (!match.blankRun(run)) {
+        return false;
+      }
+      continue;
+    }
+    ++i;
+    const Step& step = kSteps[static_cast<std::size_t>(shift)][static_cast<unsigned char>(c)];
+    if (!match.add(step.codes, step.count)) {
+      return false;
+    }
+    shift = step.shift;
+  }
+  return match.complete();
 }
 
 std::vector<CdcWord> wordsOfCodes(std::span<const std::uint8_t> codes) {

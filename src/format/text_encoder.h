@@ -13,7 +13,13 @@
 namespace qebpl {
 
 // True for the characters 01 to 7F, the ones that line text can hold.
-bool canEncode(char c);
+inline bool canEncode(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x01 && byte <= 0x7F;
+}
+
+// True when canEncode takes every character of `text`.
+bool canEncodeAll(std::string_view text);
 
 // The codes of `ascii` as a line begins, in shift 0: a run of two or more
 // blanks as blank escapes of at most 63, a single blank as code 55 in shifts
@@ -21,9 +27,17 @@ bool canEncode(char c);
 // current shift if it has it, else after the code of the first shift that
 // has it. Characters that canEncode refuses are left out.
 std::vector<std::uint8_t> encodeText(std::string_view ascii);
+// The same codes, appended to `codes`.
+void appendEncodedText(std::string_view ascii, std::vector<std::uint8_t>& codes);
 
 // The codes packed ten to a word, position 0 leftmost; the last word is
 // filled with code 00. No codes give no words.
 std::vector<CdcWord> wordsOfCodes(std::span<const std::uint8_t> codes);
+
+// True when wordsOfCodes(encodeText(ascii)) is exactly `words` (bits 59..0 of
+// each count, bits above ignored), found code by code without making either:
+// it stops at the first code that differs. False where `ascii` holds a
+// character that canEncode refuses.
+bool encodesTo(std::string_view ascii, std::span<const CdcWord> words);
 
 }  // namespace qebpl
