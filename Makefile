@@ -43,6 +43,7 @@ test:
 # describing and building them back (prints a table and the targets).
 bench: build
 	./bench/run_bench.sh build/default
+	./bench/check_bench.sh build/default
 
 # Runs clang-tidy (.clang-tidy) over every source of the default build. The
 # link-time optimisation flags of GCC are unknown to clang and ignored.
