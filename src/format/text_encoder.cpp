@@ -175,6 +175,23 @@ std::vector<std::uint8_t> encodeText(std::string_view ascii) {
   return codes;
 }
 
+namespace {
+
+// The length of the run of two or more blanks that begins at `i`, which the
+// encoder writes as blank escapes; 0 where none begins.
+std::size_t blankRunAt(std::string_view ascii, std::size_t i) {
+  if (ascii[i] != ' ' || i + 1 >= ascii.size() || ascii[i + 1] != ' ') {
+    return 0;
+  }
+  std::size_t run = 2;
+  while (i + run < ascii.size() && ascii[i + run] == ' ') {
+    ++run;
+  }
+  return run;
+}
+
+}  // namespace
+
 void appendEncodedText(std::string_view ascii, std::vector<std::uint8_t>& codes) {
   // No character takes more than two codes: a shift code and its own, or an
   // escape and its count for a run of blanks. Each step writes two and keeps
@@ -186,11 +203,7 @@ void appendEncodedText(std::string_view ascii, std::vector<std::uint8_t>& codes)
   std::size_t i = 0;
   while (i < ascii.size()) {
     const char c = ascii[i];
-    if (c == ' ' && i + 1 < ascii.size() && ascii[i + 1] == ' ') {
-      std::size_t run = 2;
-      while (i + run < ascii.size() && ascii[i + run] == ' ') {
-        ++run;
-      }
+    if (std::size_t run = blankRunAt(ascii, i); run > 0) {
       i += run;
       while (run > 0) {
         const std::size_t count = run < static_cast<std::size_t>(kMaxBlankRun)
@@ -222,11 +235,7 @@ bool encodesTo(std::string_view ascii, std::span<const CdcWord> words) {
   std::size_t i = 0;
   while (i < ascii.size()) {
     const char c = ascii[i];
-    if (c == ' ' && i + 1 < ascii.size() && ascii[i + 1] == ' ') {
-      std::size_t run = 2;
-      while (i + run < ascii.size() && ascii[i + run] == ' ') {
-        ++run;
-      }
+    if (const std::size_t run = blankRunAt(ascii, i); run > 0) {
       i += run;
       if (!match.blankRun(run)) {
         return false;
