@@ -177,10 +177,10 @@ std::vector<std::uint8_t> encodeText(std::string_view ascii) {
 
 namespace {
 
-// The length of the run of two or more blanks that begins at `i`, which the
-// encoder writes as blank escapes; 0 where none begins.
+// The length of the run of two or more blanks that begins at the blank at
+// `i`, which the encoder writes as blank escapes; 0 where none begins.
 std::size_t blankRunAt(std::string_view ascii, std::size_t i) {
-  if (ascii[i] != ' ' || i + 1 >= ascii.size() || ascii[i + 1] != ' ') {
+  if (i + 1 >= ascii.size() || ascii[i + 1] != ' ') {
     return 0;
   }
   std::size_t run = 2;
@@ -203,7 +203,7 @@ void appendEncodedText(std::string_view ascii, std::vector<std::uint8_t>& codes)
   std::size_t i = 0;
   while (i < ascii.size()) {
     const char c = ascii[i];
-    if (std::size_t run = blankRunAt(ascii, i); run > 0) {
+    if (std::size_t run = c == ' ' ? blankRunAt(ascii, i) : 0; run > 0) {
       i += run;
       while (run > 0) {
         const std::size_t count = run < static_cast<std::size_t>(kMaxBlankRun)
@@ -235,7 +235,7 @@ bool encodesTo(std::string_view ascii, std::span<const CdcWord> words) {
   std::size_t i = 0;
   while (i < ascii.size()) {
     const char c = ascii[i];
-    if (const std::size_t run = blankRunAt(ascii, i); run > 0) {
+    if (const std::size_t run = c == ' ' ? blankRunAt(ascii, i) : 0; run > 0) {
       i += run;
       if (!match.blankRun(run)) {
         return false;
