@@ -24,9 +24,8 @@ struct CheckRun {
 };
 
 std::string scratchDir() {
-  const std::string dir = ::testing::TempDir() + "mkworkfile_check_test." +
-                          std::to_string(getpid()) + "." +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::string dir = ::testing::TempDir() + "mkworkfile_check_test." + std::to_string(getpid()) +
+                    "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
   EXPECT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
   return dir;
 }

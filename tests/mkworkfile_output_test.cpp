@@ -31,9 +31,8 @@ struct ScriptResult {
 // A fresh scratch directory of the running test.
 std::string scratchDir() {
   // The process's number keeps runs of the same test in other builds apart.
-  const std::string dir = ::testing::TempDir() + "mkworkfile_output_test." +
-                          std::to_string(getpid()) + "." +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::string dir = ::testing::TempDir() + "mkworkfile_output_test." + std::to_string(getpid()) +
+                    "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
   const int made = std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
   EXPECT_EQ(made, 0) << dir;
   return dir;

@@ -16,14 +16,12 @@ const char* temporaryDirectory() {
 std::FILE* openTemporaryCopy(int& error) {
   static constexpr char kTemplate[] = "/qebpl-copy.XXXXXX";
   const char* directory = temporaryDirectory();
-  const std::size_t length = std::strlen(directory);
   char path[4096];
-  if (length + sizeof kTemplate > sizeof path) {
+  const int length = std::snprintf(path, sizeof path, "%s%s", directory, kTemplate);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) {
     error = ENAMETOOLONG;
     return nullptr;
   }
-  std::memcpy(path, directory, length);
-  std::memcpy(path + length, kTemplate, sizeof kTemplate);
   const int descriptor = mkstemp(path);
   if (descriptor < 0) {
     error = errno;
