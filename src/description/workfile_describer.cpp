@@ -82,7 +82,7 @@ std::vector<std::pair<std::int64_t, std::int64_t>> gaps(const std::vector<Sectio
   return free;
 }
 
-std::string preamble(const FileWords& file) {
+std::string preamble(const FileWords& file, const WalkPlan& plan) {
   std::string out = "# A file of " + std::to_string(file.size()) +
                     " bytes, described by mkworkfile -describe: mkworkfile\n"
                     "# builds the same bytes from this description. The structure comes first,\n"
@@ -92,7 +92,7 @@ std::string preamble(const FileWords& file) {
   // lister lists the file unless the opening has one.
   std::string damage;
   bool listed = true;
-  auto report = [&](const Damage& found) {
+  for (const Damage& found : plan.damage) {
     char text[kMaxDamageText];
     damageText(found, text, sizeof text);
     damage += "# damage: ";
@@ -100,8 +100,7 @@ std::string preamble(const FileWords& file) {
     damage += '\n';
     listed = listed && found.kind != DamageKind::notAWorkfile &&
              found.kind != DamageKind::masterIndexIncomplete;
-  };
-  findDamage(file, report, [&] { return file.size(); });
+  }
   out += listed ? "# The lister lists it: word 0 holds the magic word and the master index is\n"
                   "# complete.\n"
                 : "# The lister does not list it.\n";
@@ -185,7 +184,7 @@ bool describeWorkfile(const FileWords& file, const DescriptionSink& put) {
   const std::vector<Section> sections = structureSections(plan);
   const WorkfileImage image = structureImage(plan, sections, file);
   DescriptionOutput out(put);
-  out << preamble(file);
+  out << preamble(file, plan);
   RawWords raws(file, image, sections, plan);
   StructureWriter writer(plan, file);
   for (std::size_t s = 0; s < sections.size(); ++s) {

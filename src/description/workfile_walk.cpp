@@ -129,9 +129,25 @@ WalkPlan walkWorkfile(const FileWords& file) {
   CdcWord* masterIndex = buffers.data();
   CdcWord* subindex = masterIndex + kMasterIndexWords;
   CdcWord* textBlock = subindex + kSubindexWords;
-  readWords(file, pruOffset(kMasterIndexPru), masterIndex, kMasterIndexWords);
+  CdcWord header[kPruWords];
+  const ReadResult headerRead = readWords(file, pruOffset(kHeaderPru), header, kPruWords);
+  const ReadResult masterRead =
+      readWords(file, pruOffset(kMasterIndexPru), masterIndex, kMasterIndexWords);
+  // The plan is made whatever the opening; the damage of the parts is found
+  // on the same walk, as the check finds it, where the opening has none.
   Planner planner(plan, covered);
-  walkIndex(file, masterIndex, subindex, textBlock, planner);
+  auto report = [&](const Damage& damage) { plan.damage.push_back(damage); };
+  if (const auto opening = openingDamage(header[0], headerRead, masterRead)) {
+    plan.damage.push_back(*opening);
+    walkIndex(file, masterIndex, subindex, textBlock, planner);
+  } else {
+    DamageFinder<decltype(report)> finder(report);
+    BothVisitors<Planner, DamageFinder<decltype(report)>> both{planner, finder};
+    walkIndex(file, masterIndex, subindex, textBlock, both);
+    if (const auto partial = partialWordDamage(file.size())) {
+      plan.damage.push_back(*partial);
+    }
+  }
   for (std::int32_t pru = 1; pru <= kMaxPru && file.holds(textBlockOffset(pru)); ++pru) {
     const std::int64_t offset = textBlockOffset(pru);
     // A block whose word 0 lies in a structure already planned is one that

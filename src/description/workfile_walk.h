@@ -11,6 +11,7 @@
 
 #include "description/file_words.h"
 #include "format/cdc_word.h"
+#include "format/damage.h"
 #include "format/layout.h"
 #include "format/walk.h"
 
@@ -45,6 +46,7 @@ struct SubindexPlan {
 
 struct WalkPlan {
   bool magic = false;                    // word 0 holds the magic word
+  std::vector<Damage> damage;            // the findings of the check, in order
   std::vector<PartVisit> masterVisits;   // the visits of master entries 0 to size() - 1
   std::vector<SubindexPlan> subindexes;  // in walk order, each once
   std::vector<BlockPlan> blocks;         // in walk order, each once; unnamed ones last

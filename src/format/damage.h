@@ -164,6 +164,45 @@ class DamageFinder {
   std::int32_t block_ = 0;
 };
 
+// The finding of the opening of a file, if it has one: word 0 (the first
+// word of `header`) is not the magic word, or the reads of the header PRU and
+// the master index gave fewer bytes than both hold.
+inline std::optional<Damage> openingDamage(CdcWord word0, const ReadResult& headerRead,
+                                           const ReadResult& masterRead) {
+  Damage damage;
+  if (!holdsMagicWord(word0)) {
+    damage.kind = DamageKind::notAWorkfile;
+    return damage;
+  }
+  if (!masterIndexComplete(masterRead)) {
+    damage.kind = DamageKind::masterIndexIncomplete;
+    damage.fileBytes = headerRead.bytes + masterRead.bytes;
+    return damage;
+  }
+  return std::nullopt;
+}
+
+// One walk for two visitors: each is told every step, the first first.
+template <class First, class Second>
+struct BothVisitors {
+  First& first;
+  Second& second;
+
+  bool stopped() const { return first.stopped() || second.stopped(); }
+  void visitSubindex(const PartVisit& visit, const CdcWord* words) {
+    first.visitSubindex(visit, words);
+    second.visitSubindex(visit, words);
+  }
+  void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
+    first.visitTextBlock(visit, words);
+    second.visitTextBlock(visit, words);
+  }
+  void visitRecord(const CdcWord* block, std::int32_t word) {
+    first.visitRecord(block, word);
+    second.visitRecord(block, word);
+  }
+};
+
 // Finds the damage of the file that `input` reads and hands each finding to
 // `report`, in the order of the report. After the walk, `fileBytes()` gives
 // the file's whole length for the last finding; nothing follows a finding of
@@ -180,21 +219,15 @@ int findDamage(Input& input, Report& report, FileBytes fileBytes) {
   if (headerRead.error != 0) {
     return headerRead.error;
   }
-  Damage damage;
-  if (!holdsMagicWord(header[0])) {
-    damage.kind = DamageKind::notAWorkfile;
-    report(damage);
-    return 0;
+  ReadResult masterRead;
+  if (holdsMagicWord(header[0])) {  // the lister reads no further without it
+    masterRead = readWords(input, pruOffset(kMasterIndexPru), masterIndex, kMasterIndexWords);
+    if (masterRead.error != 0) {
+      return masterRead.error;
+    }
   }
-  const ReadResult masterRead =
-      readWords(input, pruOffset(kMasterIndexPru), masterIndex, kMasterIndexWords);
-  if (masterRead.error != 0) {
-    return masterRead.error;
-  }
-  if (!masterIndexComplete(masterRead)) {
-    damage.kind = DamageKind::masterIndexIncomplete;
-    damage.fileBytes = headerRead.bytes + masterRead.bytes;
-    report(damage);
+  if (const auto opening = openingDamage(header[0], headerRead, masterRead)) {
+    report(*opening);
     return 0;
   }
   DamageFinder<Report> finder(report);
