@@ -3,53 +3,29 @@
 // cannot be read on standard error and the check going on; standard input;
 // the statuses 0, 1 and 2; a standard output that fails.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "description/workfile_builder.h"
+#include "mkworkfile_script.h"
 
 namespace qebpl::builder {
 namespace {
 
-struct CheckRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using CheckRun = testing::ScriptResult;
+using testing::runScript;
 
 std::string scratchDir() {
-  std::string dir = ::testing::TempDir() + "mkworkfile_check_test." + std::to_string(getpid()) +
-                    "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  EXPECT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
-  return dir;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return testing::scratchDir("mkworkfile_check_test");
 }
 
 void writeWorkfile(const std::string& path, const std::string& description) {
   std::string bytes;
   std::string error;
   EXPECT_TRUE(buildWorkfile(description, bytes, error)) << error;
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Runs `script` with bash in `dir`, $MKWORKFILE naming the built mkworkfile.
-CheckRun runScript(const std::string& dir, const std::string& script) {
-  std::ofstream(dir + "/.script") << script << "\n";
-  const std::string command =
-      "cd '" + dir + "' && MKWORKFILE='" MKWORKFILE_PATH "' bash .script >.out 2>.err";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir + "/.out"),
-          readFile(dir + "/.err")};
+  testing::writeFile(path, bytes);
 }
 
 // Runs `mkworkfile ARGS` in `dir`.

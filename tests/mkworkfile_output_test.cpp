@@ -6,58 +6,27 @@
 // after its first writes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "description/workfile_builder.h"
+#include "mkworkfile_script.h"
 
 namespace qebpl::builder {
 namespace {
 
-struct ScriptResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::readFile;
+using testing::runScript;
+using testing::ScriptResult;
+using testing::writeFile;
 
-// A fresh scratch directory of the running test.
 std::string scratchDir() {
-  // The process's number keeps runs of the same test in other builds apart.
-  std::string dir = ::testing::TempDir() + "mkworkfile_output_test." + std::to_string(getpid()) +
-                    "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  const int made = std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-  EXPECT_EQ(made, 0) << dir;
-  return dir;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Runs `script` with bash in `dir`, $MKWORKFILE naming the built mkworkfile.
-ScriptResult runScript(const std::string& dir, const std::string& script) {
-  writeFile(dir + "/.script", script);
-  const std::string command =
-      "cd '" + dir + "' && MKWORKFILE='" MKWORKFILE_PATH "' bash .script >.out 2>.err";
-  const int status = std::system(command.c_str());
-  ScriptResult result;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = readFile(dir + "/.out");
-  result.err = readFile(dir + "/.err");
-  return result;
+  return testing::scratchDir("mkworkfile_output_test");
 }
 
 std::string build(const std::string& description) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "format/walk.h"
+#include "format/damage.h"
 
 namespace qebpl {
 
@@ -20,14 +20,11 @@ struct Diagnostics {
   void inputFailed(int error) const;
   // "QEBPLList: NAME: cannot keep a temporary copy in DIR: REASON".
   void copyFailed(const char* directory, int error) const;
-  // "QEBPLList: warning: NAME: the subindex at PRU P lies outside the file".
-  void partOutside(Structure part, std::int32_t pru) const;
-  // "QEBPLList: warning: NAME: the file ends inside the subindex at PRU P".
-  void partEndsInside(Structure part, std::int32_t pru) const;
-  // "QEBPLList: NAME: not a workfile: its first word is not QEBPLOVEX2".
-  void notAWorkfile() const;
-  // "QEBPLList: NAME: the master index is incomplete: the file has N bytes".
-  void masterIndexIncomplete(std::uint64_t fileBytes) const;
+  // A finding of the walk, in the words of damageText: of the opening,
+  // "QEBPLList: NAME: FINDING" ("not a workfile: ...", "the master index is
+  // incomplete: ..."); of a part outside the file or cut by its end,
+  // "QEBPLList: warning: NAME: FINDING".
+  void damage(const Damage& found) const;
 };
 
 // "QEBPLList: error writing standard output", to standard error.

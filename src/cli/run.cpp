@@ -47,23 +47,23 @@ int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Out
   workfile.out = &out;
   workfile.diagnostics = &diagnostics;
 
+  // The opening, checked as the check checks it: the master index is read
+  // only behind the magic word.
   const ReadResult header = readWords(input, pruOffset(kHeaderPru), workfile.header, kPruWords);
-  if (!holdsMagicWord(workfile.header[0])) {
-    out.puts("First word is not QEBPLOVEX2\n");
-    failUnableToOpen(out, diagnostics, &input, header.error);
-    if (header.error == 0) {
-      out.flush();
-      diagnostics.notAWorkfile();
-    }
-    return kExitFailure;
+  ReadResult master;
+  if (holdsMagicWord(workfile.header[0])) {
+    master = readWords(input, pruOffset(kMasterIndexPru), workfile.masterIndex, kMasterIndexWords);
   }
-  const ReadResult master =
-      readWords(input, pruOffset(kMasterIndexPru), workfile.masterIndex, kMasterIndexWords);
-  if (!masterIndexComplete(master)) {
-    failUnableToOpen(out, diagnostics, &input, master.error);
-    if (master.error == 0) {
+  if (const auto opening = openingDamage(workfile.header[0], header, master)) {
+    const bool notAWorkfile = opening->kind == DamageKind::notAWorkfile;
+    if (notAWorkfile) {
+      out.puts("First word is not QEBPLOVEX2\n");
+    }
+    const int error = notAWorkfile ? header.error : master.error;
+    failUnableToOpen(out, diagnostics, &input, error);
+    if (error == 0) {
       out.flush();
-      diagnostics.masterIndexIncomplete(header.bytes + master.bytes);
+      diagnostics.damage(*opening);
     }
     return kExitFailure;
   }

@@ -8,11 +8,10 @@ namespace qebpl {
 void Workfile::warnOfDamage(const PartVisit& visit) {
   if (visit.outside() || visit.endsInside()) {
     out->flush();  // the warning stands where the walk met the part
-    if (visit.outside()) {
-      diagnostics->partOutside(visit.structure, visit.pru);
-    } else {
-      diagnostics->partEndsInside(visit.structure, visit.pru);
-    }
+    Damage found;
+    found.kind = visit.outside() ? DamageKind::outside : DamageKind::endsInside;
+    found.part = {visit.structure, visit.pru};
+    diagnostics->damage(found);
   }
 }
 

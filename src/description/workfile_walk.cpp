@@ -28,6 +28,13 @@ bool anyCovered(const std::vector<bool>& covered, std::int64_t begin, std::int64
   return false;
 }
 
+// The plan of the record whose header is word `word` of `block`.
+RecordPlan recordPlan(const CdcWord* block, std::int32_t word) {
+  const std::int32_t length = lineLength(block[word]);
+  return {static_cast<std::int16_t>(word), static_cast<std::uint8_t>(length),
+          static_cast<std::uint8_t>(recordTextWords(word, length))};
+}
+
 // The walk's visitor that makes the plan: each part the first time the walk
 // reads it inside the file; a subindex walked again adds nothing, as every
 // block it names was planned the first time.
@@ -71,10 +78,7 @@ class Planner {
     if (block_ == kNone) {
       return;
     }
-    const std::int32_t length = lineLength(block[word]);
-    plan_.blocks[block_].records.push_back(
-        {static_cast<std::int16_t>(word), static_cast<std::uint8_t>(length),
-         static_cast<std::uint8_t>(recordTextWords(word, length))});
+    plan_.blocks[block_].records.push_back(recordPlan(block, word));
   }
 
   bool named(std::int32_t pru) const { return blocks_.count(pru) != 0; }
@@ -95,9 +99,7 @@ class RecordCollector {
  public:
   explicit RecordCollector(BlockPlan& block) : block_(block) {}
   void visitRecord(const CdcWord* words, std::int32_t word) {
-    const std::int32_t length = lineLength(words[word]);
-    block_.records.push_back({static_cast<std::int16_t>(word), static_cast<std::uint8_t>(length),
-                              static_cast<std::uint8_t>(recordTextWords(word, length))});
+    block_.records.push_back(recordPlan(words, word));
   }
 
  private:

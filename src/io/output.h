@@ -80,7 +80,6 @@ class Output {
   bool failed() const { return error_ != 0; }
   // The reason of the first failure, 0 while none has failed.
   int error() const { return error_; }
-  bool isStandardOutput() const { return standard_; }
 
  private:
   // Opens the temporary file that replaces `target`; `permissions` of the

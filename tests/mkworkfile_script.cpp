@@ -1,0 +1,42 @@
+#include "mkworkfile_script.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace qebpl::builder::testing {
+
+std::string scratchDir(const std::string& prefix) {
+  std::string dir = ::testing::TempDir() + prefix + "." + std::to_string(getpid()) + "." +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const int made = std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+  EXPECT_EQ(made, 0) << dir;
+  return dir;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+ScriptResult runScript(const std::string& dir, const std::string& script) {
+  writeFile(dir + "/.script", script + "\n");
+  const std::string command =
+      "cd '" + dir + "' && MKWORKFILE='" MKWORKFILE_PATH "' bash .script >.out 2>.err";
+  const int status = std::system(command.c_str());
+  ScriptResult result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = readFile(dir + "/.out");
+  result.err = readFile(dir + "/.err");
+  return result;
+}
+
+}  // namespace qebpl::builder::testing
