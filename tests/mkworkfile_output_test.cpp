@@ -124,21 +124,30 @@ TEST(MkworkfileOutput, AFailureLeavesTheEarlierOutputAsItWas) {
 
 // SIGTERM, SIGINT or SIGHUP while the description is written (its temporary
 // file exists) end mkworkfile by the signal and leave no temporary file; the
-// earlier output stays.
+// earlier output stays. A run that ends before the signal reaches it (on a
+// busy machine the poll may see its temporary file late) is tried again.
 TEST(MkworkfileOutput, ASignalWhileWritingLeavesNoTemporaryFile) {
   const std::string dir = scratchDir();
   writeFile(dir + "/big.wf", noisyWorkfile(8000000));
   for (const char* signal : {"TERM", "INT", "HUP"}) {
     const ScriptResult run =
         runScript(dir, std::string("set -m\n"
-                                   "echo earlier > out.txt\n"
-                                   "\"$MKWORKFILE\" -describe big.wf out.txt &\n"
-                                   "for ((i = 0; i < 2000; ++i)); do\n"
-                                   "  ls -A | grep -q '^\\.out\\.txt\\.' && break\n"
-                                   "  sleep 0.005\n"
-                                   "done\n"
-                                   "kill -") +
-                           signal + " $!\nwait $!\necho $?\n" + kListNames);
+                                   "for attempt in 1 2 3 4 5; do\n"
+                                   "  echo earlier > out.txt\n"
+                                   "  \"$MKWORKFILE\" -describe big.wf out.txt &\n"
+                                   "  for ((i = 0; i < 2000; ++i)); do\n"
+                                   "    ls -A | grep -q '^\\.out\\.txt\\.' && break\n"
+                                   "    sleep 0.005\n"
+                                   "  done\n"
+                                   "  kill -") +
+                           signal +
+                           " $! 2> /dev/null\n"
+                           "  wait $!\n"
+                           "  status=$?\n"
+                           "  [ $status -ne 0 ] && break\n"
+                           "done\n"
+                           "echo $status\n" +
+                           kListNames);
     const int number = std::strcmp(signal, "TERM") == 0  ? SIGTERM
                        : std::strcmp(signal, "INT") == 0 ? SIGINT
                                                          : SIGHUP;

@@ -214,5 +214,38 @@ TEST(InPlace, ARegularFileIsReadAsItIsNow) {
   EXPECT_TRUE(bounded.bytes == expected(bytes.substr(0, 9150), 9100, 100));
 }
 
+// The words a file read in place gives where they lie are those its reads
+// give, forward, backward and by jumps past what a window holds; none where
+// the file or the bound ends inside them, nor from a stream.
+TEST(InPlace, WordsWhereTheyLieAreTheFilesWords) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const std::string bytes = patterned(600000);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  ASSERT_EQ(std::fflush(file), 0);
+  RandomAccessInput input(file, 590000);
+  const std::size_t count = 1024;
+  for (const std::int64_t offset :
+       {2560, 10752, 18944, 131072, 139264, 8, 400000, 400000 + 8192, 24, 581800}) {
+    const CdcWord* words = input.wordsInPlace(offset, count);
+    ASSERT_NE(words, nullptr) << offset;
+    std::string held(count * kWordBytes, '\0');
+    std::memcpy(held.data(), words, held.size());
+    if constexpr (kFileOrderIsHostOrder) {
+      EXPECT_TRUE(held == expected(bytes, offset, count * kWordBytes)) << offset;
+    }
+  }
+  EXPECT_EQ(input.wordsInPlace(581816, count), nullptr);  // past the bound
+  EXPECT_EQ(input.wordsInPlace(-512, count), nullptr);    // PRU 0
+  EXPECT_EQ(input.wordsInPlace(0, 1U << 20), nullptr);    // more than a window
+  ASSERT_EQ(ftruncate(fileno(file), 100000), 0);
+  EXPECT_EQ(input.wordsInPlace(95000, count), nullptr);  // the file ends inside them
+  EXPECT_NE(input.wordsInPlace(90000, count), nullptr);
+
+  Stream stream{patterned(20000)};
+  RandomAccessInput kept(openStream(stream), 1000000, KeptCopy::memory);
+  EXPECT_EQ(kept.wordsInPlace(0, count), nullptr);
+}
+
 }  // namespace
 }  // namespace qebpl::testing

@@ -34,14 +34,14 @@ void Workfile::visitSubindex(const PartVisit& visit, const CdcWord* words) {
 void Workfile::loadTextBlock(const PartVisit& visit) {
   warnOfDamage(visit);
   if (debugLevel > 2) {
-    dumpTextBlock(*out, textBlock, visit.pru);
+    dumpTextBlock(*out, block, visit.pru);
   }
 }
 
 std::int32_t Workfile::printLine(std::int32_t index) {
-  const CdcWord header = textBlock[index];
+  const CdcWord header = block[index];
   if (!isSkipped(header)) {
-    out->commit(renderLine(textBlock, index, seqtype, out->reserve(lineRoom(textBlock, index))));
+    out->commit(renderLine(block, index, seqtype, out->reserve(lineRoom(block, index))));
   }
   return lineLength(header);
 }

@@ -23,7 +23,8 @@ struct Workfile {
   CdcWord masterIndex[kMasterIndexWords];  // PRU 2: 32 index entries
   CdcWord subindex[kSubindexWords];        // the subindex being walked: 96 entries
   SeqType seqtype = SeqType::normal;
-  CdcWord textBlock[kBlockWords];            // the text block being listed
+  CdcWord textBlock[kBlockWords];            // the walk's buffer for a text block
+  const CdcWord* block = textBlock;          // the text block being listed
   Output* out = nullptr;                     // where the listing and the dumps go
   const Diagnostics* diagnostics = nullptr;  // where warnings go
   int readError = 0;  // the error of the read that stopped the walk, if one did
@@ -32,17 +33,17 @@ struct Workfile {
   // that debugLevel asks for. Stops early when the output fails or a read
   // fails (readError); warns of each part that lies outside the file.
   void listWorkfile();
-  // The text block just read into textBlock: its warning, and its dump above
-  // level 2.
+  // The text block just read (block): its warning, and its dump above level
+  // 2.
   void loadTextBlock(const PartVisit& visit);
-  // Lists the record at word `index` of textBlock; returns its lineLength.
+  // Lists the record at word `index` of block; returns its lineLength.
   std::int32_t printLine(std::int32_t index);
 
   // The walk's visitor.
   bool stopped() const { return out->failed(); }
   void visitSubindex(const PartVisit& visit, const CdcWord* words);
   void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
-    static_cast<void>(words);
+    block = words;
     loadTextBlock(visit);
   }
   void visitRecord(const CdcWord* block, std::int32_t word) {

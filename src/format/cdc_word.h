@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -87,6 +88,10 @@ constexpr void storeWord(CdcWord word, unsigned char* bytes) {
     bytes[b] = static_cast<unsigned char>(word >> (8 * b));
   }
 }
+
+// True when the host holds a word as the file does, so that the file's bytes
+// are its words as they stand.
+inline constexpr bool kFileOrderIsHostOrder = std::endian::native == std::endian::little;
 
 // Turns `count` words read from the file into host words: the file holds each
 // word least significant byte first, whatever the host's byte order.

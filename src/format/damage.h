@@ -16,10 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <set>
-#include <utility>
 #include <vector>
 
 #include "format/layout.h"
@@ -73,9 +70,9 @@ template <class Report>
 class DamageFinder {
  public:
   explicit DamageFinder(Report& report) : report_(report) {
-    byBegin_.emplace(0, 0);
+    byBegin_.push_back({0, 0});
     visited_.push_back({{Structure::headerPru, 0}, 0, kPruBytes});
-    byBegin_.emplace(kPruBytes, 1);
+    byBegin_.push_back({kPruBytes, 1});
     visited_.push_back({{Structure::masterIndex, 0}, kPruBytes, kOpeningBytes});
   }
 
@@ -119,8 +116,7 @@ class DamageFinder {
       damage.kind = visit.outside() ? DamageKind::outside : DamageKind::endsInside;
       report_(damage);
     }
-    const auto key = std::make_pair(static_cast<int>(visit.structure), visit.pru);
-    if (!seen_.insert(key).second) {
+    if (!firstVisit(name)) {
       damage.kind = DamageKind::namedAgain;
       damage.entry = visit.entry;
       damage.indexPru = visit.indexPru;
@@ -135,10 +131,11 @@ class DamageFinder {
     // The parts that share its bytes begin less than the longest part before
     // it; they are reported in the order of their first visits.
     overlapping_.clear();
-    for (auto at = byBegin_.upper_bound(begin - kLongestPartBytes);
-         at != byBegin_.end() && at->first < end; ++at) {
-      if (begin < visited_[at->second].end) {
-        overlapping_.push_back(at->second);
+    const auto from = std::upper_bound(byBegin_.begin(), byBegin_.end(),
+                                       Begin{begin - kLongestPartBytes, SIZE_MAX});
+    for (auto at = from; at != byBegin_.end() && at->offset < end; ++at) {
+      if (begin < visited_[at->index].end) {
+        overlapping_.push_back(at->index);
       }
     }
     std::sort(overlapping_.begin(), overlapping_.end());
@@ -147,19 +144,44 @@ class DamageFinder {
       damage.other = visited_[before].name;
       report_(damage);
     }
-    byBegin_.emplace(begin, visited_.size());
+    const Begin entry{begin, visited_.size()};
+    byBegin_.insert(std::upper_bound(byBegin_.begin(), byBegin_.end(), entry), entry);
     visited_.push_back({name, begin, end});
+    return true;
+  }
+
+  // Notes the part as visited; true when it had not been before. The walk
+  // mostly meets parts in the order of their PRUs, so the list grows at its
+  // end.
+  bool firstVisit(const PartName& name) {
+    const std::uint64_t key = (std::uint64_t{static_cast<std::uint8_t>(name.structure)} << 32) |
+                              static_cast<std::uint32_t>(name.pru);
+    const auto at = std::lower_bound(seen_.begin(), seen_.end(), key);
+    if (at != seen_.end() && *at == key) {
+      return false;
+    }
+    seen_.insert(at, key);
     return true;
   }
 
   static constexpr std::int64_t kLongestPartBytes =
       static_cast<std::int64_t>(kBlockWords) * static_cast<std::int64_t>(kWordBytes);
 
+  // A part of visited_ by its first byte, in the order of first bytes and,
+  // for the same byte, of first visits.
+  struct Begin {
+    std::int64_t offset;
+    std::size_t index;
+    bool operator<(const Begin& other) const {
+      return offset != other.offset ? offset < other.offset : index < other.index;
+    }
+  };
+
   Report& report_;
   std::vector<Visited> visited_;  // the parts in the file, in order of first visit
-  std::multimap<std::int64_t, std::size_t> byBegin_;  // visited_ by its first byte
+  std::vector<Begin> byBegin_;
   std::vector<std::size_t> overlapping_;
-  std::set<std::pair<int, std::int32_t>> seen_;  // every part visited
+  std::vector<std::uint64_t> seen_;  // every part visited, by structure and PRU, sorted
   bool firstVisitOfBlock_ = false;
   std::int32_t block_ = 0;
 };

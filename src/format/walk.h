@@ -166,27 +166,48 @@ std::size_t bytesWalked(std::size_t bytesRead, int words, WordsWalked wordsWalke
 // The line records of `block`, from word 2, as the lister lists them.
 template <class Visitor>
 void walkRecords(const CdcWord* block, Visitor& visitor) {
+  // The chain ends at the word limit or at the end of the block, whichever
+  // comes first; the word is held as wide as a pointer, so that stepping to
+  // the next header costs nothing but the step.
   const std::int32_t limit = blockWordLimit(block[kBlockLimitWord]);
-  std::int32_t word = kFirstRecordWord;
+  const std::ptrdiff_t end = limit < kBlockWords ? limit : kBlockWords;
+  std::ptrdiff_t word = kFirstRecordWord;
   if (block[word] == 0) {
     return;
   }
   for (;;) {
-    visitor.visitRecord(block, word);
-    const std::int32_t length = lineLength(block[word]);
+    const CdcWord header = block[word];
+    visitor.visitRecord(block, static_cast<std::int32_t>(word));
+    const std::int32_t length = lineLength(header);
     if (length == 0) {
       return;
     }
     word += length;
-    if (word >= limit || word >= kBlockWords || block[word] == 0) {
+    if (word >= end || block[word] == 0) {
       return;
     }
   }
 }
 
+// The words of the text block from byte `offset`: where the input holds them
+// in place whole, those (valid until its next read), else read into
+// `scratch` (kBlockWords), with the read's result in `read`.
+template <class Input>
+const CdcWord* readBlock(Input& input, std::int64_t offset, CdcWord* scratch, ReadResult& read) {
+  if constexpr (kFileOrderIsHostOrder && requires { input.wordsInPlace(offset, kBlockWords); }) {
+    if (const CdcWord* words = input.wordsInPlace(offset, kBlockWords)) {
+      read = {static_cast<std::size_t>(kBlockWords) * kWordBytes, 0};
+      return words;
+    }
+  }
+  read = readWords(input, offset, scratch, kBlockWords);
+  return scratch;
+}
+
 // Walks every part that `masterIndex` leads to, reading each subindex into
 // `subindex` (kSubindexWords) and each text block into `textBlock`
-// (kBlockWords). Returns the error of the read that failed, which ends the
+// (kBlockWords) or where the input holds it (readBlock): a visitor reads the
+// block through the words it is given. Returns the error of the read that failed, which ends the
 // walk before its part is visited; 0 when none did.
 template <class Input, class Visitor>
 int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWord* textBlock,
@@ -220,15 +241,16 @@ int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWo
       block.entry = j;
       block.indexPru = sub.pru;
       block.offset = partOffset(Structure::textBlock, block.pru);
-      const ReadResult blockRead = readWords(input, block.offset, textBlock, kBlockWords);
+      ReadResult blockRead;
+      const CdcWord* words = readBlock(input, block.offset, textBlock, blockRead);
       if (blockRead.error != 0) {
         return blockRead.error;
       }
       block.bytesRead = blockRead.bytes;
       block.bytesWalked =
-          bytesWalked(blockRead.bytes, kBlockWords, [&] { return blockWordsWalked(textBlock); });
-      visitor.visitTextBlock(block, textBlock);
-      walkRecords(textBlock, visitor);
+          bytesWalked(blockRead.bytes, kBlockWords, [&] { return blockWordsWalked(words); });
+      visitor.visitTextBlock(block, words);
+      walkRecords(words, visitor);
     }
   }
   return 0;

@@ -24,6 +24,13 @@ void zeroFrom(void* buffer, std::size_t from, std::size_t bytes) {
   std::memset(static_cast<unsigned char*>(buffer) + from, 0, bytes - from);
 }
 
+// The window of a file read in place: 128 KiB, the size of cat's reads,
+// read from a multiple of 4 KiB into memory aligned so: the kernel copies
+// whole pages fastest.
+constexpr std::size_t kWindowWords = std::size_t{1} << 14;
+constexpr std::size_t kWindowBytes = kWindowWords * kWordBytes;
+constexpr std::size_t kWindowAlignment = 4096;
+
 std::size_t atMost(std::uint64_t available, std::size_t bytes) {
   return available < bytes ? static_cast<std::size_t>(available) : bytes;
 }
@@ -42,8 +49,9 @@ ReadResult readHere(std::FILE* stream, void* buffer, std::size_t bytes) {
 }
 
 // Reads up to `bytes` from byte `offset` of the file open on `descriptor`;
-// fewer only at its end or at a failure.
-ReadResult readFrom(int descriptor, std::uint64_t offset, void* buffer, std::size_t bytes) {
+// fewer only at its end or at a failure, and the rest of the buffer is left
+// as it was.
+ReadResult readSome(int descriptor, std::uint64_t offset, void* buffer, std::size_t bytes) {
   auto* out = static_cast<unsigned char*>(buffer);
   ReadResult result;
   while (result.bytes < bytes) {
@@ -61,6 +69,12 @@ ReadResult readFrom(int descriptor, std::uint64_t offset, void* buffer, std::siz
     }
     result.bytes += static_cast<std::size_t>(count);
   }
+  return result;
+}
+
+// readSome, with the rest of the buffer zeroed.
+ReadResult readFrom(int descriptor, std::uint64_t offset, void* buffer, std::size_t bytes) {
+  const ReadResult result = readSome(descriptor, offset, buffer, bytes);
   zeroFrom(buffer, result.bytes, bytes);
   return result;
 }
@@ -135,6 +149,44 @@ ReadResult RandomAccessInput::readAt(std::int64_t offset, void* buffer, std::siz
   zeroFrom(buffer, wanted, bytes);
   error_ = result.error;
   return result;
+}
+
+const CdcWord* RandomAccessInput::wordsInPlace(std::int64_t offset, std::size_t count) {
+  const std::size_t bytes = count * kWordBytes;
+  const auto start = static_cast<std::uint64_t>(offset);
+  if (kind_ != Kind::descriptor || error_ != 0 || offset < 0 ||
+      bytes > kWindowBytes - kWindowAlignment || start >= bound_ || bound_ - start < bytes) {
+    return nullptr;
+  }
+  const auto inWindow = [&] {
+    return start >= windowOffset_ && start - windowOffset_ + bytes <= windowBytes_ &&
+           (start - windowOffset_) % kWordBytes == 0;
+  };
+  if (!inWindow()) {
+    fillWindow(start, bytes);
+    if (!inWindow()) {
+      return nullptr;  // the file ends inside them, or the read failed
+    }
+  }
+  return window_.get() + (start - windowOffset_) / kWordBytes;
+}
+
+void RandomAccessInput::fillWindow(std::uint64_t offset, std::size_t bytes) {
+  if (window_ == nullptr) {
+    window_.reset(static_cast<CdcWord*>(std::aligned_alloc(kWindowAlignment, kWindowBytes)));
+    if (window_ == nullptr) {
+      return;  // readAt reads them
+    }
+  }
+  // A read that follows the window, or falls just past it, goes on forward
+  // for a whole window; any other reads what was asked.
+  const bool forward = windowBytes_ > 0 && offset >= windowOffset_ &&
+                       offset - windowOffset_ < windowBytes_ + kWindowBytes;
+  const std::uint64_t from = offset - offset % kWindowAlignment;
+  const std::size_t wanted = atMost(bound_ - from, forward ? kWindowBytes : offset - from + bytes);
+  const ReadResult result = readSome(descriptor_, from, window_.get(), wanted);
+  windowOffset_ = from;
+  windowBytes_ = result.error != 0 ? 0 : result.bytes;
 }
 
 ReadResult RandomAccessInput::readInPlace(std::int64_t offset, void* buffer, std::size_t bytes) {

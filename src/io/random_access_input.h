@@ -11,6 +11,10 @@
 // every read at any position is served from what is kept, so that the bytes
 // read are those the same stream would give in a regular file.
 //
+// A file read with pread also gives its words where they lie, without a
+// copy (wordsInPlace): a walk that reads its blocks in the order they lie
+// reads the file in large pieces, as cat does, and not one block at a time.
+//
 // The first read that fails is kept: every later read gives no bytes and the
 // same error.
 #pragma once
@@ -18,7 +22,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
+#include "format/cdc_word.h"
 #include "format/walk.h"
 
 namespace qebpl {
@@ -45,6 +52,12 @@ class RandomAccessInput {
   // end of the file or the bound, gives no bytes and no error. A file read in
   // place that gives fewer bytes than it held has shrunk.
   ReadResult readAt(std::int64_t offset, void* buffer, std::size_t bytes);
+
+  // The `count` words from byte `offset` in the file's order, where a file
+  // read with pread holds all of them: they stay valid until the next call.
+  // Null for any other input, for a word the file does not hold whole, and
+  // after a failed read: readAt then gives the bytes, zeros and error.
+  const CdcWord* wordsInPlace(std::int64_t offset, std::size_t count);
 
   // Learns the size of the whole input: a file's own size, a stream read to
   // its end and kept. False when the input holds more than the bound
@@ -76,6 +89,9 @@ class RandomAccessInput {
   // Makes room in memory for `end` bytes kept; false, with errno, when
   // there is none.
   bool reserveMemory(std::uint64_t end);
+  // Reads into the window from byte `offset`: as much as it holds when the
+  // reads go forward through the file, else `bytes`.
+  void fillWindow(std::uint64_t offset, std::size_t bytes);
   int copyFailure(int error) {
     copyFailed_ = true;
     return error;
@@ -95,6 +111,12 @@ class RandomAccessInput {
   bool tooLong_ = false;
   int error_ = 0;
   bool copyFailed_ = false;
+  struct FreeWindow {
+    void operator()(CdcWord* words) const { std::free(words); }
+  };
+  std::unique_ptr<CdcWord, FreeWindow> window_;  // of a file read with pread, made on first use
+  std::uint64_t windowOffset_ = 0;               // the byte of the file at window_[0]
+  std::uint64_t windowBytes_ = 0;                // the bytes the window holds
 };
 
 }  // namespace qebpl
