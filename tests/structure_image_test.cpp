@@ -48,7 +48,8 @@ std::string readBytes(const std::string& path) {
     return true;
   };
   DescriptionOutput out(put);
-  StructureWriter writer(plan, file);
+  const std::vector<std::int32_t> noFoundBlocks;
+  StructureWriter writer(plan, file, noFoundBlocks);
   for (const Section& section : sections) {
     writer.write(section, out);
   }

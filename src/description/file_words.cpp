@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace qebpl::builder {
 
@@ -18,7 +19,26 @@ FileWords::FileWords(int descriptor, std::uint64_t size)
       cache_(new unsigned char[kPageBytes * kCachedPages]),
       endedAt_(size) {}
 
+FileWords::FileWords(const FileWords& original, std::uint64_t size, std::vector<BytePatch> patches)
+    : size_(size),
+      original_(&original),
+      patches_(std::move(patches)),
+      cache_(new unsigned char[kPageBytes * kCachedPages]),
+      endedAt_(size) {}
+
 FileWords::~FileWords() = default;
+
+void FileWords::patchedPage(std::uint64_t begin, unsigned char* bytes, std::size_t wanted) const {
+  original_->readAt(static_cast<std::int64_t>(begin), bytes, wanted);
+  const std::uint64_t end = begin + wanted;
+  for (const BytePatch& patch : patches_) {
+    const std::uint64_t from = std::max(begin, patch.offset);
+    const std::uint64_t to = std::min<std::uint64_t>(end, patch.offset + patch.bytes.size());
+    if (from < to) {
+      std::memcpy(bytes + (from - begin), patch.bytes.data() + (from - patch.offset), to - from);
+    }
+  }
+}
 
 const unsigned char* FileWords::page(std::uint64_t index) const {
   const std::size_t slot = index % kCachedPages;
@@ -28,6 +48,13 @@ const unsigned char* FileWords::page(std::uint64_t index) const {
   }
   const std::uint64_t begin = index * kPageBytes;
   const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kPageBytes, size_ - begin));
+  if (original_ != nullptr) {
+    patchedPage(begin, bytes, wanted);
+    std::memset(bytes + wanted, 0, kPageBytes - wanted);
+    cachedPage_[slot] = index;
+    cached_[slot] = true;
+    return bytes;
+  }
   const ReadResult got = input_->readAt(static_cast<std::int64_t>(begin), bytes, wanted);
   if (got.error != 0 && error_ == 0) {
     error_ = got.error;
@@ -46,7 +73,7 @@ unsigned char FileWords::byteAt(std::int64_t offset) const {
     return 0;
   }
   const auto at = static_cast<std::uint64_t>(offset);
-  if (input_ == nullptr) {
+  if (!paged()) {
     return static_cast<unsigned char>(bytes_[static_cast<std::size_t>(at)]);
   }
   return page(at / kPageBytes)[at % kPageBytes];
@@ -61,7 +88,7 @@ ReadResult FileWords::readAt(std::int64_t offset, void* buffer, std::size_t byte
   }
   if (result.bytes == 0) {
     // nothing of the file: an empty file in memory may have no bytes at all
-  } else if (input_ == nullptr) {
+  } else if (!paged()) {
     std::memcpy(out, bytes_.data() + begin, result.bytes);
   } else {
     for (std::size_t done = 0; done < result.bytes;) {
@@ -78,8 +105,7 @@ ReadResult FileWords::readAt(std::int64_t offset, void* buffer, std::size_t byte
 
 CdcWord FileWords::at(std::int64_t offset) const {
   const auto begin = static_cast<std::uint64_t>(offset);
-  if (input_ != nullptr && offset >= 0 && begin % kPageBytes <= kPageBytes - kWordBytes &&
-      begin < size_) {
+  if (paged() && offset >= 0 && begin % kPageBytes <= kPageBytes - kWordBytes && begin < size_) {
     // One page holds the whole word; what lies past the end reads as zero.
     return loadWord(page(begin / kPageBytes) + begin % kPageBytes);
   }

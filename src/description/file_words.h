@@ -10,12 +10,19 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "format/cdc_word.h"
 #include "format/walk.h"
 #include "io/random_access_input.h"
 
 namespace qebpl::builder {
+
+// Bytes that stand in place of a file's own from byte `offset` on.
+struct BytePatch {
+  std::uint64_t offset = 0;
+  std::vector<unsigned char> bytes;
+};
 
 class FileWords {
  public:
@@ -27,6 +34,11 @@ class FileWords {
   FileWords(RandomAccessInput& input, std::uint64_t size);
   // The same of the file open on `descriptor`, read in place.
   FileWords(int descriptor, std::uint64_t size);
+  // The words of `original` with `patches` (in order of offset, apart) in
+  // place of its bytes, `size` bytes long: what lies past the original's end
+  // reads as zero where no patch gives it. Reads of the original fail or
+  // end as the original keeps them; this view keeps no error of its own.
+  FileWords(const FileWords& original, std::uint64_t size, std::vector<BytePatch> patches);
   FileWords(const FileWords&) = delete;
   FileWords& operator=(const FileWords&) = delete;
   ~FileWords();
@@ -53,11 +65,18 @@ class FileWords {
   // The bytes of page `index` (kPageBytes from index * kPageBytes on).
   const unsigned char* page(std::uint64_t index) const;
   unsigned char byteAt(std::int64_t offset) const;
+  // True when the bytes are read a page at a time, from an input or from
+  // the original of a patched view.
+  bool paged() const { return input_ != nullptr || original_ != nullptr; }
+  // The page's bytes from the original, with the patches over them.
+  void patchedPage(std::uint64_t begin, unsigned char* bytes, std::size_t wanted) const;
 
   std::string_view bytes_;
   std::uint64_t size_;
   std::unique_ptr<RandomAccessInput> ownInput_;  // the input on a descriptor given
   RandomAccessInput* input_ = nullptr;           // null when the bytes are in memory
+  const FileWords* original_ = nullptr;          // of a patched view
+  std::vector<BytePatch> patches_;
   // Pages read from the file, each in the slot of its index modulo
   // kCachedPages.
   std::unique_ptr<unsigned char[]> cache_;

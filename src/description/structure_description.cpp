@@ -186,6 +186,9 @@ void StructureWriter::block(const Section& section, DescriptionOutput& out) {
   if (!block.named) {
     out << "# No index entry names this block: the lister never reads it.\n";
   }
+  if (std::binary_search(foundBlocks_.begin(), foundBlocks_.end(), block.pru)) {
+    out << "# found by its records: no index entry names it\n";
+  }
   out << "block " << block.pru;
   const std::int32_t limit = blockWordLimit(blockWords_[kBlockLimitWord]);
   if (limit != block.builderEnd()) {

@@ -34,7 +34,11 @@ std::vector<Section> structureSections(const WalkPlan& plan);
 // ones before it (a block listed again, a subindex walked again).
 class StructureWriter {
  public:
-  StructureWriter(const WalkPlan& plan, const FileWords& file) : plan_(plan), file_(file) {}
+  // Each block of `foundBlocks` (in order) has a comment that it was found
+  // by its records.
+  StructureWriter(const WalkPlan& plan, const FileWords& file,
+                  const std::vector<std::int32_t>& foundBlocks)
+      : plan_(plan), file_(file), foundBlocks_(foundBlocks) {}
 
   // Appends the statements of `section` to `out`.
   void write(const Section& section, DescriptionOutput& out);
@@ -48,6 +52,7 @@ class StructureWriter {
 
   const WalkPlan& plan_;
   const FileWords& file_;
+  const std::vector<std::int32_t>& foundBlocks_;
   std::set<std::int32_t> seenBlocks_;
   std::vector<CdcWord> blockWords_ = std::vector<CdcWord>(kBlockWords);  // the block's words
   std::vector<CdcWord> words_;                                           // a record's text words

@@ -82,12 +82,15 @@ std::vector<std::pair<std::int64_t, std::int64_t>> gaps(const std::vector<Sectio
   return free;
 }
 
-std::string preamble(const FileWords& file, const WalkPlan& plan) {
-  std::string out = "# A file of " + std::to_string(file.size()) +
-                    " bytes, described by mkworkfile -describe: mkworkfile\n"
-                    "# builds the same bytes from this description. The structure comes first,\n"
-                    "# in the order the lister walks it; raw words, which are written last and\n"
-                    "# so override, give every word that the structure does not.\n";
+std::string preamble(const FileWords& file, const WalkPlan& plan, const DescriptionNotes& notes) {
+  std::string out =
+      !notes.heading.empty()
+          ? notes.heading
+          : "# A file of " + std::to_string(file.size()) +
+                " bytes, described by mkworkfile -describe: mkworkfile\n"
+                "# builds the same bytes from this description. The structure comes first,\n"
+                "# in the order the lister walks it; raw words, which are written last and\n"
+                "# so override, give every word that the structure does not.\n";
   // The findings of the check, each as a line "# damage: FINDING"; the
   // lister lists the file unless the opening has one.
   std::string damage;
@@ -104,7 +107,7 @@ std::string preamble(const FileWords& file, const WalkPlan& plan) {
   out += listed ? "# The lister lists it: word 0 holds the magic word and the master index is\n"
                   "# complete.\n"
                 : "# The lister does not list it.\n";
-  return out + damage;
+  return out + notes.comments + damage;
 }
 
 // The raw words of a description: where the structure's image differs from
@@ -180,13 +183,18 @@ class RawWords {
 }  // namespace
 
 bool describeWorkfile(const FileWords& file, const DescriptionSink& put) {
+  return describeWorkfile(file, put, DescriptionNotes{});
+}
+
+bool describeWorkfile(const FileWords& file, const DescriptionSink& put,
+                      const DescriptionNotes& notes) {
   const WalkPlan plan = walkWorkfile(file);
   const std::vector<Section> sections = structureSections(plan);
   const WorkfileImage image = structureImage(plan, sections, file);
   DescriptionOutput out(put);
-  out << preamble(file, plan);
+  out << preamble(file, plan, notes);
   RawWords raws(file, image, sections, plan);
-  StructureWriter writer(plan, file);
+  StructureWriter writer(plan, file, notes.foundBlocks);
   for (std::size_t s = 0; s < sections.size(); ++s) {
     writer.write(sections[s], out);
     std::string_view noHeading;

@@ -5,9 +5,11 @@
 // description gives the same bytes again.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qebpl::builder {
 
@@ -16,11 +18,21 @@ using DescriptionSink = std::function<bool(std::string_view)>;
 
 class FileWords;
 
+// What a description says beyond what the describer finds in the file.
+struct DescriptionNotes {
+  std::string heading;                    // whole comment lines in place of the first ones
+  std::string comments;                   // whole comment lines after the opening's
+  std::vector<std::int32_t> foundBlocks;  // in order: the blocks found by their records
+};
+
 // Writes the description of the words of `file`, at most kMaxFileBytes of
 // them, into `put`, piece by piece, so that it is never held whole; false
 // when `put` refused a piece. buildWorkfile of the pieces gives the file's
 // bytes again (where reading the file failed, file.error() says so).
 bool describeWorkfile(const FileWords& file, const DescriptionSink& put);
+// The same, with `notes` among the comments.
+bool describeWorkfile(const FileWords& file, const DescriptionSink& put,
+                      const DescriptionNotes& notes);
 
 // Writes the description of `bytes`, at most kMaxFileBytes of them, into
 // `put`, piece by piece, so that it is never held whole; false when `put`

@@ -24,6 +24,9 @@ inline constexpr int kSubindexPrus = 3;
 inline constexpr int kSubindexWords = kSubindexPrus * kPruWords;
 inline constexpr int kSubindexEntries = kSubindexWords / 2;  // entries 0 to 95
 inline constexpr int kFirstSubindexEntry = 1;                // entry 0 of a subindex is never used
+// The most text blocks one index names: entries 1 to 95 of each of the 32
+// subindexes.
+inline constexpr int kMostIndexedBlocks = kMasterEntries * (kSubindexEntries - kFirstSubindexEntry);
 // Index dumps show entries below this one: a subindex dump never shows
 // entry 95.
 inline constexpr int kIndexDumpEnd = 95;

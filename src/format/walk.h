@@ -256,18 +256,18 @@ int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWo
   return 0;
 }
 
-// The word limit L of a text block that holds a whole chain of records, as
-// the editor leaves one: word 0 is L, 3 to 1024, with no other bit set; word 1
-// is zero; records from word 2, none of length 0, each stepping by its
-// length, end exactly at word L; and the file holds words 0 to L - 1 whole
-// (`bytesInFile` of the block's bytes lie in the file). 0 for any other block.
-// `word(i)` gives word i of the block.
+// The word limit L of a sound text block, one that holds a whole chain of
+// records: word 0 is L, 3 to 1024, with no other bit set; records from word
+// 2, none of length 0, each stepping by its length, end exactly at word L;
+// and the file holds words 0 to L - 1 whole (`bytesInFile` of the block's
+// bytes lie in the file). 0 for any other block. `word(i)` gives word i of
+// the block.
 template <class WordAt>
-std::int32_t chainedBlockLimit(WordAt word, std::uint64_t bytesInFile) {
+std::int32_t soundBlockLimit(WordAt word, std::uint64_t bytesInFile) {
   const CdcWord word0 = word(kBlockLimitWord);
   const std::int32_t limit = blockWordLimit(word0);
   if (static_cast<CdcWord>(static_cast<std::uint32_t>(limit)) != word0 ||
-      limit <= kFirstRecordWord || limit > kBlockWords || word(1) != 0 ||
+      limit <= kFirstRecordWord || limit > kBlockWords ||
       bytesInFile < static_cast<std::uint64_t>(limit) * kWordBytes) {
     return 0;
   }
@@ -280,6 +280,13 @@ std::int32_t chainedBlockLimit(WordAt word, std::uint64_t bytesInFile) {
     at += length;
   }
   return at == limit ? limit : 0;
+}
+
+// The word limit of a sound block as the editor leaves one, with word 1
+// zero; 0 for any other block.
+template <class WordAt>
+std::int32_t chainedBlockLimit(WordAt word, std::uint64_t bytesInFile) {
+  return word(1) == 0 ? soundBlockLimit(word, bytesInFile) : 0;
 }
 
 }  // namespace qebpl

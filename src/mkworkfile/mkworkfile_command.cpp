@@ -39,11 +39,12 @@ MkworkfileCommand parseMkworkfileCommand(int argc, const char* const* argv) {
     command.kind = MkworkfileCommand::Kind::check;
     command.files.assign(argv + 2, argv + argc);
     return command;
-  } else if (std::strcmp(first, "-describe") == 0) {
-    command.kind = MkworkfileCommand::Kind::describe;
+  } else if (std::strcmp(first, "-describe") == 0 || std::strcmp(first, "-salvage") == 0) {
+    const bool describe = first[1] == 'd';
+    command.kind = describe ? MkworkfileCommand::Kind::describe : MkworkfileCommand::Kind::salvage;
     at = 2;
     if (argc < 3) {
-      return wrong("-describe needs a WORKFILE");
+      return wrong(describe ? "-describe needs a WORKFILE" : "-salvage needs a WORKFILE");
     }
   } else if (isOption(first)) {
     return wrong(std::string("unknown option ") + first);

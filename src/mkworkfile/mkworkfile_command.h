@@ -1,4 +1,4 @@
-// The command line of mkworkfile: build, describe, check, or print the help
+// The command line of mkworkfile: build, describe, check, salvage, or print the help
 // or the version.
 #pragma once
 
@@ -8,7 +8,7 @@
 namespace qebpl::builder {
 
 struct MkworkfileCommand {
-  enum class Kind { help, version, build, describe, check, wrong };
+  enum class Kind { help, version, build, describe, check, salvage, wrong };
   Kind kind = Kind::wrong;
   const char* input = nullptr;     // the description, or the workfile to describe
   const char* output = "-";        // the workfile, or the description; "-" is standard output

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "format/layout.h"
+
 namespace qebpl::builder::diagnostics {
 
 namespace {
@@ -52,6 +54,20 @@ void tooLong(const char* name, std::uint64_t most) {
   static_cast<void>(std::fprintf(
       stderr, "mkworkfile: %s: longer than %llu bytes, the most a description builds\n", name,
       static_cast<unsigned long long>(most)));
+}
+
+void blocksLeftOut(const char* name, std::size_t count) {
+  static_cast<void>(std::fprintf(
+      stderr, "mkworkfile: %s: warning: %zu text blocks left out: an index names at most %d\n",
+      name, count, kMostIndexedBlocks));
+}
+
+void subindexesPastLastPru(const char* name) {
+  static_cast<void>(
+      std::fprintf(stderr,
+                   "mkworkfile: %s: cannot salvage: its new subindexes would lie past "
+                   "PRU %d, the last an index entry names\n",
+                   name, static_cast<int>(kMaxPru)));
 }
 
 void atLine(const char* file, std::size_t line, std::string_view message) {

@@ -32,6 +32,12 @@ void copyFailed(const char* name, const char* directory, int error);
 void fileShrank(const char* name, std::uint64_t endedAt, std::uint64_t size);
 // "mkworkfile: NAME: longer than N bytes, the most a description builds".
 void tooLong(const char* name, std::uint64_t most);
+// "mkworkfile: NAME: warning: N text blocks left out: an index names at
+// most 3040".
+void blocksLeftOut(const char* name, std::size_t count);
+// "mkworkfile: NAME: cannot salvage: its new subindexes would lie past PRU
+// 1048575, the last an index entry names".
+void subindexesPastLastPru(const char* name);
 // "mkworkfile: FILE:LINE: MESSAGE", for a warning or a mistake of a
 // description (MESSAGE begins "warning: " for a warning).
 void atLine(const char* file, std::size_t line, std::string_view message);

@@ -14,6 +14,7 @@ inline constexpr char kUsageBeforeMagicCodes[] =
     R"(Usage: mkworkfile DESCRIPTION OUTPUT
        mkworkfile -describe WORKFILE [DESCRIPTION]
        mkworkfile -check FILE...
+       mkworkfile -salvage WORKFILE [DESCRIPTION]
        mkworkfile -help
        mkworkfile -version
 Builds the workfile that DESCRIPTION describes into OUTPUT. With -describe,
@@ -31,6 +32,12 @@ With -check, says of each FILE in turn which damage the lister's walk meets
 in it, one line "FILE: FINDING" each, or "FILE: OK"; exit status 0 when
 every file is sound, 1 when some file is damaged, 2 when a file cannot be
 read (its reason on standard error; the others are checked).
+With -salvage, writes into DESCRIPTION (standard output when it is not
+given) the description of a mended copy of WORKFILE, whose index is lost or
+damaged: a new index names every text block that the lister's walk reaches
+and every sound block found by its records, in the order of their first
+sequence numbers; mkworkfile builds the copy from it. Exit status 0 when the
+description is written, warnings or not.
 
 How the lister reads a workfile:
   Word 0 of PRU 1 holds the magic word, and PRU 2, the master index, is

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "description/description_parser.h"
 #include "description/file_words.h"
+#include "description/salvage.h"
 #include "description/workfile_describer.h"
 #include "description/workfile_image.h"
 #include "io/file_input.h"
@@ -115,6 +117,20 @@ bool measureInput(qebpl::RandomAccessInput& input, const char* name) {
   return false;
 }
 
+// False, with its message, when a read of `words` failed or found the file
+// shorter than its size.
+bool readWhole(const qebpl::builder::FileWords& words, const char* name) {
+  if (words.error() != 0) {
+    diagnostics::fileFailed(name, words.error());
+    return false;
+  }
+  if (words.endedAt() < words.size()) {
+    diagnostics::fileShrank(name, words.endedAt(), words.size());
+    return false;
+  }
+  return true;
+}
+
 // Reads the file a page at a time (a pipe through a temporary copy), so that
 // describing it holds about as much memory as the structure's image. A
 // description cut short by a failed read is not put in place.
@@ -135,12 +151,50 @@ int describe(const MkworkfileCommand& command) {
   const qebpl::builder::FileWords words(input, input.size());
   const bool described = qebpl::builder::describeWorkfile(
       words, [&](std::string_view piece) { return output.write(piece.data(), piece.size()); });
-  if (words.error() != 0) {
-    diagnostics::fileFailed(command.input, words.error());
+  if (!readWhole(words, command.input)) {
     return kMkworkfileFailed;
   }
-  if (words.endedAt() < words.size()) {
-    diagnostics::fileShrank(command.input, words.endedAt(), words.size());
+  if (!described) {
+    diagnostics::outputFailed(command.output, output.error());
+    return kMkworkfileFailed;
+  }
+  return commitOutput(output, command.output) ? kMkworkfileDone : kMkworkfileFailed;
+}
+
+// Writes the description of the mended copy, reading the file as describe
+// does: what the salvage keeps is the file's, its new index the patches.
+int salvage(const MkworkfileCommand& command) {
+  std::FILE* file = openInputApart(command);
+  if (file == nullptr) {
+    return kMkworkfileFailed;
+  }
+  qebpl::RandomAccessInput input(file, qebpl::builder::kMaxFileBytes);
+  if (!measureInput(input, command.input)) {
+    return kMkworkfileFailed;
+  }
+  const qebpl::builder::FileWords words(input, input.size());
+  qebpl::builder::Salvage salvage = qebpl::builder::salvageWorkfile(words);
+  if (!readWhole(words, command.input)) {
+    return kMkworkfileFailed;
+  }
+  if (!salvage.fits) {
+    diagnostics::subindexesPastLastPru(command.input);
+    return kMkworkfileFailed;
+  }
+  if (salvage.leftOut() > 0) {
+    diagnostics::blocksLeftOut(command.input, salvage.leftOut());
+  }
+  qebpl::Output output;
+  if (!output.open(command.output)) {
+    diagnostics::outputFailed(command.output, output.error());
+    return kMkworkfileFailed;
+  }
+  const qebpl::builder::DescriptionNotes notes = qebpl::builder::salvageNotes(salvage);
+  const qebpl::builder::FileWords mended(words, salvage.mendedSize, std::move(salvage.patches));
+  const bool described = qebpl::builder::describeWorkfile(
+      mended, [&](std::string_view piece) { return output.write(piece.data(), piece.size()); },
+      notes);
+  if (!readWhole(words, command.input)) {
     return kMkworkfileFailed;
   }
   if (!described) {
@@ -177,6 +231,8 @@ int runMkworkfile(int argc, const char* const* argv) {
       return describe(command);
     case MkworkfileCommand::Kind::check:
       return checkFiles(command.files);
+    case MkworkfileCommand::Kind::salvage:
+      return salvage(command);
     case MkworkfileCommand::Kind::wrong:
       break;
   }

@@ -1,0 +1,269 @@
+#include "description/salvage.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "format/damage.h"
+#include "format/layout.h"
+#include "format/line_text.h"
+#include "format/walk.h"
+
+namespace qebpl::builder {
+
+namespace {
+
+constexpr auto kBlockBytes = static_cast<std::int64_t>(kBlockWords * kWordBytes);
+constexpr std::int32_t kFirstFoundPru = kMasterIndexPru + 1;
+
+// Counts the records of a block that the lister lists.
+struct LineCounter {
+  std::int32_t lines = 0;
+  void visitRecord(const CdcWord* block, std::int32_t word) {
+    lines += isSkipped(block[word]) ? 0 : 1;
+  }
+};
+
+// The walk's visitor that keeps each text block it reaches once, where some
+// byte of it lies in the file and the header PRU and the master index do
+// not take its place.
+class WalkedBlocks {
+ public:
+  explicit WalkedBlocks(std::vector<SalvagedBlock>& blocks) : blocks_(blocks) {}
+
+  bool stopped() const { return false; }
+  void visitSubindex(const PartVisit& visit, const CdcWord* words) {
+    static_cast<void>(visit);
+    static_cast<void>(words);
+    counting_ = false;
+  }
+  void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
+    counting_ = !visit.outside() && visit.pru >= kFirstFoundPru && seen_.insert(visit.pru).second;
+    if (counting_) {
+      blocks_.push_back({visit.pru, visit.offset, false, 0, words[kFirstRecordWord]});
+    }
+  }
+  void visitRecord(const CdcWord* block, std::int32_t word) {
+    if (counting_) {
+      counter_.lines = 0;
+      counter_.visitRecord(block, word);
+      blocks_.back().lines += counter_.lines;
+    }
+  }
+
+ private:
+  std::vector<SalvagedBlock>& blocks_;
+  std::set<std::int32_t> seen_;
+  LineCounter counter_;
+  bool counting_ = false;
+};
+
+// The text blocks that the lister's walk reaches, when it lists the file.
+std::vector<SalvagedBlock> walkedBlocks(const FileWords& file) {
+  std::vector<CdcWord> buffers(kPruWords + kMasterIndexWords + kSubindexWords + kBlockWords);
+  CdcWord* header = buffers.data();
+  CdcWord* masterIndex = header + kPruWords;
+  CdcWord* subindex = masterIndex + kMasterIndexWords;
+  CdcWord* textBlock = subindex + kSubindexWords;
+  const ReadResult headerRead = readWords(file, pruOffset(kHeaderPru), header, kPruWords);
+  const ReadResult masterRead =
+      readWords(file, pruOffset(kMasterIndexPru), masterIndex, kMasterIndexWords);
+  std::vector<SalvagedBlock> blocks;
+  if (!openingDamage(header[0], headerRead, masterRead)) {
+    WalkedBlocks visitor(blocks);
+    walkIndex(file, masterIndex, subindex, textBlock, visitor);
+  }
+  return blocks;
+}
+
+// The byte ranges that a set of blocks uses, merged, to tell whether a
+// range shares a byte with any of them.
+class UsedBytes {
+ public:
+  void add(std::int64_t begin, std::int64_t end) { spans_.emplace_back(begin, end); }
+  void merge() {
+    std::sort(spans_.begin(), spans_.end());
+    std::vector<std::pair<std::int64_t, std::int64_t>> merged;
+    for (const auto& span : spans_) {
+      if (!merged.empty() && span.first <= merged.back().second) {
+        merged.back().second = std::max(merged.back().second, span.second);
+      } else {
+        merged.push_back(span);
+      }
+    }
+    spans_ = std::move(merged);
+  }
+  // After merge: true when [begin, end) shares a byte with a span.
+  bool shares(std::int64_t begin, std::int64_t end) const {
+    const auto after =
+        std::upper_bound(spans_.begin(), spans_.end(), begin,
+                         [](std::int64_t at, const std::pair<std::int64_t, std::int64_t>& span) {
+                           return at < span.second;
+                         });
+    return after != spans_.end() && after->first < end;
+  }
+
+ private:
+  std::vector<std::pair<std::int64_t, std::int64_t>> spans_;
+};
+
+// Adds every sound block, in order of position, that shares no used word
+// with a block kept before it.
+void addFoundBlocks(const FileWords& file, std::vector<SalvagedBlock>& blocks) {
+  UsedBytes walked;
+  for (const SalvagedBlock& block : blocks) {
+    walked.add(block.offset, block.offset + kBlockBytes);
+  }
+  walked.merge();
+  std::vector<CdcWord> words(kBlockWords);
+  std::int64_t foundEnd = 0;  // past the used words of every block found so far
+  const auto size = static_cast<std::int64_t>(file.size());
+  for (std::int32_t pru = kFirstFoundPru; pru <= kMaxPru; ++pru) {
+    const std::int64_t offset = textBlockOffset(pru);
+    if (offset >= size) {
+      break;
+    }
+    if (offset < foundEnd || walked.shares(offset, offset + 1)) {
+      continue;
+    }
+    const std::int32_t limit =
+        soundBlockLimit([&](std::int32_t word) { return file.at(wordOffset(offset, word)); },
+                        file.size() - static_cast<std::uint64_t>(offset));
+    if (limit == 0 || walked.shares(offset, wordOffset(offset, limit))) {
+      continue;
+    }
+    foundEnd = wordOffset(offset, limit);
+    readWords(file, offset, words.data(), kBlockWords);
+    LineCounter counter;
+    walkRecords(words.data(), counter);
+    blocks.push_back({pru, offset, true, counter.lines, words[kFirstRecordWord]});
+  }
+}
+
+// The key of an index entry that names `block`: the sequence number of its
+// first record, which must not be 0, the key that ends a list.
+std::int32_t keyOf(const SalvagedBlock& block) {
+  return std::max(seqInt(block.firstHeader), 1);
+}
+
+CdcWord entryWordA(std::int64_t lines) {
+  const auto most = static_cast<std::int64_t>(fieldMax(kNlinesField));
+  return withField(withField(0, kFormatField, 0), kNlinesField,
+                   static_cast<std::uint64_t>(std::min(lines, most)));
+}
+
+CdcWord entryWordB(std::int32_t pru, std::int32_t key) {
+  return withField(withField(0, kPruField, static_cast<std::uint64_t>(pru)), kLineKeyField,
+                   static_cast<std::uint64_t>(key));
+}
+
+// Entry k of the index that begins at `index`.
+void putEntry(unsigned char* index, int k, CdcWord a, CdcWord b) {
+  unsigned char* entry = index + entryOffset(0, k);
+  storeWord(a, entry);
+  storeWord(b, entry + kWordBytes);
+}
+
+// The new index over the named blocks, and header word 0, as patches of
+// the file's bytes.
+void writeIndex(const FileWords& file, Salvage& salvage) {
+  std::vector<unsigned char> word0(kWordBytes);
+  const CdcWord magic = holdsMagicWord(file.at(0)) ? file.at(0) : magicWord();
+  storeWord(magic, word0.data());
+  salvage.patches.push_back({0, std::move(word0)});
+
+  constexpr std::size_t kPerSubindex = kSubindexEntries - kFirstSubindexEntry;
+  constexpr auto kSubindexBytes = static_cast<std::size_t>(kSubindexWords) * kWordBytes;
+  std::vector<unsigned char> master(static_cast<std::size_t>(kPruBytes), 0);
+  const std::size_t subindexes = (salvage.named + kPerSubindex - 1) / kPerSubindex;
+  std::vector<unsigned char> subs(kSubindexBytes * subindexes, 0);
+  for (std::size_t k = 0; k < subindexes; ++k) {
+    unsigned char* sub = subs.data() + k * kSubindexBytes;
+    std::int64_t lines = 0;
+    const std::size_t first = k * kPerSubindex;
+    for (std::size_t i = first; i < std::min(salvage.named, first + kPerSubindex); ++i) {
+      const SalvagedBlock& block = salvage.blocks[i];
+      putEntry(sub, kFirstSubindexEntry + static_cast<int>(i - first), entryWordA(block.lines),
+               entryWordB(block.pru, keyOf(block)));
+      lines += block.lines;
+    }
+    const auto pru = salvage.firstSubindexPru + static_cast<std::int32_t>(k) * kSubindexPrus;
+    putEntry(master.data(), static_cast<int>(k), entryWordA(lines),
+             entryWordB(pru, keyOf(salvage.blocks[first])));
+  }
+  salvage.patches.push_back(
+      {static_cast<std::uint64_t>(pruOffset(kMasterIndexPru)), std::move(master)});
+  if (subindexes > 0) {
+    const auto at = static_cast<std::uint64_t>(pruOffset(salvage.firstSubindexPru));
+    salvage.mendedSize = at + subs.size();
+    salvage.patches.push_back({at, std::move(subs)});
+  }
+}
+
+std::string counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + ' ' + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+Salvage salvageWorkfile(const FileWords& file) {
+  Salvage salvage;
+  salvage.blocks = walkedBlocks(file);
+  addFoundBlocks(file, salvage.blocks);
+  std::stable_sort(salvage.blocks.begin(), salvage.blocks.end(),
+                   [](const SalvagedBlock& a, const SalvagedBlock& b) {
+                     return std::pair(seqInt(a.firstHeader), seqFrac(a.firstHeader)) <
+                            std::pair(seqInt(b.firstHeader), seqFrac(b.firstHeader));
+                   });
+  salvage.named = std::min(salvage.blocks.size(), static_cast<std::size_t>(kMostIndexedBlocks));
+  // The new subindexes begin at the first PRU past the file and past every
+  // block kept.
+  std::int64_t end = static_cast<std::int64_t>(file.size());
+  for (const SalvagedBlock& block : salvage.blocks) {
+    end = std::max(end, block.offset + kBlockBytes);
+  }
+  salvage.mendedSize = std::max<std::uint64_t>(file.size(), kOpeningBytes);
+  if (salvage.named > 0) {
+    const std::int64_t firstPru = (end + kPruBytes - 1) / kPruBytes + 1;
+    const std::int64_t subindexes =
+        (static_cast<std::int64_t>(salvage.named) + kSubindexEntries - kFirstSubindexEntry - 1) /
+        (kSubindexEntries - kFirstSubindexEntry);
+    if (firstPru + kSubindexPrus * (subindexes - 1) > kMaxPru) {
+      salvage.fits = false;
+      return salvage;
+    }
+    salvage.firstSubindexPru = static_cast<std::int32_t>(firstPru);
+  }
+  writeIndex(file, salvage);
+  return salvage;
+}
+
+DescriptionNotes salvageNotes(const Salvage& salvage) {
+  DescriptionNotes notes;
+  notes.heading = "# A file of " + std::to_string(salvage.mendedSize) +
+                  " bytes, a mended copy of a workfile described by mkworkfile\n"
+                  "# -salvage: a new index names its text blocks. mkworkfile builds the copy\n"
+                  "# from this description. The structure comes first, in the order the\n"
+                  "# lister walks it; raw words, which are written last and so override,\n"
+                  "# give every word that the structure does not.\n";
+  std::size_t found = 0;
+  std::int64_t lines = 0;
+  for (std::size_t i = 0; i < salvage.named; ++i) {
+    found += salvage.blocks[i].found ? 1 : 0;
+    lines += salvage.blocks[i].lines;
+  }
+  notes.comments = "# salvaged: " + counted(salvage.named, "text block", "text blocks") + " (" +
+                   std::to_string(salvage.named - found) + " reached by the file's index, " +
+                   std::to_string(found) + " found by their records), " +
+                   counted(static_cast<std::size_t>(lines), "line", "lines") + "\n";
+  for (const SalvagedBlock& block : salvage.blocks) {
+    if (block.found) {
+      notes.foundBlocks.push_back(block.pru);
+    }
+  }
+  std::sort(notes.foundBlocks.begin(), notes.foundBlocks.end());
+  return notes;
+}
+
+}  // namespace qebpl::builder

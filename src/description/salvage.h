@@ -1,0 +1,48 @@
+// Salvage: a mended copy of a workfile whose index is lost. Its text blocks
+// are those the lister's walk reaches, and then every sound block found by
+// its records (soundBlockLimit) that shares no used word with one kept
+// before it; a new index names them in the order of the sequence number of
+// their first record, in new subindexes after the end of the file. Every
+// other byte is the file's own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "description/file_words.h"
+#include "description/workfile_describer.h"
+#include "format/cdc_word.h"
+
+namespace qebpl::builder {
+
+struct SalvagedBlock {
+  std::int32_t pru = 0;
+  std::int64_t offset = 0;  // textBlockOffset(pru)
+  bool found = false;       // found by its records: no walked entry names it
+  std::int32_t lines = 0;   // the records the lister lists from it
+  CdcWord firstHeader = 0;  // the header word at word 2, whose sequence number orders it
+};
+
+struct Salvage {
+  // The blocks kept, in the new index's order: the first `named` of them
+  // are named, the rest stay in the file unnamed.
+  std::vector<SalvagedBlock> blocks;
+  std::size_t named = 0;
+  std::int32_t firstSubindexPru = 0;  // of the new subindexes, when there is one
+  // False when the new subindexes would lie past the last PRU an entry names.
+  bool fits = true;
+  std::uint64_t mendedSize = 0;    // the mended copy's length in bytes
+  std::vector<BytePatch> patches;  // its bytes that are not the file's
+
+  std::size_t leftOut() const { return blocks.size() - named; }
+};
+
+// What a mended copy of `file` holds.
+Salvage salvageWorkfile(const FileWords& file);
+
+// The comments of the mended copy's description: its heading, what was
+// salvaged, and the blocks found by their records.
+DescriptionNotes salvageNotes(const Salvage& salvage);
+
+}  // namespace qebpl::builder

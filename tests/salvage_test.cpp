@@ -1,0 +1,336 @@
+// mkworkfile -salvage as a library: the description of a mended copy, built,
+// lists what the undamaged file lists, whatever became of its index; only the
+// index's bytes and the new subindexes differ from the file; the blocks kept
+// are the walk's and the sound ones found by their records, none that shares
+// a used word with one before it, at most 3040 of them named.
+#include "description/salvage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../fuzz/walk_agreement.h"
+#include "description/file_words.h"
+#include "description/workfile_builder.h"
+#include "description/workfile_describer.h"
+#include "format/damage.h"
+#include "format/layout.h"
+
+namespace qebpl::builder {
+namespace {
+
+std::string build(const std::string& description) {
+  std::string bytes;
+  std::string error;
+  EXPECT_TRUE(buildWorkfile(description, bytes, error)) << error << "\n" << description;
+  return bytes;
+}
+
+std::string salvageDescription(const std::string& bytes) {
+  const FileWords file(bytes);
+  Salvage salvage = salvageWorkfile(file);
+  EXPECT_TRUE(salvage.fits);
+  const DescriptionNotes notes = salvageNotes(salvage);
+  const FileWords mended(file, salvage.mendedSize, std::move(salvage.patches));
+  std::string description;
+  describeWorkfile(
+      mended,
+      [&](std::string_view piece) {
+        description += piece;
+        return true;
+      },
+      notes);
+  return description;
+}
+
+// The mended copy of `bytes`, built from its salvage description.
+std::string mend(const std::string& bytes) {
+  return build(salvageDescription(bytes));
+}
+
+// The lister's standard output for `bytes`.
+std::string listing(const std::string& bytes) {
+  int status = -1;
+  return agreement::listerOutput(bytes, SeqType::normal, status);
+}
+
+// The check's findings of `bytes`, one line each.
+std::string findings(const std::string& bytes) {
+  const FileWords file(bytes);
+  std::string found;
+  auto report = [&](const Damage& damage) {
+    char text[kMaxDamageText];
+    damageText(damage, text, sizeof text);
+    found += std::string(text) + "\n";
+  };
+  findDamage(file, report, [&] { return bytes.size(); });
+  return found;
+}
+
+// The PRUs of the blocks that `bytes` salvaged names, in the new index's
+// order, each with "*" when it was found by its records.
+std::string namedBlocks(const std::string& bytes) {
+  const FileWords file(bytes);
+  const Salvage salvage = salvageWorkfile(file);
+  std::string named;
+  for (std::size_t i = 0; i < salvage.named; ++i) {
+    named += (named.empty() ? "" : " ") + std::to_string(salvage.blocks[i].pru) +
+             (salvage.blocks[i].found ? "*" : "");
+  }
+  return named;
+}
+
+std::string octal(CdcWord word) {
+  std::ostringstream out;
+  out << std::oct << word;
+  return out.str();
+}
+
+CdcWord header(std::int32_t length, std::int32_t seq) {
+  return withField(withField(0, kLineLengthField, static_cast<std::uint64_t>(length)), kSeqIntField,
+                   static_cast<std::uint64_t>(seq));
+}
+
+// A sound workfile whose blocks are in sequence order: `masters` subindexes
+// from PRU 3 on, `entries` entries each, every block behind them with lines
+// of random length and text.
+std::string soundWorkfile(std::mt19937_64& random, int masters, int entries) {
+  std::string index = "magic\n";
+  std::string blocks;
+  std::int32_t pru = 3 + masters * kSubindexPrus;
+  int seq = 0;
+  for (int k = 0; k < masters; ++k) {
+    const std::int32_t subindex = 3 + k * kSubindexPrus;
+    index += "master " + std::to_string(k) + " pru=" + std::to_string(subindex) +
+             " key=" + std::to_string(seq + 10) + "\nsubindex " + std::to_string(subindex) + "\n";
+    for (int j = 1; j <= entries; ++j, pru += kBlockPrus + 1) {
+      index += "entry " + std::to_string(j) + " pru=" + std::to_string(pru) +
+               " key=" + std::to_string(seq + 10) + "\n";
+      blocks += "block " + std::to_string(pru) + "\n";
+      const int lines = 1 + static_cast<int>(random() % 40);
+      for (int i = 0; i < lines; ++i) {
+        std::string text;
+        for (std::uint64_t c = random() % 60; c > 0; --c) {
+          text += static_cast<char>('A' + random() % 26);
+        }
+        blocks += "line seq=" + std::to_string(seq += 10) + " \"" + text + "\"\n";
+      }
+    }
+  }
+  return build(index + blocks);
+}
+
+void overwrite(std::string& bytes, std::int64_t from, std::int64_t to, std::mt19937_64* random) {
+  for (std::int64_t at = from; at < to && at < static_cast<std::int64_t>(bytes.size()); ++at) {
+    bytes[static_cast<std::size_t>(at)] =
+        random == nullptr ? '\0' : static_cast<char>(random->operator()() % 256);
+  }
+}
+
+TEST(Salvage, AMendedCopyListsWhatTheUndamagedFileLists) {
+  std::mt19937_64 random(20261224);
+  for (const auto& [masters, entries] : {std::pair{1, 1}, {2, 5}, {3, 95}}) {
+    const std::string sound = soundWorkfile(random, masters, entries);
+    const std::string listed = listing(sound);
+    const std::int64_t subindexesEnd = pruOffset(3 + masters * kSubindexPrus);
+    std::string masterZeroed = sound;
+    overwrite(masterZeroed, 512, 1024, nullptr);
+    std::string subindexesZeroed = sound;
+    overwrite(subindexesZeroed, 1024, subindexesEnd, nullptr);
+    std::string randomIndex = sound;
+    overwrite(randomIndex, 512, subindexesEnd, &random);
+    std::string wrongMagic = sound;
+    wrongMagic[3] = static_cast<char>(wrongMagic[3] ^ 1);
+    for (const auto& [name, damaged] : {std::pair{"master index zeroed", masterZeroed},
+                                        {"subindexes zeroed", subindexesZeroed},
+                                        {"random bytes over the index", randomIndex},
+                                        {"a wrong magic word", wrongMagic}}) {
+      SCOPED_TRACE(std::to_string(masters) + " x " + std::to_string(entries) + ", " + name);
+      ASSERT_NE(listing(damaged), listed);
+      const std::string mended = mend(damaged);
+      EXPECT_EQ(listing(mended), listed);
+      EXPECT_EQ(findings(mended), "");
+    }
+  }
+}
+
+// A sound file keeps its listing; only the master index and what follows
+// the file's end differ, and the comments count what the walk reached.
+TEST(Salvage, ASoundFileKeepsEveryByteButItsIndex) {
+  std::mt19937_64 random(7);
+  const std::string sound = soundWorkfile(random, 2, 3);
+  const std::string description = salvageDescription(sound);
+  EXPECT_NE(description.find("# salvaged: 6 text blocks (6 reached by the file's index, 0 found "
+                             "by their records), "),
+            std::string::npos)
+      << description;
+  EXPECT_EQ(description.find("# found by its records"), std::string::npos);
+  const std::string mended = build(description);
+  EXPECT_EQ(listing(mended), listing(sound));
+  ASSERT_GT(mended.size(), sound.size());
+  for (std::size_t at = 0; at < sound.size(); ++at) {
+    if (at < 512 || at >= 1024) {
+      ASSERT_EQ(mended[at], sound[at]) << "byte " << at;
+    }
+  }
+  // The new subindexes lie at the first PRU past the end of every block.
+  const FileWords file(sound);
+  const Salvage salvage = salvageWorkfile(file);
+  std::int64_t end = 0;
+  for (const SalvagedBlock& block : salvage.blocks) {
+    end = std::max<std::int64_t>(end, block.offset + kBlockWords * 8);
+  }
+  EXPECT_EQ(pruOffset(salvage.firstSubindexPru), (end + 511) / 512 * 512);
+  EXPECT_EQ(mended.size(),
+            static_cast<std::size_t>(pruOffset(salvage.firstSubindexPru)) + kSubindexWords * 8);
+}
+
+// Which blocks are kept, and in which order: the sequence number of each
+// block's first record orders them; a block found by its records must be
+// sound and share no used word with one kept before it.
+TEST(Salvage, TheBlocksKept) {
+  const std::string unindexed = "magic\n";
+  // Block 6 holds words 0 to 64 (bytes 2560-3079) when its limit is 65, and
+  // its word 64 (a text word of 3) is word 0 of block 7 at byte 3072: a
+  // block of its own whose one record is at word 2.
+  auto overlapping = [&](int limit6) {
+    return unindexed + "block 6 limit=" + std::to_string(limit6) + "\nblockword 6 2 " +
+           octal(header(limit6 - 4, 10)) + "\nblockword 6 " + std::to_string(limit6 - 2) + " " +
+           octal(header(2, 20)) + "\nblockword 6 " + std::to_string(limit6 - 1) +
+           " 3\nblock 7 limit=3\nblockword 7 2 " + octal(header(1, 30)) + "\n";
+  };
+  const struct {
+    const char* name;
+    std::string description;
+    std::string named;
+  } cases[] = {
+      {"blocks out of order, a tie kept in the order of position",
+       unindexed + "block 40\nline seq=5 \"C\"\nblock 6\nline seq=7 \"A\"\nblock 23\nline seq=5 "
+                   "frac=0 \"B\"\n",
+       "23* 40* 6*"},
+      {"frac orders the same seq",
+       unindexed + "block 6\nline seq=5 frac=2 \"A\"\nblock 23\nline seq=5 frac=1 \"B\"\n",
+       "23* 6*"},
+      {"a chain that misses its limit by one word",
+       unindexed + "block 6 limit=5\nline seq=1 \"A\"\nblock 23\nline seq=2 \"B\"\n", "23*"},
+      {"a chain that runs past its limit",
+       unindexed + "block 6 limit=3\nline seq=1 \"A\"\nblock 23\nline seq=2 \"B\"\n", "23*"},
+      {"a limit with a high bit",
+       unindexed + "block 6\nline seq=1 \"A\"\nblockword 6 0 " + octal((CdcWord{1} << 40) | 4) +
+           "\n",
+       ""},
+      {"a limit past the block", unindexed + "block 6\nline seq=1 \"A\"\nblockword 6 0 2001\n", ""},
+      {"a record of length 0 before the limit",
+       unindexed + "block 6 limit=6\nline seq=1 \"A\"\nline seq=2 len=0\n", ""},
+      {"a block whose words end past the file's end",
+       unindexed + "block 6\nline seq=1 codes 01 02\nsize 2591\n", ""},
+      {"the same block whole in the file",
+       unindexed + "block 6\nline seq=1 codes 01 02\nsize 2592\n", "6*"},
+      {"overlapping candidates: the first by position is kept", overlapping(65), "6*"},
+      {"candidates that meet without sharing a word", overlapping(64), "6* 7*"},
+      {"a block the walk reaches, kept though not sound, before one found inside it",
+       "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nblock 6 limit=500\n"
+       "line seq=50 \"A\"\nblock 7\nline seq=1 \"B\"\nblock 40\nline seq=2 \"C\"\n",
+       "40* 6"},
+      {"a block the walk reaches at PRU 2 is left to the master index",
+       "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=2 key=1\nentry 2 pru=40 key=1\n"
+       "block 40\nline seq=2 \"C\"\n",
+       "40"},
+      {"a block named twice is kept once",
+       "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nentry 2 pru=6 key=1\n"
+       "block 6\nline seq=2 \"C\"\n",
+       "6"},
+      {"a block outside the file is not kept",
+       "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=900 key=1\nentry 2 pru=6 key=1\n"
+       "block 6\nline seq=2 \"C\"\n",
+       "6"},
+      {"no block", unindexed, ""},
+      {"random text", "word 1 0 " + octal(0x4142434445464748) + "\nsize 3000\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = build(c.description);
+    EXPECT_EQ(namedBlocks(bytes), c.named) << c.description;
+    const std::string mended = mend(bytes);
+    EXPECT_EQ(findings(mended).find("lies outside"), std::string::npos) << findings(mended);
+  }
+}
+
+TEST(Salvage, WhatTheDescriptionSays) {
+  const std::string bytes = build(
+      "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nblock 6\nline seq=3 "
+      "\"A\"\nline seq=4 skip57 \"B\"\nblock 40\nline seq=0 \"C\"\n");
+  const std::string description = salvageDescription(bytes);
+  EXPECT_NE(description.find("\n# salvaged: 2 text blocks (1 reached by the file's index, 1 "
+                             "found by their records), 2 lines\n"),
+            std::string::npos)
+      << description;
+  // The block found by its records is named with key 1 for its seq 0, and
+  // comes first; the skipped record is not counted.
+  EXPECT_NE(description.find("\nentry 1 pru=40 key=1 nlines=1 "), std::string::npos) << description;
+  EXPECT_NE(description.find("\nentry 2 pru=6 key=3 nlines=1 "), std::string::npos) << description;
+  EXPECT_NE(description.find("\n# found by its records: no index entry names it\nblock 40 "),
+            std::string::npos)
+      << description;
+  EXPECT_EQ(description.find("# found by its records: no index entry names it\nblock 6 "),
+            std::string::npos);
+
+  const std::string one = salvageDescription(build("magic\nblock 6\nline seq=1 \"A\"\n"));
+  EXPECT_NE(one.find("\n# salvaged: 1 text block (0 reached by the file's index, 1 found by "
+                     "their records), 1 line\n"),
+            std::string::npos)
+      << one;
+}
+
+// The empty file and a file of no block: the copy holds the magic word and
+// a master index of zeros, and lists nothing.
+TEST(Salvage, NothingToSalvage) {
+  for (const std::string& bytes : {std::string(), std::string(100, 'x'), build("size 20000\n")}) {
+    const std::string mended = mend(bytes);
+    ASSERT_EQ(mended.size(), std::max<std::size_t>(bytes.size(), 1024));
+    EXPECT_EQ(loadWord(reinterpret_cast<const unsigned char*>(mended.data())), magicWord());
+    EXPECT_EQ(mended.substr(512, 512), std::string(512, '\0'));
+    EXPECT_EQ(mended.substr(1024), bytes.size() > 1024 ? bytes.substr(1024) : "");
+    EXPECT_EQ(listing(mended), "");
+    EXPECT_EQ(findings(mended), "");
+  }
+}
+
+// More blocks than an index names: the first 3040 in sequence order are
+// named, the last stay in the file unnamed.
+TEST(Salvage, AtMost3040BlocksAreNamed) {
+  std::string description = "magic\n";
+  const int blocks = kMostIndexedBlocks + 3;
+  for (int b = 0; b < blocks; ++b) {
+    // One PRU a block, one record each, the last blocks by position first in
+    // sequence order.
+    const int seq = b < 3 ? blocks + b : b;
+    description +=
+        "block " + std::to_string(3 + b) + "\nline seq=" + std::to_string(seq) + " \"L\"\n";
+  }
+  const std::string bytes = build(description);
+  const FileWords file(bytes);
+  const Salvage salvage = salvageWorkfile(file);
+  ASSERT_EQ(salvage.blocks.size(), static_cast<std::size_t>(blocks));
+  EXPECT_EQ(salvage.named, static_cast<std::size_t>(kMostIndexedBlocks));
+  EXPECT_EQ(salvage.leftOut(), 3U);
+  EXPECT_EQ(salvage.blocks[salvage.named].pru, 3);  // seq 3043, left out
+  const std::string mended = mend(bytes);
+  const std::string listed = listing(mended);
+  EXPECT_EQ(static_cast<int>(std::count(listed.begin(), listed.end(), '\n')), kMostIndexedBlocks);
+  EXPECT_EQ(listed.substr(0, 4), "3=L\n");
+  // Blocks one PRU apart share bytes of their 8,192, which the check says;
+  // nothing else is wrong.
+  std::istringstream found(findings(mended));
+  for (std::string line; std::getline(found, line);) {
+    EXPECT_NE(line.find(" overlaps the text block at PRU "), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace qebpl::builder
