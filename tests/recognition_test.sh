@@ -154,11 +154,12 @@ expectCompletion $'full\nnormal\noff' "$listerCompletion" QEBPLList -s ''
 expectCompletion 'normal' "$listerCompletion" QEBPLList -d 1 -s no
 expectCompletion $'0\n1\n2\n3' "$listerCompletion" QEBPLList -d ''
 expectCompletion $'old.txt\nold.wf' "$listerCompletion" QEBPLList -s off old
-expectCompletion $'-check\n-describe\n-help\n-version' "$mkCompletion" mkworkfile -
+expectCompletion $'-check\n-describe\n-help\n-salvage\n-version' "$mkCompletion" mkworkfile -
 expectCompletion '-describe' "$mkCompletion" mkworkfile -d
 expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile -describe ol
 expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile old.txt ol
 expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile -check other ol
+expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile -salvage ol
 expectCompletion '' "$mkCompletion" mkworkfile -help ''
 
 # ---- the version
