@@ -12,25 +12,12 @@ set -euo pipefail
 
 build=${1:-build/default}
 runs=${RUNS:-9}
-mkworkfile=$build/mkworkfile
-generator=$build/bench/bench_workfile
-runner=$build/bench/bench_run
 example=$build/examples/sample.wf
-data=$build/bench
-for program in "$mkworkfile" "$generator" "$runner"; do
-  if [ ! -x "$program" ]; then
-    echo "check_bench.sh: $program is missing: build $build first" >&2
-    exit 1
-  fi
-done
-mkdir -p "$data"
-for shape in text blanks; do
-  if [ ! -s "$data/$shape.wf" ]; then
-    echo "making $data/$shape.wf" >&2
-    "$generator" "$shape" 31 94 | "$mkworkfile" - "$data/$shape.wf.part"
-    mv "$data/$shape.wf.part" "$data/$shape.wf"
-  fi
-done
+# shellcheck source=bench/bench_lib.sh
+source "$(dirname "$0")/bench_lib.sh"
+require_programs check_bench.sh "$mkworkfile" "$generator" "$runner"
+make_workfile text text 31 94
+make_workfile blanks blanks 31 94
 copies=$data/copies
 rm -rf "$copies"
 mkdir -p "$copies"

@@ -40,27 +40,9 @@ bigRuns=${BIG_RUNS:-6}  # for the blanks workfile, whose listing is ~600 MB
 rounds=${ROUNDS:-3}
 describeNames=${DESCRIBE-text codes blanks}
 
-tool=$build/QEBPLList
-mkworkfile=$build/mkworkfile
-generator=$build/bench/bench_workfile
-runner=$build/bench/bench_run
-data=$build/bench
-for program in "$tool" "$mkworkfile" "$generator" "$runner"; do
-  if [ ! -x "$program" ]; then
-    echo "run_bench.sh: $program is missing: build $build first" >&2
-    exit 1
-  fi
-done
-
-# make_workfile NAME SHAPE MASTERS ENTRIES
-make_workfile() {
-  local file=$data/$1.wf
-  if [ ! -s "$file" ]; then
-    echo "making $file" >&2
-    "$generator" "$2" "$3" "$4" | "$mkworkfile" - "$file.part"
-    mv "$file.part" "$file"
-  fi
-}
+# shellcheck source=bench/bench_lib.sh
+source "$(dirname "$0")/bench_lib.sh"
+require_programs run_bench.sh "$tool" "$mkworkfile" "$generator" "$runner"
 make_workfile text text 31 94
 make_workfile blanks blanks 31 94
 make_workfile codes codes 31 94

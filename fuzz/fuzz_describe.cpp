@@ -5,15 +5,23 @@
 // another length or any other byte; the message names the first difference.
 // The describer's plan must also name exactly the records that the lister
 // lists of the file (walk_agreement.h); the message says where they differ.
+// The description of its salvage must build a mended copy that holds the
+// file's bytes outside the new index, is listed, and names each part once,
+// each lying whole in it.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "description/file_words.h"
+#include "description/salvage.h"
 #include "description/workfile_builder.h"
 #include "description/workfile_describer.h"
 #include "description/workfile_image.h"
 #include "format/cdc_word.h"
+#include "format/damage.h"
 #include "fuzz_target.h"
 #include "walk_agreement.h"
 
@@ -46,6 +54,60 @@ std::string firstDifference(std::string_view file, const std::string& built) {
   return where;
 }
 
+// The salvage's mended copy of `file`, checked as the header says.
+void checkSalvage(std::string_view file) {
+  using namespace qebpl::builder;
+  const FileWords words(file);
+  Salvage salvage = salvageWorkfile(words);
+  if (!salvage.fits) {
+    return;  // no file the fuzzer makes is long enough for this
+  }
+  std::vector<BytePatch> patches = salvage.patches;
+  const DescriptionNotes notes = salvageNotes(salvage);
+  const FileWords mendedWords(words, salvage.mendedSize, std::move(salvage.patches));
+  std::string description;
+  describeWorkfile(
+      mendedWords,
+      [&](std::string_view piece) {
+        description += piece;
+        return true;
+      },
+      notes);
+  std::string mended;
+  std::string error;
+  if (!buildWorkfile(description, mended, error)) {
+    fail("the salvage of a file of " + std::to_string(file.size()) +
+         " bytes does not build: " + error);
+  }
+  if (mended.size() != salvage.mendedSize) {
+    fail("the salvage of a file of " + std::to_string(file.size()) + " bytes built " +
+         std::to_string(mended.size()) + " bytes, not " + std::to_string(salvage.mendedSize));
+  }
+  std::string expected(file.substr(0, mended.size()));
+  expected.resize(mended.size(), '\0');
+  for (const BytePatch& patch : patches) {
+    expected.replace(patch.offset, patch.bytes.size(),
+                     reinterpret_cast<const char*>(patch.bytes.data()), patch.bytes.size());
+  }
+  if (mended != expected) {
+    fail("the salvage of a file of " + std::to_string(file.size()) +
+         " bytes changed other bytes: " + firstDifference(expected, mended));
+  }
+  const FileWords mendedFile(mended);
+  auto report = [&](const qebpl::Damage& damage) {
+    // Blocks kept may share bytes or hold a record that runs past word
+    // 1023, and a file of no block keeps its length; nothing else is wrong.
+    if (damage.kind != qebpl::DamageKind::overlaps &&
+        damage.kind != qebpl::DamageKind::recordPastBlock &&
+        damage.kind != qebpl::DamageKind::partialWord) {
+      char text[qebpl::kMaxDamageText];
+      qebpl::damageText(damage, text, sizeof text);
+      fail("the salvage of a file of " + std::to_string(file.size()) + " bytes: " + text);
+    }
+  };
+  qebpl::findDamage(mendedFile, report, [&] { return mended.size(); });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -70,5 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!why.empty()) {
     fail("the plan of a file of " + std::to_string(size) + " bytes and the lister differ: " + why);
   }
+  checkSalvage(file);
   return 0;
 }

@@ -183,11 +183,11 @@ TEST(Salvage, ASoundFileKeepsEveryByteButItsIndex) {
   const Salvage salvage = salvageWorkfile(file);
   std::int64_t end = 0;
   for (const SalvagedBlock& block : salvage.blocks) {
-    end = std::max<std::int64_t>(end, block.offset + kBlockWords * 8);
+    end = std::max<std::int64_t>(end, block.offset + std::int64_t{kBlockWords} * 8);
   }
   EXPECT_EQ(pruOffset(salvage.firstSubindexPru), (end + 511) / 512 * 512);
-  EXPECT_EQ(mended.size(),
-            static_cast<std::size_t>(pruOffset(salvage.firstSubindexPru)) + kSubindexWords * 8);
+  EXPECT_EQ(mended.size(), static_cast<std::size_t>(pruOffset(salvage.firstSubindexPru)) +
+                               std::size_t{kSubindexWords} * 8);
 }
 
 // Which blocks are kept, and in which order: the sequence number of each
