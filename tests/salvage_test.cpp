@@ -79,8 +79,14 @@ std::string namedBlocks(const std::string& bytes) {
   const Salvage salvage = salvageWorkfile(file);
   std::string named;
   for (std::size_t i = 0; i < salvage.named; ++i) {
-    named += (named.empty() ? "" : " ") + std::to_string(salvage.blocks[i].pru) +
-             (salvage.blocks[i].found ? "*" : "");
+    // Piece by piece: g++ 12 at -O2 takes one long sum for overlapping copies.
+    if (!named.empty()) {
+      named += ' ';
+    }
+    named += std::to_string(salvage.blocks[i].pru);
+    if (salvage.blocks[i].found) {
+      named += '*';
+    }
   }
   return named;
 }
