@@ -23,6 +23,11 @@ require_programs() {
   mkdir -p "$data"
 }
 
+# median SECONDS...: the median of the times given.
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{ t[NR] = $1 } END { print (t[int((NR + 1) / 2)] + t[int(NR / 2) + 1]) / 2 }'
+}
+
 # make_workfile NAME SHAPE MASTERS ENTRIES: $data/NAME.wf, when it is missing.
 make_workfile() {
   local file=$data/$1.wf

@@ -7,11 +7,15 @@
 # The files: the benchmark's text and blanks workfiles (made by run_bench.sh,
 # or here when missing) and 2,000 copies of the example in one command.
 # Targets: the check at most 1.5 x cat's time, its peak RSS at most 4 MiB.
-# RUNS (default 9) timed runs of each, after a warm-up.
+# RUNS (default 5) timed runs of each in each of ROUNDS (default 5) rounds,
+# which take the check and cat in turn, each after a warm-up, so that both
+# meet the machine in the same states; a figure is the median of the rounds'
+# medians.
 set -euo pipefail
 
 build=${1:-build/default}
-runs=${RUNS:-9}
+runs=${RUNS:-5}
+rounds=${ROUNDS:-5}
 example=$build/examples/sample.wf
 # shellcheck source=bench/bench_lib.sh
 source "$(dirname "$0")/bench_lib.sh"
@@ -41,9 +45,14 @@ printf '%-22s %10s %10s %8s %10s  %s\n' files "check ms" "cat ms" ratio "RSS KiB
 measure() {
   local name=$1
   shift
-  local check cat rss ratio verdict
-  check=$("$runner" "$runs" null "$mkworkfile" -check "$@" | awk '{ print $1 }')
-  cat=$("$runner" "$runs" null cat "$@" | awk '{ print $1 }')
+  local check cat rss ratio verdict r
+  local -a checks=() cats=()
+  for ((r = 0; r < rounds; r++)); do
+    checks+=("$("$runner" "$runs" null "$mkworkfile" -check "$@" | awk '{ print $1 }')")
+    cats+=("$("$runner" "$runs" null cat "$@" | awk '{ print $1 }')")
+  done
+  check=$(median "${checks[@]}")
+  cat=$(median "${cats[@]}")
   rss=$(peak_rss "$@")
   ratio=$(awk -v a="$check" -v b="$cat" 'BEGIN { printf "%.2f", a / b }')
   verdict=met

@@ -48,10 +48,6 @@ make_workfile blanks blanks 31 94
 make_workfile codes codes 31 94
 make_workfile small text 31 4
 
-# median SECONDS...: the median of the times given.
-median() {
-  printf '%s\n' "$@" | sort -g | awk '{ t[NR] = $1 } END { print (t[int((NR + 1) / 2)] + t[int(NR / 2) + 1]) / 2 }'
-}
 
 # peak_rss ARGS...: the tool's peak resident set in KiB.
 peak_rss() {

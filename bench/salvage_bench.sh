@@ -25,8 +25,6 @@ cp "$data/text.wf" "$lost"
 dd if=/dev/zero of="$lost" bs=512 seek=1 count=1 conv=notrunc status=none
 trap 'rm -f "$lost" "$data"/lost.*.txt "$data/mended.wf"' EXIT
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
 describe=() salvage=()
 for ((r = 0; r < rounds; r++)); do
   describe+=("$("$runner" "$runs" null "$mkworkfile" -describe "$lost" "$data/lost.describe.txt" |
@@ -34,8 +32,8 @@ for ((r = 0; r < rounds; r++)); do
   salvage+=("$("$runner" "$runs" null "$mkworkfile" -salvage "$lost" "$data/lost.salvage.txt" |
     awk '{ print $1 }')")
 done
-describe_s=$(printf '%s\n' "${describe[@]}" | median)
-salvage_s=$(printf '%s\n' "${salvage[@]}" | median)
+describe_s=$(median "${describe[@]}")
+salvage_s=$(median "${salvage[@]}")
 ratio=$(awk -v a="$salvage_s" -v b="$describe_s" 'BEGIN { printf "%.2f", a / b }')
 
 "$mkworkfile" "$data/lost.salvage.txt" "$data/mended.wf"

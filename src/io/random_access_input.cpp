@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,10 @@ void zeroFrom(void* buffer, std::size_t from, std::size_t bytes) {
 constexpr std::size_t kWindowWords = std::size_t{1} << 14;
 constexpr std::size_t kWindowBytes = kWindowWords * kWordBytes;
 constexpr std::size_t kWindowAlignment = 4096;
+
+// The window of the last input that ended, kept for the next one: a check of
+// thousands of small files maps and faults in one window, not one a file.
+std::atomic<CdcWord*> spareWindow{nullptr};
 
 std::size_t atMost(std::uint64_t available, std::size_t bytes) {
   return available < bytes ? static_cast<std::size_t>(available) : bytes;
@@ -171,9 +176,20 @@ const CdcWord* RandomAccessInput::wordsInPlace(std::int64_t offset, std::size_t 
   return window_.get() + (start - windowOffset_) / kWordBytes;
 }
 
+CdcWord* RandomAccessInput::takeWindow() {
+  if (CdcWord* spare = spareWindow.exchange(nullptr)) {
+    return spare;
+  }
+  return static_cast<CdcWord*>(std::aligned_alloc(kWindowAlignment, kWindowBytes));
+}
+
+void RandomAccessInput::FreeWindow::operator()(CdcWord* words) const {
+  std::free(spareWindow.exchange(words));
+}
+
 void RandomAccessInput::fillWindow(std::uint64_t offset, std::size_t bytes) {
   if (window_ == nullptr) {
-    window_.reset(static_cast<CdcWord*>(std::aligned_alloc(kWindowAlignment, kWindowBytes)));
+    window_.reset(takeWindow());
     if (window_ == nullptr) {
       return;  // readAt reads them
     }

@@ -22,7 +22,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "format/cdc_word.h"
@@ -111,9 +110,13 @@ class RandomAccessInput {
   bool tooLong_ = false;
   int error_ = 0;
   bool copyFailed_ = false;
+  // Gives a window back for the next input to take (takeWindow).
   struct FreeWindow {
-    void operator()(CdcWord* words) const { std::free(words); }
+    void operator()(CdcWord* words) const;
   };
+  // A window: the one an earlier input gave back, else a new one; null
+  // when there is no memory for it.
+  static CdcWord* takeWindow();
   std::unique_ptr<CdcWord, FreeWindow> window_;  // of a file read with pread, made on first use
   std::uint64_t windowOffset_ = 0;               // the byte of the file at window_[0]
   std::uint64_t windowBytes_ = 0;                // the bytes the window holds
