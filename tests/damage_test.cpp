@@ -4,27 +4,50 @@
 // outside the file or cut by its end, line for line.
 #include "format/damage.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "description/file_words.h"
+#include "io/random_access_input.h"
 #include "tool_process.h"
 
 namespace qebpl::testing {
 namespace {
 
-// Every finding of `bytes`, in the order of the report.
-std::vector<std::string> findingsOf(const std::string& bytes) {
+// Every finding of `input`, a file of `size` bytes, in the order of the
+// report.
+template <class Input>
+std::vector<std::string> findingsOf(Input& input, std::size_t size) {
   std::vector<std::string> found;
   auto report = [&](const Damage& damage) {
     char text[kMaxDamageText];
     damageText(damage, text, sizeof text);
     found.emplace_back(text);
   };
+  EXPECT_EQ(findDamage(input, report, [&] { return size; }), 0);
+  return found;
+}
+
+std::vector<std::string> findingsOf(const std::string& bytes) {
   builder::FileWords file(bytes);
-  EXPECT_EQ(findDamage(file, report, [&] { return bytes.size(); }), 0);
+  return findingsOf(file, bytes.size());
+}
+
+// The findings of the file at `path` read with pread, the walk taking each
+// block where the input holds it.
+std::vector<std::string> findingsInPlace(const std::string& path, std::size_t size) {
+  const int descriptor = open(path.c_str(), O_RDONLY);
+  EXPECT_GE(descriptor, 0) << path;
+  std::vector<std::string> found;
+  {
+    RandomAccessInput input(descriptor);
+    found = findingsOf(input, size);
+  }
+  static_cast<void>(close(descriptor));
   return found;
 }
 
@@ -47,6 +70,18 @@ std::string repeat(const std::string& text, int times) {
 }
 
 const std::string kBlock6 = std::string(kOneBlock) + "block 6\nline seq=1 \"A\"\n";
+
+// Block `pru` whose last record, at word 1020, runs past the block.
+std::string pastTheBlock(int pru) {
+  return "block " + std::to_string(pru) + " limit=5000\n" +
+         repeat("line seq=1 \"A\"\n", (kLastBlockWord - 3 - kFirstRecordWord) / 2) +
+         "line seq=2 len=10 \"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\"\n";
+}
+
+std::string pastFinding(int pru) {
+  return "the record at word 1020 of the text block at PRU " + std::to_string(pru) +
+         " runs past the end of the block";
+}
 
 std::vector<DamageCase> damageCases() {
   return {
@@ -100,6 +135,31 @@ std::vector<DamageCase> damageCases() {
            repeat("line seq=1 \"A\"\n", (kLastBlockWord - 3 - kFirstRecordWord) / 2) +
            "line seq=2 len=10 \"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\"\nsize 10752\n",
        {"the record at word 1020 of the text block at PRU 6 runs past the end of the block"}},
+      // The records of blocks held in place are followed two blocks at a
+      // time; their findings keep the order of the walk.
+      {"RecordsPastBlocksInTurn",
+       std::string(kOneBlock) +
+           "entry 2 pru=23 key=2\nentry 3 pru=40 key=3\nmaster 1 pru=800 "
+           "key=2\n" +
+           pastTheBlock(6) + pastTheBlock(23) + pastTheBlock(40),
+       {pastFinding(6), pastFinding(23), pastFinding(40),
+        "the subindex at PRU 800 lies outside the file"}},
+      // Chains of two blocks side by side, the short one first, then the
+      // long one first.
+      {"RecordsPastBlocksBesideShortOnes",
+       std::string(kOneBlock) +
+           "entry 2 pru=23 key=2\nentry 3 pru=40 key=3\nentry 4 pru=57 key=4\nblock 6\nline "
+           "seq=1 \"A\"\n" +
+           pastTheBlock(23) + pastTheBlock(40) + "block 57\nline seq=1 \"A\"\nsize 36816\n",
+       {pastFinding(23), pastFinding(40)}},
+      {"RecordPastABlockThenItsPartsAgain",
+       std::string(kOneBlock) +
+           "entry 2 pru=6 key=2\nentry 3 pru=900 key=3\nentry 4 pru=23 "
+           "key=4\n" +
+           pastTheBlock(6) + pastTheBlock(23),
+       {pastFinding(6),
+        "the text block at PRU 6 is named again by entry 2 of the subindex at PRU 3",
+        "the text block at PRU 900 lies outside the file", pastFinding(23)}},
       {"PartialWord",
        "magic\nsize 1029\n",
        {"the file ends inside a word: its 1029 bytes are not a whole number of words"}},
@@ -122,6 +182,7 @@ TEST_P(DamageTable, FindsEveryDamageInOrderAndTheListerWarnsOfItsPart) {
     static_cast<void>(std::fclose(file));
   }
   EXPECT_EQ(findingsOf(bytes), c.findings);
+  EXPECT_EQ(findingsInPlace(path, bytes.size()), c.findings);
 
   std::string warnings;
   for (const std::string& finding : c.findings) {

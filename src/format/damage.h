@@ -80,27 +80,59 @@ class DamageFinder {
 
   void visitSubindex(const PartVisit& visit, const CdcWord* words) {
     static_cast<void>(words);
-    firstVisitOfBlock_ = false;
+    finish();
     visitPart(visit);
   }
 
+  // Of the records of a block only the last that the walk reaches can run
+  // past the block: each record leads to the next within it. The chain of a
+  // block held in place is followed beside the next block's, when the walk
+  // visits one before any other part (a block named again too, whose chain
+  // then goes unused), and its finding reported before the next block's.
   void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
-    static_cast<void>(words);
-    firstVisitOfBlock_ = visitPart(visit);
-    block_ = visit.pru;
+    std::int32_t last = 0;
+    const bool both = pending_ != nullptr && visit.wordsKept;
+    if (both) {
+      std::int32_t pendingLast = 0;
+      lastRecords(pending_, words, pendingLast, last);
+      reportRecord(pending_, pendingBlock_, pendingLast);
+      pending_ = nullptr;
+    }
+    finish();
+    if (!visitPart(visit)) {
+      return;
+    }
+    if (both) {
+      reportRecord(words, visit.pru, last);
+    } else if (visit.wordsKept) {
+      pending_ = words;
+      pendingBlock_ = visit.pru;
+    } else {
+      reportRecord(words, visit.pru, lastRecord(words));
+    }
   }
 
-  void visitRecord(const CdcWord* block, std::int32_t word) {
-    if (firstVisitOfBlock_ && word + lineLength(block[word]) > kBlockWords) {
-      Damage damage;
-      damage.kind = DamageKind::recordPastBlock;
-      damage.part = {Structure::textBlock, block_};
-      damage.word = word;
-      report_(damage);
+  // Reports what is left of the last block visited; the walk has ended.
+  void finish() {
+    if (pending_ != nullptr) {
+      reportRecord(pending_, pendingBlock_, lastRecord(pending_));
+      pending_ = nullptr;
     }
   }
 
  private:
+  // The finding of the record at word `last` of `block`, the text block named
+  // `pru`, when it runs past the block.
+  void reportRecord(const CdcWord* block, std::int32_t pru, std::int32_t last) {
+    if (last != 0 && last + lineLength(block[last]) > kBlockWords) {
+      Damage damage;
+      damage.kind = DamageKind::recordPastBlock;
+      damage.part = {Structure::textBlock, pru};
+      damage.word = last;
+      report_(damage);
+    }
+  }
+
   struct Visited {
     PartName name;
     std::int64_t begin;
@@ -150,12 +182,20 @@ class DamageFinder {
     return true;
   }
 
+  static std::uint64_t keyOf(const PartName& name) {
+    return (std::uint64_t{static_cast<std::uint8_t>(name.structure)} << 32) |
+           static_cast<std::uint32_t>(name.pru);
+  }
+
   // Notes the part as visited; true when it had not been before. The walk
   // mostly meets parts in the order of their PRUs, so the list grows at its
   // end.
   bool firstVisit(const PartName& name) {
-    const std::uint64_t key = (std::uint64_t{static_cast<std::uint8_t>(name.structure)} << 32) |
-                              static_cast<std::uint32_t>(name.pru);
+    const std::uint64_t key = keyOf(name);
+    if (seen_.empty() || key > seen_.back()) {
+      seen_.push_back(key);
+      return true;
+    }
     const auto at = std::lower_bound(seen_.begin(), seen_.end(), key);
     if (at != seen_.end() && *at == key) {
       return false;
@@ -181,9 +221,9 @@ class DamageFinder {
   std::vector<Visited> visited_;  // the parts in the file, in order of first visit
   std::vector<Begin> byBegin_;
   std::vector<std::size_t> overlapping_;
-  std::vector<std::uint64_t> seen_;  // every part visited, by structure and PRU, sorted
-  bool firstVisitOfBlock_ = false;
-  std::int32_t block_ = 0;
+  std::vector<std::uint64_t> seen_;   // every part visited, by structure and PRU, sorted
+  const CdcWord* pending_ = nullptr;  // a block held in place whose records wait
+  std::int32_t pendingBlock_ = 0;     // its PRU
 };
 
 // The finding of the opening of a file, if it has one: word 0 (the first
@@ -220,8 +260,20 @@ struct BothVisitors {
     second.visitTextBlock(visit, words);
   }
   void visitRecord(const CdcWord* block, std::int32_t word) {
-    first.visitRecord(block, word);
-    second.visitRecord(block, word);
+    if constexpr (requires { first.visitRecord(block, word); }) {
+      first.visitRecord(block, word);
+    }
+    if constexpr (requires { second.visitRecord(block, word); }) {
+      second.visitRecord(block, word);
+    }
+  }
+  void finish() {
+    if constexpr (requires { first.finish(); }) {
+      first.finish();
+    }
+    if constexpr (requires { second.finish(); }) {
+      second.finish();
+    }
   }
 };
 
@@ -254,6 +306,7 @@ int findDamage(Input& input, Report& report, FileBytes fileBytes) {
   }
   DamageFinder<Report> finder(report);
   const int error = walkIndex(input, masterIndex, subindex, textBlock, finder);
+  finder.finish();
   if (error != 0) {
     return error;
   }

@@ -11,7 +11,8 @@
 //   bool stopped()                                  the walk ends early when true;
 //   void visitSubindex(const PartVisit&, const CdcWord* words)  a subindex, read;
 //   void visitTextBlock(const PartVisit&, const CdcWord* words) a text block, read;
-//   void visitRecord(const CdcWord* block, std::int32_t word)   a line record reached.
+//   void visitRecord(const CdcWord* block, std::int32_t word)   a line record reached
+//                                                   (a visitor without it is told none).
 // Every part an entry names is visited, as often as the entries name it,
 // also when it lies outside the file (it then reads as zeros).
 #pragma once
@@ -49,6 +50,10 @@ struct PartVisit {
   // word that the walk reads of it for the listing (subindexWordsWalked,
   // blockWordsWalked); of a whole part, bytesRead, without counting.
   std::size_t bytesWalked = 0;
+  // True for a text block whose words, as the visit gives them, stay where
+  // they are until the visit of the next text block has ended (the input
+  // holds them in place: readBlock).
+  bool wordsKept = false;
 
   // Not one byte of it lies in the file: PRU 0, or it begins at or past the
   // end. The lister warns of it.
@@ -163,35 +168,87 @@ std::size_t bytesWalked(std::size_t bytesRead, int words, WordsWalked wordsWalke
   return bytesRead >= whole ? bytesRead : static_cast<std::size_t>(wordsWalked()) * kWordBytes;
 }
 
+// The chain of line records of a text block, as the lister follows it: from
+// word 2 (when it is not zero), each record's lineLength leading to the next,
+// until the word limit or the end of the block, whichever comes first, a
+// zero word or a record of length 0. Words are held as wide as a pointer, so
+// that stepping to the next header costs nothing but the step; a word of 0
+// stands for no record.
+
+// Where the chain of `block` ends at the latest.
+constexpr std::ptrdiff_t recordChainEnd(const CdcWord* block) {
+  const std::int32_t limit = blockWordLimit(block[kBlockLimitWord]);
+  return limit < kBlockWords ? limit : kBlockWords;
+}
+
+// The first record of the chain; 0 when there is none.
+constexpr std::ptrdiff_t firstRecord(const CdcWord* block) {
+  return block[kFirstRecordWord] == 0 ? 0 : kFirstRecordWord;
+}
+
+// The record after the one at `word`, whose header is `header`, in a chain
+// that ends by `end`; 0 when the chain ends with it.
+constexpr std::ptrdiff_t nextRecord(const CdcWord* block, std::ptrdiff_t word, CdcWord header,
+                                    std::ptrdiff_t end) {
+  const std::int32_t length = lineLength(header);
+  if (length == 0) {
+    return 0;
+  }
+  word += length;
+  return word >= end || block[word] == 0 ? 0 : word;
+}
+
 // The line records of `block`, from word 2, as the lister lists them.
 template <class Visitor>
 void walkRecords(const CdcWord* block, Visitor& visitor) {
-  // The chain ends at the word limit or at the end of the block, whichever
-  // comes first; the word is held as wide as a pointer, so that stepping to
-  // the next header costs nothing but the step.
-  const std::int32_t limit = blockWordLimit(block[kBlockLimitWord]);
-  const std::ptrdiff_t end = limit < kBlockWords ? limit : kBlockWords;
-  std::ptrdiff_t word = kFirstRecordWord;
-  if (block[word] == 0) {
-    return;
-  }
-  for (;;) {
+  const std::ptrdiff_t end = recordChainEnd(block);
+  for (std::ptrdiff_t word = firstRecord(block); word != 0;) {
     const CdcWord header = block[word];
     visitor.visitRecord(block, static_cast<std::int32_t>(word));
-    const std::int32_t length = lineLength(header);
-    if (length == 0) {
-      return;
-    }
-    word += length;
-    if (word >= end || block[word] == 0) {
-      return;
-    }
+    word = nextRecord(block, word, header, end);
   }
 }
 
+// The last record of the chain of `block`; 0 when it has none.
+constexpr std::int32_t lastRecord(const CdcWord* block) {
+  const std::ptrdiff_t end = recordChainEnd(block);
+  std::ptrdiff_t last = 0;
+  for (std::ptrdiff_t word = firstRecord(block); word != 0;
+       word = nextRecord(block, word, block[word], end)) {
+    last = word;
+  }
+  return static_cast<std::int32_t>(last);
+}
+
+// lastRecord of two blocks, their chains followed side by side, so that the
+// loads of each header, which wait on the header before it, overlap.
+inline void lastRecords(const CdcWord* a, const CdcWord* b, std::int32_t& lastA,
+                        std::int32_t& lastB) {
+  const std::ptrdiff_t endA = recordChainEnd(a);
+  const std::ptrdiff_t endB = recordChainEnd(b);
+  std::ptrdiff_t wordA = firstRecord(a);
+  std::ptrdiff_t wordB = firstRecord(b);
+  std::ptrdiff_t atA = 0;
+  std::ptrdiff_t atB = 0;
+  while (wordA != 0 && wordB != 0) {
+    atA = wordA;
+    atB = wordB;
+    wordA = nextRecord(a, wordA, a[wordA], endA);
+    wordB = nextRecord(b, wordB, b[wordB], endB);
+  }
+  for (; wordA != 0; wordA = nextRecord(a, wordA, a[wordA], endA)) {
+    atA = wordA;
+  }
+  for (; wordB != 0; wordB = nextRecord(b, wordB, b[wordB], endB)) {
+    atB = wordB;
+  }
+  lastA = static_cast<std::int32_t>(atA);
+  lastB = static_cast<std::int32_t>(atB);
+}
+
 // The words of the text block from byte `offset`: where the input holds them
-// in place whole, those (valid until its next read), else read into
-// `scratch` (kBlockWords), with the read's result in `read`.
+// in place whole, those (valid until the read after its next one), else
+// read into `scratch` (kBlockWords), with the read's result in `read`.
 template <class Input>
 const CdcWord* readBlock(Input& input, std::int64_t offset, CdcWord* scratch, ReadResult& read) {
   if constexpr (kFileOrderIsHostOrder && requires { input.wordsInPlace(offset, kBlockWords); }) {
@@ -247,10 +304,13 @@ int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWo
         return blockRead.error;
       }
       block.bytesRead = blockRead.bytes;
+      block.wordsKept = words != textBlock;
       block.bytesWalked =
           bytesWalked(blockRead.bytes, kBlockWords, [&] { return blockWordsWalked(words); });
       visitor.visitTextBlock(block, words);
-      walkRecords(words, visitor);
+      if constexpr (requires { visitor.visitRecord(words, kFirstRecordWord); }) {
+        walkRecords(words, visitor);
+      }
     }
   }
   return 0;

@@ -32,9 +32,10 @@ constexpr std::size_t kWindowWords = std::size_t{1} << 14;
 constexpr std::size_t kWindowBytes = kWindowWords * kWordBytes;
 constexpr std::size_t kWindowAlignment = 4096;
 
-// The window of the last input that ended, kept for the next one: a check of
-// thousands of small files maps and faults in one window, not one a file.
-std::atomic<CdcWord*> spareWindow{nullptr};
+// The windows of the last input that ended, kept for the next one: a check
+// of thousands of small files maps and faults in its windows once, not for
+// every file.
+std::atomic<CdcWord*> spareWindows[2] = {nullptr, nullptr};
 
 std::size_t atMost(std::uint64_t available, std::size_t bytes) {
   return available < bytes ? static_cast<std::size_t>(available) : bytes;
@@ -163,46 +164,62 @@ const CdcWord* RandomAccessInput::wordsInPlace(std::int64_t offset, std::size_t 
       bytes > kWindowBytes - kWindowAlignment || start >= bound_ || bound_ - start < bytes) {
     return nullptr;
   }
-  const auto inWindow = [&] {
-    return start >= windowOffset_ && start - windowOffset_ + bytes <= windowBytes_ &&
-           (start - windowOffset_) % kWordBytes == 0;
+  const auto holds = [&](const Window& window) {
+    return start >= window.offset && start - window.offset + bytes <= window.bytes &&
+           (start - window.offset) % kWordBytes == 0;
   };
-  if (!inWindow()) {
-    fillWindow(start, bytes);
-    if (!inWindow()) {
-      return nullptr;  // the file ends inside them, or the read failed
+  // The window read last, then the one before it; else the one before it is
+  // read again, so that the words given last stay where they are.
+  if (!holds(windows_[current_])) {
+    const int other = 1 - current_;
+    if (!holds(windows_[other])) {
+      fillWindow(windows_[other], windows_[current_], start, bytes);
+      if (!holds(windows_[other])) {
+        return nullptr;  // the file ends inside them, or the read failed
+      }
     }
+    current_ = other;
   }
-  return window_.get() + (start - windowOffset_) / kWordBytes;
+  const Window& window = windows_[current_];
+  return window.words.get() + (start - window.offset) / kWordBytes;
 }
 
 CdcWord* RandomAccessInput::takeWindow() {
-  if (CdcWord* spare = spareWindow.exchange(nullptr)) {
-    return spare;
+  for (std::atomic<CdcWord*>& spare : spareWindows) {
+    if (CdcWord* words = spare.exchange(nullptr)) {
+      return words;
+    }
   }
   return static_cast<CdcWord*>(std::aligned_alloc(kWindowAlignment, kWindowBytes));
 }
 
 void RandomAccessInput::FreeWindow::operator()(CdcWord* words) const {
-  std::free(spareWindow.exchange(words));
+  for (std::atomic<CdcWord*>& spare : spareWindows) {
+    CdcWord* none = nullptr;
+    if (spare.compare_exchange_strong(none, words)) {
+      return;
+    }
+  }
+  std::free(words);
 }
 
-void RandomAccessInput::fillWindow(std::uint64_t offset, std::size_t bytes) {
-  if (window_ == nullptr) {
-    window_.reset(takeWindow());
-    if (window_ == nullptr) {
+void RandomAccessInput::fillWindow(Window& window, const Window& last, std::uint64_t offset,
+                                   std::size_t bytes) {
+  if (window.words == nullptr) {
+    window.words.reset(takeWindow());
+    if (window.words == nullptr) {
       return;  // readAt reads them
     }
   }
-  // A read that follows the window, or falls just past it, goes on forward
-  // for a whole window; any other reads what was asked.
-  const bool forward = windowBytes_ > 0 && offset >= windowOffset_ &&
-                       offset - windowOffset_ < windowBytes_ + kWindowBytes;
+  // A read that follows the last window, or falls just past it, goes on
+  // forward for a whole window; any other reads what was asked.
+  const bool forward =
+      last.bytes > 0 && offset >= last.offset && offset - last.offset < last.bytes + kWindowBytes;
   const std::uint64_t from = offset - offset % kWindowAlignment;
   const std::size_t wanted = atMost(bound_ - from, forward ? kWindowBytes : offset - from + bytes);
-  const ReadResult result = readSome(descriptor_, from, window_.get(), wanted);
-  windowOffset_ = from;
-  windowBytes_ = result.error != 0 ? 0 : result.bytes;
+  const ReadResult result = readSome(descriptor_, from, window.words.get(), wanted);
+  window.offset = from;
+  window.bytes = result.error != 0 ? 0 : result.bytes;
 }
 
 ReadResult RandomAccessInput::readInPlace(std::int64_t offset, void* buffer, std::size_t bytes) {

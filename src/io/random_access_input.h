@@ -53,7 +53,8 @@ class RandomAccessInput {
   ReadResult readAt(std::int64_t offset, void* buffer, std::size_t bytes);
 
   // The `count` words from byte `offset` in the file's order, where a file
-  // read with pread holds all of them: they stay valid until the next call.
+  // read with pread holds all of them: they stay valid until the call after
+  // the next one, so that a walk may hold a block while it reads the next.
   // Null for any other input, for a word the file does not hold whole, and
   // after a failed read: readAt then gives the bytes, zeros and error.
   const CdcWord* wordsInPlace(std::int64_t offset, std::size_t count);
@@ -88,9 +89,10 @@ class RandomAccessInput {
   // Makes room in memory for `end` bytes kept; false, with errno, when
   // there is none.
   bool reserveMemory(std::uint64_t end);
-  // Reads into the window from byte `offset`: as much as it holds when the
-  // reads go forward through the file, else `bytes`.
-  void fillWindow(std::uint64_t offset, std::size_t bytes);
+  struct Window;
+  // Reads into `window` from byte `offset`: as much as it holds when the
+  // reads go forward from the `last` window, else `bytes`.
+  void fillWindow(Window& window, const Window& last, std::uint64_t offset, std::size_t bytes);
   int copyFailure(int error) {
     copyFailed_ = true;
     return error;
@@ -117,9 +119,14 @@ class RandomAccessInput {
   // A window: the one an earlier input gave back, else a new one; null
   // when there is no memory for it.
   static CdcWord* takeWindow();
-  std::unique_ptr<CdcWord, FreeWindow> window_;  // of a file read with pread, made on first use
-  std::uint64_t windowOffset_ = 0;               // the byte of the file at window_[0]
-  std::uint64_t windowBytes_ = 0;                // the bytes the window holds
+  // The two windows of a file read with pread, each made on first use.
+  struct Window {
+    std::unique_ptr<CdcWord, FreeWindow> words;
+    std::uint64_t offset = 0;  // the byte of the file at words[0]
+    std::uint64_t bytes = 0;   // the bytes it holds
+  };
+  Window windows_[2];
+  int current_ = 0;  // the window read last
 };
 
 }  // namespace qebpl
