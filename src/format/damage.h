@@ -163,8 +163,17 @@ class DamageFinder {
     // The parts that share its bytes begin less than the longest part before
     // it; they are reported in the order of their first visits.
     overlapping_.clear();
-    const auto from = std::upper_bound(byBegin_.begin(), byBegin_.end(),
-                                       Begin{begin - kLongestPartBytes, SIZE_MAX});
+    const Begin earliest{begin - kLongestPartBytes, SIZE_MAX};
+    // The walk mostly meets parts in the order of their bytes: the parts
+    // that may share them are then the last few, found from the end.
+    auto from = byBegin_.end();
+    if (byBegin_.back().offset <= begin) {
+      while (from != byBegin_.begin() && earliest < *(from - 1)) {
+        --from;
+      }
+    } else {
+      from = std::upper_bound(byBegin_.begin(), byBegin_.end(), earliest);
+    }
     for (auto at = from; at != byBegin_.end() && at->offset < end; ++at) {
       if (begin < visited_[at->index].end) {
         overlapping_.push_back(at->index);
@@ -177,7 +186,11 @@ class DamageFinder {
       report_(damage);
     }
     const Begin entry{begin, visited_.size()};
-    byBegin_.insert(std::upper_bound(byBegin_.begin(), byBegin_.end(), entry), entry);
+    if (byBegin_.back() < entry) {
+      byBegin_.push_back(entry);
+    } else {
+      byBegin_.insert(std::upper_bound(byBegin_.begin(), byBegin_.end(), entry), entry);
+    }
     visited_.push_back({name, begin, end});
     return true;
   }
