@@ -90,6 +90,15 @@ std::optional<std::string> vectorText(const std::vector<CdcWord>& words, int rea
   return out;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The decoder's own reading of the processor's features says what the
+// compiler's does.
+TEST(VectorDecoderDispatch, KnowsAvx2AsTheCompilerDoes) {
+  __builtin_cpu_init();
+  EXPECT_EQ(haveAvx2(), __builtin_cpu_supports("avx2") != 0);
+}
+#endif
+
 class VectorDecoder : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -2,6 +2,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include <algorithm>
@@ -297,9 +298,26 @@ inline std::uint32_t shift1Lanes(std::uint32_t toShift0, std::uint32_t toShift1,
 
 }  // namespace
 
+// Asked of the processor when a text is first decoded, not at start-up as
+// __builtin_cpu_supports would (its constructor reads every feature, and
+// each cpuid is slow in a virtual machine): AVX2 is there, and the system
+// saves the AVX registers (XCR0 bits 1 and 2).
 bool haveAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
+  unsigned a = 0;
+  unsigned b = 0;
+  unsigned c = 0;
+  unsigned d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) {
+    return false;
+  }
+  unsigned low = 0;
+  unsigned high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  constexpr unsigned kSseAndAvxState = 6;
+  if ((low & kSseAndAvxState) != kSseAndAvxState) {
+    return false;
+  }
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_AVX2) != 0;
 }
 
 [[gnu::target("avx2")]] bool decodeTextAvx2(const CdcWord* words, int count, int readable,
