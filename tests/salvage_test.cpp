@@ -5,10 +5,13 @@
 // a used word with one before it, at most 3040 of them named.
 #include "description/salvage.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -336,6 +339,53 @@ TEST(Salvage, AtMost3040BlocksAreNamed) {
   for (std::string line; std::getline(found, line);) {
     EXPECT_NE(line.find(" overlaps the text block at PRU "), std::string::npos) << line;
   }
+}
+
+// The mended copy is read as a view of the file with the new index laid over
+// it: every read gives the patched bytes, across the view's pages and past
+// the file's end, from a file read in place as from bytes in memory.
+TEST(Salvage, ThePatchedViewReadsAsTheMendedBytes) {
+  std::mt19937_64 random(3);
+  std::string bytes(200000, '\0');
+  for (char& byte : bytes) {
+    byte = static_cast<char>(random() % 256);
+  }
+  const std::vector<BytePatch> patches = {
+      {0, std::vector<unsigned char>(8, 0x11)},
+      {65530, std::vector<unsigned char>(20, 0x22)},   // across a page of the view
+      {199990, std::vector<unsigned char>(30, 0x33)},  // past the file's end
+      {240000, std::vector<unsigned char>(5, 0x44)},
+  };
+  const std::uint64_t size = 250000;
+  std::string expected = bytes;
+  expected.resize(size, '\0');
+  for (const BytePatch& patch : patches) {
+    expected.replace(patch.offset, patch.bytes.size(),
+                     reinterpret_cast<const char*>(patch.bytes.data()), patch.bytes.size());
+  }
+  const std::string path = ::testing::TempDir() + "/patched_view.bin";
+  std::ofstream(path, std::ios::binary) << bytes;
+  const int descriptor = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(descriptor, 0);
+  {
+    const FileWords inMemory(bytes);
+    const FileWords inPlace(descriptor, bytes.size());
+    for (const FileWords* original : {&inMemory, &inPlace}) {
+      const FileWords view(*original, size, patches);
+      ASSERT_EQ(view.size(), size);
+      for (const std::int64_t at : {0, 4, 65528, 65536, 199984, 199992, 200000, 239998, 249992}) {
+        EXPECT_EQ(view.at(at),
+                  loadWord(reinterpret_cast<const unsigned char*>(expected.data()) + at))
+            << "word at " << at;
+      }
+      std::string read(70000, 'x');
+      const ReadResult result = view.readAt(190000, read.data(), read.size());
+      EXPECT_EQ(result.bytes, 60000U);
+      EXPECT_EQ(read, expected.substr(190000) + std::string(10000, '\0'));
+      EXPECT_EQ(view.error(), 0);
+    }
+  }
+  static_cast<void>(close(descriptor));
 }
 
 }  // namespace
