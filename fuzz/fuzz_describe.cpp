@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "description/file_words.h"
 #include "description/salvage.h"
@@ -58,21 +56,15 @@ std::string firstDifference(std::string_view file, const std::string& built) {
 void checkSalvage(std::string_view file) {
   using namespace qebpl::builder;
   const FileWords words(file);
-  Salvage salvage = salvageWorkfile(words);
+  const Salvage salvage = salvageWorkfile(words);
   if (!salvage.fits) {
     return;  // no file the fuzzer makes is long enough for this
   }
-  std::vector<BytePatch> patches = salvage.patches;
-  const DescriptionNotes notes = salvageNotes(salvage);
-  const FileWords mendedWords(words, salvage.mendedSize, std::move(salvage.patches));
   std::string description;
-  describeWorkfile(
-      mendedWords,
-      [&](std::string_view piece) {
-        description += piece;
-        return true;
-      },
-      notes);
+  describeSalvage(words, salvage, [&](std::string_view piece) {
+    description += piece;
+    return true;
+  });
   std::string mended;
   std::string error;
   if (!buildWorkfile(description, mended, error)) {
@@ -85,7 +77,7 @@ void checkSalvage(std::string_view file) {
   }
   std::string expected(file.substr(0, mended.size()));
   expected.resize(mended.size(), '\0');
-  for (const BytePatch& patch : patches) {
+  for (const BytePatch& patch : salvage.patches) {
     expected.replace(patch.offset, patch.bytes.size(),
                      reinterpret_cast<const char*>(patch.bytes.data()), patch.bytes.size());
   }

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "description/workfile_builder.h"
 #include "mkworkfile_script.h"
 
 namespace qebpl::builder {
@@ -16,16 +15,10 @@ namespace {
 
 using CheckRun = testing::ScriptResult;
 using testing::runScript;
+using testing::writeWorkfile;
 
 std::string scratchDir() {
   return testing::scratchDir("mkworkfile_check_test");
-}
-
-void writeWorkfile(const std::string& path, const std::string& description) {
-  std::string bytes;
-  std::string error;
-  EXPECT_TRUE(buildWorkfile(description, bytes, error)) << error;
-  testing::writeFile(path, bytes);
 }
 
 // Runs `mkworkfile ARGS` in `dir`.

@@ -14,12 +14,12 @@
 #include <cstring>
 #include <string>
 
-#include "description/workfile_builder.h"
 #include "mkworkfile_script.h"
 
 namespace qebpl::builder {
 namespace {
 
+using testing::buildBytes;
 using testing::readFile;
 using testing::runScript;
 using testing::ScriptResult;
@@ -29,19 +29,12 @@ std::string scratchDir() {
   return testing::scratchDir("mkworkfile_output_test");
 }
 
-std::string build(const std::string& description) {
-  std::string bytes;
-  std::string error;
-  EXPECT_TRUE(buildWorkfile(description, bytes, error)) << error;
-  return bytes;
-}
-
 constexpr char kDescription[] = "magic\nmaster 0 pru=3 key=1\nblock 6\nline seq=10 \"HELLO\"\n";
 
 // A workfile of `bytes` pseudo-random bytes after the magic word: its
 // description is many raw words, and takes a while to write.
 std::string noisyWorkfile(std::size_t bytes) {
-  std::string file = build("magic\nsize 8\n");
+  std::string file = buildBytes("magic\nsize 8\n");
   std::uint64_t state = 0x9E3779B97F4A7C15U;
   while (file.size() < bytes) {
     state = state * 6364136223846793005U + 1442695040888963407U;
@@ -57,7 +50,7 @@ constexpr char kListNames[] = "LC_ALL=C ls -A | grep -v '^\\.\\(script\\|out\\|e
 // directions, with status 2, and neither file is touched.
 TEST(MkworkfileOutput, TheFileBeingReadIsNeverTheOutput) {
   const std::string dir = scratchDir();
-  const std::string workfile = build(kDescription);
+  const std::string workfile = buildBytes(kDescription);
   writeFile(dir + "/d.txt", kDescription);
   writeFile(dir + "/w.wf", workfile);
   const struct {
@@ -172,8 +165,8 @@ TEST(MkworkfileOutput, ModesOfNewAndReplacedFiles) {
                 "\"$MKWORKFILE\" d.txt link.wf && test -L link.wf && stat -c %a target.wf\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "640\n600\n654\n640\n");
-  EXPECT_EQ(readFile(dir + "/old.wf"), build(kDescription));
-  EXPECT_EQ(readFile(dir + "/target.wf"), build(kDescription));
+  EXPECT_EQ(readFile(dir + "/old.wf"), buildBytes(kDescription));
+  EXPECT_EQ(readFile(dir + "/target.wf"), buildBytes(kDescription));
   if (geteuid() != 0) {
     const ScriptResult locked = runScript(dir,
                                           "echo x > ro.wf && chmod 444 ro.wf && "
@@ -188,7 +181,7 @@ TEST(MkworkfileOutput, ModesOfNewAndReplacedFiles) {
 // /dev/null, a pipe, a FIFO.
 TEST(MkworkfileOutput, OtherOutputsAreWrittenStraight) {
   const std::string dir = scratchDir();
-  const std::string workfile = build(kDescription);
+  const std::string workfile = buildBytes(kDescription);
   writeFile(dir + "/d.txt", kDescription);
   writeFile(dir + "/w.wf", workfile);
   const ScriptResult run =
@@ -203,14 +196,14 @@ TEST(MkworkfileOutput, OtherOutputsAreWrittenStraight) {
   for (const char* name : {"stdout.wf", "pipe.wf", "fifo.wf"}) {
     EXPECT_EQ(readFile(dir + "/" + name), workfile) << name;
   }
-  EXPECT_EQ(build(readFile(dir + "/w.txt")), workfile);
+  EXPECT_EQ(buildBytes(readFile(dir + "/w.txt")), workfile);
 }
 
 // A stream to describe is copied into $TMPDIR (else /tmp); where no copy can
 // be made, the line says where, and the status is 2.
 TEST(MkworkfileOutput, TheCopyOfAStreamGoesToTmpdir) {
   const std::string dir = scratchDir();
-  const std::string workfile = build(kDescription);
+  const std::string workfile = buildBytes(kDescription);
   writeFile(dir + "/w.wf", workfile);
   const ScriptResult missing =
       runScript(dir, "cat w.wf | TMPDIR=\"$PWD/none\" \"$MKWORKFILE\" -describe - d.txt");
@@ -223,7 +216,7 @@ TEST(MkworkfileOutput, TheCopyOfAStreamGoesToTmpdir) {
       " && ls -A copies");
   EXPECT_EQ(kept.status, 0) << kept.err;
   EXPECT_EQ(kept.out, "");
-  EXPECT_EQ(build(readFile(dir + "/d.txt")), workfile);
+  EXPECT_EQ(buildBytes(readFile(dir + "/d.txt")), workfile);
 }
 
 // A stream of many transfers, the last one short, is described as the same
@@ -263,7 +256,7 @@ TEST(MkworkfileOutput, TheReasonOfTheCallThatFailed) {
     GTEST_SKIP() << "strace is not installed or cannot trace here";
   }
   const std::string dir = scratchDir();
-  writeFile(dir + "/w.wf", build(kDescription));
+  writeFile(dir + "/w.wf", buildBytes(kDescription));
   writeFile(dir + "/d.txt", kDescription);
   // LeakSanitizer, in a sanitized build, cannot run under ptrace.
   const std::string strace =
@@ -275,7 +268,7 @@ TEST(MkworkfileOutput, TheReasonOfTheCallThatFailed) {
       {strace + "-P \"$PWD/w.wf\" -e trace=pread64 -e inject=pread64:retval=0 \"$MKWORKFILE\" "
                 "-describe w.wf out",
        "mkworkfile: w.wf: the file shrank while it was read: it ends at byte 0, not at byte " +
-           std::to_string(build(kDescription).size()) + " as its size said\n"},
+           std::to_string(buildBytes(kDescription).size()) + " as its size said\n"},
       {strace + "-P \"$PWD/w.wf\" -e trace=pread64 -e inject=pread64:error=EIO \"$MKWORKFILE\" "
                 "-describe "
                 "w.wf out",

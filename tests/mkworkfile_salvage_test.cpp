@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "description/workfile_builder.h"
 #include "format/layout.h"
 #include "mkworkfile_script.h"
 
@@ -17,16 +16,10 @@ namespace {
 
 using testing::runScript;
 using testing::ScriptResult;
+using testing::writeWorkfile;
 
 std::string scratchDir() {
   return testing::scratchDir("mkworkfile_salvage_test");
-}
-
-void writeWorkfile(const std::string& path, const std::string& description) {
-  std::string bytes;
-  std::string error;
-  ASSERT_TRUE(buildWorkfile(description, bytes, error)) << error;
-  testing::writeFile(path, bytes);
 }
 
 // Two blocks whose index is gone: the master index is all zero.
@@ -52,9 +45,10 @@ TEST(MkworkfileSalvage, FromAFileOrAPipeIntoAFileOrStandardOutput) {
 
   // A pipe in, standard output out: the same description; the original is
   // not written.
-  const ScriptResult piped = runScript(
-      dir, "cp lost.wf before.wf && cat lost.wf | \"$MKWORKFILE\" -salvage - > piped.txt && "
-           "cmp piped.txt mended.txt && cmp lost.wf before.wf");
+  const ScriptResult piped =
+      runScript(dir,
+                "cp lost.wf before.wf && cat lost.wf | \"$MKWORKFILE\" -salvage - > piped.txt && "
+                "cmp piped.txt mended.txt && cmp lost.wf before.wf");
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.err, "");
 }
@@ -110,10 +104,7 @@ TEST(MkworkfileSalvage, FailuresPutNothingInPlace) {
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
   }
-  std::string bytes;
-  std::string error;
-  ASSERT_TRUE(buildWorkfile(kUnindexed, bytes, error));
-  EXPECT_EQ(testing::readFile(dir + "/lost.wf"), bytes);
+  EXPECT_EQ(testing::readFile(dir + "/lost.wf"), testing::buildBytes(kUnindexed));
 }
 
 }  // namespace

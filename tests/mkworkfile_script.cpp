@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "description/workfile_builder.h"
+
 namespace qebpl::builder::testing {
 
 std::string scratchDir(const std::string& prefix) {
@@ -37,6 +39,17 @@ ScriptResult runScript(const std::string& dir, const std::string& script) {
   result.out = readFile(dir + "/.out");
   result.err = readFile(dir + "/.err");
   return result;
+}
+
+std::string buildBytes(const std::string& description) {
+  std::string bytes;
+  std::string error;
+  EXPECT_TRUE(buildWorkfile(description, bytes, error)) << error << "\n" << description;
+  return bytes;
+}
+
+void writeWorkfile(const std::string& path, const std::string& description) {
+  writeFile(path, buildBytes(description));
 }
 
 }  // namespace qebpl::builder::testing

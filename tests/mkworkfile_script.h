@@ -19,6 +19,12 @@ std::string scratchDir(const std::string& prefix);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 
+// The bytes of the workfile that `description` describes; a bad description
+// fails the test.
+std::string buildBytes(const std::string& description);
+// Builds that workfile into `path`.
+void writeWorkfile(const std::string& path, const std::string& description);
+
 // Runs `script` with bash in `dir`, $MKWORKFILE naming the built mkworkfile.
 ScriptResult runScript(const std::string& dir, const std::string& script);
 

@@ -36,18 +36,13 @@ std::string build(const std::string& description) {
 
 std::string salvageDescription(const std::string& bytes) {
   const FileWords file(bytes);
-  Salvage salvage = salvageWorkfile(file);
+  const Salvage salvage = salvageWorkfile(file);
   EXPECT_TRUE(salvage.fits);
-  const DescriptionNotes notes = salvageNotes(salvage);
-  const FileWords mended(file, salvage.mendedSize, std::move(salvage.patches));
   std::string description;
-  describeWorkfile(
-      mended,
-      [&](std::string_view piece) {
-        description += piece;
-        return true;
-      },
-      notes);
+  describeSalvage(file, salvage, [&](std::string_view piece) {
+    description += piece;
+    return true;
+  });
   return description;
 }
 

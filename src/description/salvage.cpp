@@ -17,12 +17,15 @@ namespace {
 constexpr auto kBlockBytes = static_cast<std::int64_t>(kBlockWords * kWordBytes);
 constexpr std::int32_t kFirstFoundPru = kMasterIndexPru + 1;
 
+// 1 for a record that the lister lists, 0 for one it skips.
+std::int32_t listed(CdcWord header) {
+  return isSkipped(header) ? 0 : 1;
+}
+
 // Counts the records of a block that the lister lists.
 struct LineCounter {
   std::int32_t lines = 0;
-  void visitRecord(const CdcWord* block, std::int32_t word) {
-    lines += isSkipped(block[word]) ? 0 : 1;
-  }
+  void visitRecord(const CdcWord* block, std::int32_t word) { lines += listed(block[word]); }
 };
 
 // The walk's visitor that keeps each text block it reaches once, where some
@@ -46,34 +49,22 @@ class WalkedBlocks {
   }
   void visitRecord(const CdcWord* block, std::int32_t word) {
     if (counting_) {
-      counter_.lines = 0;
-      counter_.visitRecord(block, word);
-      blocks_.back().lines += counter_.lines;
+      blocks_.back().lines += listed(block[word]);
     }
   }
 
  private:
   std::vector<SalvagedBlock>& blocks_;
   std::set<std::int32_t> seen_;
-  LineCounter counter_;
   bool counting_ = false;
 };
 
-// The text blocks that the lister's walk reaches, when it lists the file.
+// The text blocks that the lister's walk reaches, when it lists the file (a
+// failed read is the file's own to tell).
 std::vector<SalvagedBlock> walkedBlocks(const FileWords& file) {
-  std::vector<CdcWord> buffers(kPruWords + kMasterIndexWords + kSubindexWords + kBlockWords);
-  CdcWord* header = buffers.data();
-  CdcWord* masterIndex = header + kPruWords;
-  CdcWord* subindex = masterIndex + kMasterIndexWords;
-  CdcWord* textBlock = subindex + kSubindexWords;
-  const ReadResult headerRead = readWords(file, pruOffset(kHeaderPru), header, kPruWords);
-  const ReadResult masterRead =
-      readWords(file, pruOffset(kMasterIndexPru), masterIndex, kMasterIndexWords);
   std::vector<SalvagedBlock> blocks;
-  if (!openingDamage(header[0], headerRead, masterRead)) {
-    WalkedBlocks visitor(blocks);
-    walkIndex(file, masterIndex, subindex, textBlock, visitor);
-  }
+  WalkedBlocks visitor(blocks);
+  walkListedFile(file, visitor);
   return blocks;
 }
 
@@ -205,6 +196,35 @@ std::string counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + ' ' + (count == 1 ? one : many);
 }
 
+// The comments of the mended copy's description: its heading, what was
+// salvaged, and the blocks found by their records.
+DescriptionNotes salvageNotes(const Salvage& salvage) {
+  DescriptionNotes notes;
+  notes.heading = "# A file of " + std::to_string(salvage.mendedSize) +
+                  " bytes, a mended copy of a workfile described by mkworkfile\n"
+                  "# -salvage: a new index names its text blocks. mkworkfile builds the copy\n"
+                  "# from this description. The structure comes first, in the order the\n"
+                  "# lister walks it; raw words, which are written last and so override,\n"
+                  "# give every word that the structure does not.\n";
+  std::size_t found = 0;
+  std::int64_t lines = 0;
+  for (std::size_t i = 0; i < salvage.named; ++i) {
+    found += salvage.blocks[i].found ? 1 : 0;
+    lines += salvage.blocks[i].lines;
+  }
+  notes.comments = "# salvaged: " + counted(salvage.named, "text block", "text blocks") + " (" +
+                   std::to_string(salvage.named - found) + " reached by the file's index, " +
+                   std::to_string(found) + " found by their records), " +
+                   counted(static_cast<std::size_t>(lines), "line", "lines") + "\n";
+  for (const SalvagedBlock& block : salvage.blocks) {
+    if (block.found) {
+      notes.foundBlocks.push_back(block.pru);
+    }
+  }
+  std::sort(notes.foundBlocks.begin(), notes.foundBlocks.end());
+  return notes;
+}
+
 }  // namespace
 
 Salvage salvageWorkfile(const FileWords& file) {
@@ -239,31 +259,9 @@ Salvage salvageWorkfile(const FileWords& file) {
   return salvage;
 }
 
-DescriptionNotes salvageNotes(const Salvage& salvage) {
-  DescriptionNotes notes;
-  notes.heading = "# A file of " + std::to_string(salvage.mendedSize) +
-                  " bytes, a mended copy of a workfile described by mkworkfile\n"
-                  "# -salvage: a new index names its text blocks. mkworkfile builds the copy\n"
-                  "# from this description. The structure comes first, in the order the\n"
-                  "# lister walks it; raw words, which are written last and so override,\n"
-                  "# give every word that the structure does not.\n";
-  std::size_t found = 0;
-  std::int64_t lines = 0;
-  for (std::size_t i = 0; i < salvage.named; ++i) {
-    found += salvage.blocks[i].found ? 1 : 0;
-    lines += salvage.blocks[i].lines;
-  }
-  notes.comments = "# salvaged: " + counted(salvage.named, "text block", "text blocks") + " (" +
-                   std::to_string(salvage.named - found) + " reached by the file's index, " +
-                   std::to_string(found) + " found by their records), " +
-                   counted(static_cast<std::size_t>(lines), "line", "lines") + "\n";
-  for (const SalvagedBlock& block : salvage.blocks) {
-    if (block.found) {
-      notes.foundBlocks.push_back(block.pru);
-    }
-  }
-  std::sort(notes.foundBlocks.begin(), notes.foundBlocks.end());
-  return notes;
+bool describeSalvage(const FileWords& file, const Salvage& salvage, const DescriptionSink& put) {
+  const FileWords mended(file, salvage.mendedSize, salvage.patches);
+  return describeWorkfile(mended, put, salvageNotes(salvage));
 }
 
 }  // namespace qebpl::builder

@@ -41,8 +41,10 @@ struct Salvage {
 // What a mended copy of `file` holds.
 Salvage salvageWorkfile(const FileWords& file);
 
-// The comments of the mended copy's description: its heading, what was
-// salvaged, and the blocks found by their records.
-DescriptionNotes salvageNotes(const Salvage& salvage);
+// Writes the description of the mended copy of `file` that `salvage` holds
+// into `put`, in the describer's form with the salvage's comments: the
+// file's bytes with the new index laid over them, no copy of them made.
+// False when `put` refused a piece.
+bool describeSalvage(const FileWords& file, const Salvage& salvage, const DescriptionSink& put);
 
 }  // namespace qebpl::builder

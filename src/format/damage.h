@@ -290,13 +290,19 @@ struct BothVisitors {
   }
 };
 
-// Finds the damage of the file that `input` reads and hands each finding to
-// `report`, in the order of the report. After the walk, `fileBytes()` gives
-// the file's whole length for the last finding; nothing follows a finding of
-// the opening. Returns the error of a read that failed (the findings so far
-// are reported), 0 when none did.
-template <class Input, class Report, class FileBytes>
-int findDamage(Input& input, Report& report, FileBytes fileBytes) {
+// What reading a file's opening and walking its index gave: the finding of
+// the opening that stops the lister, if it has one, and the error of the
+// read that failed, 0 when none did.
+struct ListedWalk {
+  std::optional<Damage> opening;
+  int error = 0;
+};
+
+// Reads the header PRU and, when word 0 holds the magic word, the master
+// index, as the lister does; when the lister lists the file, walks its index
+// with `visitor`.
+template <class Input, class Visitor>
+ListedWalk walkListedFile(Input& input, Visitor& visitor) {
   std::vector<CdcWord> buffers(kPruWords + kMasterIndexWords + kSubindexWords + kBlockWords);
   CdcWord* header = buffers.data();
   CdcWord* masterIndex = header + kPruWords;
@@ -304,24 +310,37 @@ int findDamage(Input& input, Report& report, FileBytes fileBytes) {
   CdcWord* textBlock = subindex + kSubindexWords;
   const ReadResult headerRead = readWords(input, pruOffset(kHeaderPru), header, kPruWords);
   if (headerRead.error != 0) {
-    return headerRead.error;
+    return {std::nullopt, headerRead.error};
   }
   ReadResult masterRead;
   if (holdsMagicWord(header[0])) {  // the lister reads no further without it
     masterRead = readWords(input, pruOffset(kMasterIndexPru), masterIndex, kMasterIndexWords);
     if (masterRead.error != 0) {
-      return masterRead.error;
+      return {std::nullopt, masterRead.error};
     }
   }
-  if (const auto opening = openingDamage(header[0], headerRead, masterRead)) {
-    report(*opening);
+  if (auto opening = openingDamage(header[0], headerRead, masterRead)) {
+    return {opening, 0};
+  }
+  return {std::nullopt, walkIndex(input, masterIndex, subindex, textBlock, visitor)};
+}
+
+// Finds the damage of the file that `input` reads and hands each finding to
+// `report`, in the order of the report. After the walk, `fileBytes()` gives
+// the file's whole length for the last finding; nothing follows a finding of
+// the opening. Returns the error of a read that failed (the findings so far
+// are reported), 0 when none did.
+template <class Input, class Report, class FileBytes>
+int findDamage(Input& input, Report& report, FileBytes fileBytes) {
+  DamageFinder<Report> finder(report);
+  const ListedWalk walked = walkListedFile(input, finder);
+  finder.finish();
+  if (walked.opening) {
+    report(*walked.opening);
     return 0;
   }
-  DamageFinder<Report> finder(report);
-  const int error = walkIndex(input, masterIndex, subindex, textBlock, finder);
-  finder.finish();
-  if (error != 0) {
-    return error;
+  if (walked.error != 0) {
+    return walked.error;
   }
   if (const auto partial = partialWordDamage(fileBytes())) {
     report(*partial);

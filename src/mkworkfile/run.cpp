@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "description/description_parser.h"
@@ -131,10 +130,11 @@ bool readWhole(const qebpl::builder::FileWords& words, const char* name) {
   return true;
 }
 
-// Reads the file a page at a time (a pipe through a temporary copy), so that
-// describing it holds about as much memory as the structure's image. A
-// description cut short by a failed read is not put in place.
-int describe(const MkworkfileCommand& command) {
+// Opens the workfile of `command` and learns its size, a stream copied to a
+// temporary file, and hands `use` its words, read a page at a time; the
+// failure exit, with its message, when it cannot be opened or read.
+template <class Use>
+int withWorkfile(const MkworkfileCommand& command, Use use) {
   std::FILE* file = openInputApart(command);
   if (file == nullptr) {
     return kMkworkfileFailed;
@@ -143,37 +143,47 @@ int describe(const MkworkfileCommand& command) {
   if (!measureInput(input, command.input)) {
     return kMkworkfileFailed;
   }
+  const qebpl::builder::FileWords words(input, input.size());
+  return use(words);
+}
+
+// Writes into the output of `command` what `describe` hands its sink, a
+// description made from the file that `words` reads. A description cut short
+// by a failed read is not put in place.
+template <class Describe>
+int writeDescription(const MkworkfileCommand& command, const qebpl::builder::FileWords& words,
+                     Describe describe) {
   qebpl::Output output;
   if (!output.open(command.output)) {
     diagnostics::outputFailed(command.output, output.error());
     return kMkworkfileFailed;
   }
-  const qebpl::builder::FileWords words(input, input.size());
-  const bool described = qebpl::builder::describeWorkfile(
-      words, [&](std::string_view piece) { return output.write(piece.data(), piece.size()); });
+  const bool written = describe(qebpl::builder::DescriptionSink(
+      [&](std::string_view piece) { return output.write(piece.data(), piece.size()); }));
   if (!readWhole(words, command.input)) {
     return kMkworkfileFailed;
   }
-  if (!described) {
+  if (!written) {
     diagnostics::outputFailed(command.output, output.error());
     return kMkworkfileFailed;
   }
   return commitOutput(output, command.output) ? kMkworkfileDone : kMkworkfileFailed;
 }
 
-// Writes the description of the mended copy, reading the file as describe
-// does: what the salvage keeps is the file's, its new index the patches.
-int salvage(const MkworkfileCommand& command) {
-  std::FILE* file = openInputApart(command);
-  if (file == nullptr) {
-    return kMkworkfileFailed;
-  }
-  qebpl::RandomAccessInput input(file, qebpl::builder::kMaxFileBytes);
-  if (!measureInput(input, command.input)) {
-    return kMkworkfileFailed;
-  }
-  const qebpl::builder::FileWords words(input, input.size());
-  qebpl::builder::Salvage salvage = qebpl::builder::salvageWorkfile(words);
+// Reads the file a page at a time (a pipe through a temporary copy), so that
+// describing it holds about as much memory as the structure's image.
+int describe(const MkworkfileCommand& command) {
+  return withWorkfile(command, [&](const qebpl::builder::FileWords& words) {
+    return writeDescription(command, words, [&](const qebpl::builder::DescriptionSink& put) {
+      return qebpl::builder::describeWorkfile(words, put);
+    });
+  });
+}
+
+// The description of the mended copy of the file that `words` reads, after
+// the salvage's own failure or warning.
+int salvageInto(const MkworkfileCommand& command, const qebpl::builder::FileWords& words) {
+  const qebpl::builder::Salvage salvage = qebpl::builder::salvageWorkfile(words);
   if (!readWhole(words, command.input)) {
     return kMkworkfileFailed;
   }
@@ -184,24 +194,16 @@ int salvage(const MkworkfileCommand& command) {
   if (salvage.leftOut() > 0) {
     diagnostics::blocksLeftOut(command.input, salvage.leftOut());
   }
-  qebpl::Output output;
-  if (!output.open(command.output)) {
-    diagnostics::outputFailed(command.output, output.error());
-    return kMkworkfileFailed;
-  }
-  const qebpl::builder::DescriptionNotes notes = qebpl::builder::salvageNotes(salvage);
-  const qebpl::builder::FileWords mended(words, salvage.mendedSize, std::move(salvage.patches));
-  const bool described = qebpl::builder::describeWorkfile(
-      mended, [&](std::string_view piece) { return output.write(piece.data(), piece.size()); },
-      notes);
-  if (!readWhole(words, command.input)) {
-    return kMkworkfileFailed;
-  }
-  if (!described) {
-    diagnostics::outputFailed(command.output, output.error());
-    return kMkworkfileFailed;
-  }
-  return commitOutput(output, command.output) ? kMkworkfileDone : kMkworkfileFailed;
+  return writeDescription(command, words, [&](const qebpl::builder::DescriptionSink& put) {
+    return qebpl::builder::describeSalvage(words, salvage, put);
+  });
+}
+
+// Writes the description of the mended copy, reading the file as describe
+// does.
+int salvage(const MkworkfileCommand& command) {
+  return withWorkfile(
+      command, [&](const qebpl::builder::FileWords& words) { return salvageInto(command, words); });
 }
 
 // `text` on standard output.
