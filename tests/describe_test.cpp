@@ -15,10 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,22 +26,14 @@
 #include "description/workfile_describer.h"
 #include "format/damage.h"
 #include "format/layout.h"
+#include "workfile_fixtures.h"
 
 namespace qebpl::builder {
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file) << "cannot read " << path;
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::string build(const std::string& description) {
-  std::string bytes;
-  std::string error;
-  EXPECT_TRUE(buildWorkfile(description, bytes, error)) << error << "\n" << description;
-  return bytes;
-}
+using fixtures::build;
+using fixtures::Random;
+using fixtures::readFile;
 
 // build(describe(bytes)) == bytes, or where the two first differ.
 ::testing::AssertionResult roundTrips(const std::string& bytes) {
@@ -63,19 +53,6 @@ std::string build(const std::string& description) {
          << ", first difference at byte " << (differ.first - built.begin()) << "\n"
          << description;
 }
-
-// The engine's own numbers, which are the same on every platform (the
-// standard distributions are not).
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : engine_(seed) {}
-  std::uint64_t below(std::uint64_t n) { return engine_() % n; }
-  bool oneIn(std::uint64_t n) { return below(n) == 0; }
-  std::uint64_t word() { return engine_(); }
-
- private:
-  std::mt19937_64 engine_;
-};
 
 // PRUs that subindexes and blocks are taken from: some lie apart, some share
 // words with the header, the master index or each other; 0 names nothing and

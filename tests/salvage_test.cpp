@@ -23,16 +23,12 @@
 #include "description/workfile_describer.h"
 #include "format/damage.h"
 #include "format/layout.h"
+#include "workfile_fixtures.h"
 
 namespace qebpl::builder {
 namespace {
 
-std::string build(const std::string& description) {
-  std::string bytes;
-  std::string error;
-  EXPECT_TRUE(buildWorkfile(description, bytes, error)) << error << "\n" << description;
-  return bytes;
-}
+using fixtures::build;
 
 std::string salvageDescription(const std::string& bytes) {
   const FileWords file(bytes);

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
@@ -24,15 +23,12 @@
 #include "description/workfile_image.h"
 #include "description/workfile_walk.h"
 #include "format/layout.h"
+#include "workfile_fixtures.h"
 
 namespace qebpl::builder {
 namespace {
 
-std::string readBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file) << "cannot read " << path;
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using fixtures::readFile;
 
 // The image from the plan against the builder's reading of the structure
 // statements, or the first byte where they differ.
@@ -77,13 +73,13 @@ std::string readBytes(const std::string& path) {
 }
 
 TEST(StructureImage, TheExample) {
-  EXPECT_TRUE(sameImages(readBytes(SAMPLE_WORKFILE)));
+  EXPECT_TRUE(sameImages(readFile(SAMPLE_WORKFILE)));
 }
 
 TEST(StructureImage, EveryFuzzSeedWorkfile) {
   for (const auto& entry : std::filesystem::directory_iterator(FUZZ_WORKFILE_DIR)) {
     if (entry.path().extension() == ".wf") {
-      EXPECT_TRUE(sameImages(readBytes(entry.path().string()))) << entry.path();
+      EXPECT_TRUE(sameImages(readFile(entry.path().string()))) << entry.path();
     }
   }
 }
@@ -100,7 +96,7 @@ void pointEntry(std::string& bytes, std::int64_t entry, std::uint64_t pru) {
 }
 
 TEST(StructureImage, TheExamplePointedElsewhereAndChanged) {
-  const std::string example = readBytes(SAMPLE_WORKFILE);
+  const std::string example = readFile(SAMPLE_WORKFILE);
   const auto prus = static_cast<std::uint64_t>(example.size() / kPruBytes + 2);
   std::mt19937_64 random(20261224);
   auto below = [&](std::uint64_t n) { return random() % n; };

@@ -12,10 +12,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -24,22 +22,14 @@
 #include "description/workfile_walk.h"
 #include "format/cdc_word.h"
 #include "format/layout.h"
+#include "workfile_fixtures.h"
 
 namespace qebpl::agreement {
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file) << "cannot read " << path;
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::string build(const std::string& description) {
-  std::string bytes;
-  std::string error;
-  EXPECT_TRUE(builder::buildWorkfile(description, bytes, error)) << error << "\n" << description;
-  return bytes;
-}
+using fixtures::build;
+using fixtures::Random;
+using fixtures::readFile;
 
 ::testing::AssertionResult agree(const std::string& bytes) {
   const std::string why = disagreement(bytes);
@@ -48,18 +38,6 @@ std::string build(const std::string& description) {
   }
   return ::testing::AssertionFailure() << "the plan and the lister differ: " << why;
 }
-
-// The engine's own numbers, the same on every platform.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : engine_(seed) {}
-  std::uint64_t below(std::uint64_t n) { return engine_() % n; }
-  bool oneIn(std::uint64_t n) { return below(n) == 0; }
-  std::uint64_t word() { return engine_(); }
-
- private:
-  std::mt19937_64 engine_;
-};
 
 // Subindexes and blocks are taken from these: named again, sharing words
 // with each other or the index, PRU 0, and past the end of every file here.
