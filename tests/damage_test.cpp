@@ -71,6 +71,21 @@ std::string repeat(const std::string& text, int times) {
 
 const std::string kBlock6 = std::string(kOneBlock) + "block 6\nline seq=1 \"A\"\n";
 
+// Block `pru` with one short record.
+std::string shortBlock(int pru) {
+  return "block " + std::to_string(pru) + "\nline seq=1 \"A\"\n";
+}
+
+// Entries 1, 2, ... of the subindex at PRU 3 naming the blocks `prus`.
+std::string entriesNaming(const std::vector<int>& prus) {
+  std::string out = "magic\nmaster 0 pru=3 key=1\nsubindex 3\n";
+  for (std::size_t j = 0; j < prus.size(); ++j) {
+    out += "entry " + std::to_string(j + 1) + " pru=" + std::to_string(prus[j]) +
+           " key=" + std::to_string(j + 1) + "\n";
+  }
+  return out;
+}
+
 // Block `pru` whose last record, at word 1020, runs past the block.
 std::string pastTheBlock(int pru) {
   return "block " + std::to_string(pru) + " limit=5000\n" +
@@ -160,6 +175,22 @@ std::vector<DamageCase> damageCases() {
        {pastFinding(6),
         "the text block at PRU 6 is named again by entry 2 of the subindex at PRU 3",
         "the text block at PRU 900 lies outside the file", pastFinding(23)}},
+      // Read in place, these blocks are followed in groups: 6 with 23, which
+      // the file's second read holds (the first holds only 6), then 40 to 91,
+      // four side by side, then 108 to 142, a group that is not full.
+      {"RecordsPastBlocksInGroups",
+       entriesNaming({6, 23, 40, 57, 74, 91, 108, 125, 142}) + shortBlock(6) + pastTheBlock(23) +
+           shortBlock(40) + pastTheBlock(57) + shortBlock(74) + pastTheBlock(91) +
+           pastTheBlock(108) + shortBlock(125) + pastTheBlock(142),
+       {pastFinding(23), pastFinding(57), pastFinding(91), pastFinding(108), pastFinding(142)}},
+      // Blocks 74 and 91 lie in the second read of the file; block 275 needs
+      // a third read, into the other window, and block 530 a fourth, into
+      // theirs: their chains are followed before it takes their place.
+      {"RecordsPastBlocksAcrossReadsOfTheFile",
+       entriesNaming({6, 23, 40, 57, 74, 91, 275, 530}) + shortBlock(6) + shortBlock(23) +
+           shortBlock(40) + shortBlock(57) + pastTheBlock(74) + pastTheBlock(91) +
+           pastTheBlock(275) + pastTheBlock(530) + "size 400000\n",
+       {pastFinding(74), pastFinding(91), pastFinding(275), pastFinding(530)}},
       {"PartialWord",
        "magic\nsize 1029\n",
        {"the file ends inside a word: its 1029 bytes are not a whole number of words"}},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>  // fopencookie: g++ and clang++ define _GNU_SOURCE for C++
 #include <cstdlib>
@@ -245,6 +246,51 @@ TEST(InPlace, WordsWhereTheyLieAreTheFilesWords) {
   Stream stream{patterned(20000)};
   RandomAccessInput kept(openStream(stream), 1000000, KeptCopy::memory);
   EXPECT_EQ(kept.wordsInPlace(0, count), nullptr);
+}
+
+// After each call, the words every earlier call gave of the read that gave
+// the words of this one, and those of the call before, are still the file's:
+// forward, back into the other window, and by jumps that read it again.
+TEST(InPlace, WordsOfOneReadStayTogether) {
+  if constexpr (!kFileOrderIsHostOrder) {
+    GTEST_SKIP() << "words are read in place only in the host's order";
+  }
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const std::string bytes = patterned(600000);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  ASSERT_EQ(std::fflush(file), 0);
+  RandomAccessInput input(fileno(file));
+  ASSERT_TRUE(input.readToEnd());
+  const std::size_t count = 1024;
+  struct Given {
+    std::int64_t offset;
+    const CdcWord* words;
+    std::uint64_t read;
+  };
+  std::vector<Given> given;
+  std::uint64_t reads = 0;
+  for (const std::int64_t offset : {2560, 11248, 19936, 28624, 140016, 37312, 270320, 46000, 280000,
+                                    288000, 150000, 296000, 8, 16}) {
+    const CdcWord* words = input.wordsInPlace(offset, count);
+    ASSERT_NE(words, nullptr) << offset;
+    const std::uint64_t read = input.placeRead();
+    EXPECT_GE(read, 1U) << offset;
+    EXPECT_LE(read, reads + 1) << offset;  // a new read takes the next number
+    reads = std::max(reads, read);
+    given.push_back({offset, words, read});
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      if (given[i].read != read && i + 2 != given.size()) {
+        continue;
+      }
+      std::string held(count * kWordBytes, '\0');
+      std::memcpy(held.data(), given[i].words, held.size());
+      EXPECT_TRUE(held == expected(bytes, given[i].offset, count * kWordBytes))
+          << given[i].offset << " after " << offset;
+    }
+  }
+  EXPECT_GE(reads, 6U);
+  static_cast<void>(std::fclose(file));
 }
 
 }  // namespace

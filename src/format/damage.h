@@ -85,52 +85,68 @@ class DamageFinder {
   }
 
   // Of the records of a block only the last that the walk reaches can run
-  // past the block: each record leads to the next within it. The chain of a
-  // block held in place is followed beside the next block's, when the walk
-  // visits one before any other part (a block named again too, whose chain
-  // then goes unused), and its finding reported before the next block's.
+  // past the block: each record leads to the next within it. The chains of
+  // the blocks held in place by one read of the input wait, up to
+  // kChainsSideBySide, to be followed side by side (lastRecords). They are
+  // followed when the group is full, before any finding of a later visit is
+  // reported, so that the findings keep the order of the walk, and at the
+  // visit of a block not of their read, with it, since the next read may
+  // take their place.
   void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
-    std::int32_t last = 0;
-    const bool both = pending_ != nullptr && visit.wordsKept;
-    if (both) {
-      std::int32_t pendingLast = 0;
-      lastRecords(pending_, words, pendingLast, last);
-      reportRecord(pending_, pendingBlock_, pendingLast);
-      pending_ = nullptr;
+    const bool sameRead = visit.placeRead != 0 && (waiting_ == 0 || visit.placeRead == groupRead_);
+    if (visitPart(visit)) {
+      group_[waiting_] = {words, visit.pru};
+      ++waiting_;
     }
-    finish();
-    if (!visitPart(visit)) {
-      return;
-    }
-    if (both) {
-      reportRecord(words, visit.pru, last);
-    } else if (visit.wordsKept) {
-      pending_ = words;
-      pendingBlock_ = visit.pru;
-    } else {
-      reportRecord(words, visit.pru, lastRecord(words));
+    groupRead_ = visit.placeRead;
+    if (!sameRead || waiting_ == kChainsSideBySide) {
+      finish();
     }
   }
 
-  // Reports what is left of the last block visited; the walk has ended.
+  // Follows the chains that wait and reports their findings: the walk has
+  // ended, or a finding of a later part is due.
   void finish() {
-    if (pending_ != nullptr) {
-      reportRecord(pending_, pendingBlock_, lastRecord(pending_));
-      pending_ = nullptr;
+    const int count = waiting_;
+    waiting_ = 0;
+    if (count == 1) {
+      reportRecord(group_[0], lastRecord(group_[0].words));
+    } else if (count > 1) {
+      const CdcWord* blocks[kChainsSideBySide] = {};
+      for (int i = 0; i < kChainsSideBySide; ++i) {
+        blocks[i] = group_[i < count ? i : count - 1].words;
+      }
+      std::int32_t last[kChainsSideBySide] = {};
+      lastRecords(blocks, last);
+      for (int i = 0; i < count; ++i) {
+        reportRecord(group_[i], last[i]);
+      }
     }
   }
 
  private:
-  // The finding of the record at word `last` of `block`, the text block named
-  // `pru`, when it runs past the block.
-  void reportRecord(const CdcWord* block, std::int32_t pru, std::int32_t last) {
-    if (last != 0 && last + lineLength(block[last]) > kBlockWords) {
+  // A text block whose chain waits to be followed.
+  struct Waiting {
+    const CdcWord* words;
+    std::int32_t pru;
+  };
+
+  // The finding of the record at word `last` of the block, when it runs
+  // past the block.
+  void reportRecord(const Waiting& block, std::int32_t last) {
+    if (last != 0 && last + lineLength(block.words[last]) > kBlockWords) {
       Damage damage;
       damage.kind = DamageKind::recordPastBlock;
-      damage.part = {Structure::textBlock, pru};
+      damage.part = {Structure::textBlock, block.pru};
       damage.word = last;
       report_(damage);
     }
+  }
+
+  // Reports a finding of a visit, after those of the blocks that wait.
+  void reportVisit(const Damage& damage) {
+    finish();
+    report_(damage);
   }
 
   struct Visited {
@@ -146,13 +162,13 @@ class DamageFinder {
     damage.part = name;
     if (visit.outside() || visit.endsInside()) {
       damage.kind = visit.outside() ? DamageKind::outside : DamageKind::endsInside;
-      report_(damage);
+      reportVisit(damage);
     }
     if (!firstVisit(name)) {
       damage.kind = DamageKind::namedAgain;
       damage.entry = visit.entry;
       damage.indexPru = visit.indexPru;
-      report_(damage);
+      reportVisit(damage);
       return false;
     }
     if (visit.outside()) {
@@ -183,7 +199,7 @@ class DamageFinder {
     for (const std::size_t before : overlapping_) {
       damage.kind = DamageKind::overlaps;
       damage.other = visited_[before].name;
-      report_(damage);
+      reportVisit(damage);
     }
     const Begin entry{begin, visited_.size()};
     if (byBegin_.back() < entry) {
@@ -234,9 +250,10 @@ class DamageFinder {
   std::vector<Visited> visited_;  // the parts in the file, in order of first visit
   std::vector<Begin> byBegin_;
   std::vector<std::size_t> overlapping_;
-  std::vector<std::uint64_t> seen_;   // every part visited, by structure and PRU, sorted
-  const CdcWord* pending_ = nullptr;  // a block held in place whose records wait
-  std::int32_t pendingBlock_ = 0;     // its PRU
+  std::vector<std::uint64_t> seen_;        // every part visited, by structure and PRU, sorted
+  Waiting group_[kChainsSideBySide] = {};  // the blocks whose chains wait, in walk order
+  int waiting_ = 0;                        // how many
+  std::uint64_t groupRead_ = 0;            // the input's read that holds them in place
 };
 
 // The finding of the opening of a file, if it has one: word 0 (the first

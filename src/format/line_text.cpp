@@ -156,14 +156,19 @@ namespace {
 // QEBPL_VECTOR_DECODER (set by the build, 0 or 1) says whether texts may go to
 // the vector decoder at all; without it the serial loop decodes every text.
 #if QEBPL_VECTOR_DECODER
-const bool kDecodeWithAvx2 = haveAvx2();
+// Asked on the first text decoded, not at start-up: a program that decodes
+// none (the check) does not wait for the processor's answer.
+bool decodeWithAvx2() {
+  static const bool avx2 = haveAvx2();
+  return avx2;
+}
 #endif
 
 // decodeText for a text of which `readable` words may be read.
 std::size_t decodeTextWithin(const CdcWord* words, int count, int readable, char* out) {
 #if QEBPL_VECTOR_DECODER
   std::size_t size = 0;
-  if (kDecodeWithAvx2 && decodeTextAvx2(words, count, readable, out, size)) {
+  if (decodeWithAvx2() && decodeTextAvx2(words, count, readable, out, size)) {
     return size;
   }
 #else

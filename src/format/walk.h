@@ -50,10 +50,13 @@ struct PartVisit {
   // word that the walk reads of it for the listing (subindexWordsWalked,
   // blockWordsWalked); of a whole part, bytesRead, without counting.
   std::size_t bytesWalked = 0;
-  // True for a text block whose words, as the visit gives them, stay where
-  // they are until the visit of the next text block has ended (the input
-  // holds them in place: readBlock).
-  bool wordsKept = false;
+  // Of a text block whose words the input holds in place (readBlock): the
+  // input's read that put them there, numbered from 1; 0 for words read into
+  // the walk's buffer. At the visit of a block in place, the words of every
+  // block visited before it of the same read still lie where the walk gave
+  // them; all of them stay there until the visit of the next text block has
+  // ended.
+  std::uint64_t placeRead = 0;
 
   // Not one byte of it lies in the file: PRU 0, or it begins at or past the
   // end. The lister warns of it.
@@ -209,55 +212,76 @@ void walkRecords(const CdcWord* block, Visitor& visitor) {
   }
 }
 
+// A chain of records being followed: the record it stands at (0 once the
+// chain has ended) and the last one it reached.
+struct RecordChain {
+  const CdcWord* block;
+  std::ptrdiff_t end;
+  std::ptrdiff_t word;
+  std::ptrdiff_t last = 0;
+
+  constexpr explicit RecordChain(const CdcWord* words)
+      : block(words), end(recordChainEnd(words)), word(firstRecord(words)) {}
+  constexpr bool going() const { return word != 0; }
+  constexpr void step() {
+    last = word;
+    word = nextRecord(block, word, block[word], end);
+  }
+  // The last record of the chain; 0 when it has none.
+  constexpr std::int32_t lastOfAll() {
+    while (going()) {
+      step();
+    }
+    return static_cast<std::int32_t>(last);
+  }
+};
+
 // The last record of the chain of `block`; 0 when it has none.
 constexpr std::int32_t lastRecord(const CdcWord* block) {
-  const std::ptrdiff_t end = recordChainEnd(block);
-  std::ptrdiff_t last = 0;
-  for (std::ptrdiff_t word = firstRecord(block); word != 0;
-       word = nextRecord(block, word, block[word], end)) {
-    last = word;
-  }
-  return static_cast<std::int32_t>(last);
+  return RecordChain(block).lastOfAll();
 }
 
-// lastRecord of two blocks, their chains followed side by side, so that the
-// loads of each header, which wait on the header before it, overlap.
-inline void lastRecords(const CdcWord* a, const CdcWord* b, std::int32_t& lastA,
-                        std::int32_t& lastB) {
-  const std::ptrdiff_t endA = recordChainEnd(a);
-  const std::ptrdiff_t endB = recordChainEnd(b);
-  std::ptrdiff_t wordA = firstRecord(a);
-  std::ptrdiff_t wordB = firstRecord(b);
-  std::ptrdiff_t atA = 0;
-  std::ptrdiff_t atB = 0;
-  while (wordA != 0 && wordB != 0) {
-    atA = wordA;
-    atB = wordB;
-    wordA = nextRecord(a, wordA, a[wordA], endA);
-    wordB = nextRecord(b, wordB, b[wordB], endB);
+// How many blocks lastRecords follows at once.
+inline constexpr int kChainsSideBySide = 4;
+
+// lastRecord of each of `blocks` (a block may be given more than once),
+// their chains followed side by side, so that the loads of each header,
+// which wait on the header before it, overlap.
+inline void lastRecords(const CdcWord* const (&blocks)[kChainsSideBySide],
+                        std::int32_t (&last)[kChainsSideBySide]) {
+  static_assert(kChainsSideBySide == 4);
+  RecordChain a(blocks[0]);
+  RecordChain b(blocks[1]);
+  RecordChain c(blocks[2]);
+  RecordChain d(blocks[3]);
+  while (a.going() && b.going() && c.going() && d.going()) {
+    a.step();
+    b.step();
+    c.step();
+    d.step();
   }
-  for (; wordA != 0; wordA = nextRecord(a, wordA, a[wordA], endA)) {
-    atA = wordA;
-  }
-  for (; wordB != 0; wordB = nextRecord(b, wordB, b[wordB], endB)) {
-    atB = wordB;
-  }
-  lastA = static_cast<std::int32_t>(atA);
-  lastB = static_cast<std::int32_t>(atB);
+  last[0] = a.lastOfAll();
+  last[1] = b.lastOfAll();
+  last[2] = c.lastOfAll();
+  last[3] = d.lastOfAll();
 }
 
 // The words of the text block from byte `offset`: where the input holds them
-// in place whole, those (valid until the read after its next one), else
-// read into `scratch` (kBlockWords), with the read's result in `read`.
+// in place whole, those (valid until the read after its next one), with the
+// input's read that put them there in `placeRead`, else read into `scratch`
+// (kBlockWords), `placeRead` 0; the read's result in `read`.
 template <class Input>
-const CdcWord* readBlock(Input& input, std::int64_t offset, CdcWord* scratch, ReadResult& read) {
+const CdcWord* readBlock(Input& input, std::int64_t offset, CdcWord* scratch, ReadResult& read,
+                         std::uint64_t& placeRead) {
   if constexpr (kFileOrderIsHostOrder && requires { input.wordsInPlace(offset, kBlockWords); }) {
     if (const CdcWord* words = input.wordsInPlace(offset, kBlockWords)) {
       read = {static_cast<std::size_t>(kBlockWords) * kWordBytes, 0};
+      placeRead = input.placeRead();
       return words;
     }
   }
   read = readWords(input, offset, scratch, kBlockWords);
+  placeRead = 0;
   return scratch;
 }
 
@@ -299,12 +323,11 @@ int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWo
       block.indexPru = sub.pru;
       block.offset = partOffset(Structure::textBlock, block.pru);
       ReadResult blockRead;
-      const CdcWord* words = readBlock(input, block.offset, textBlock, blockRead);
+      const CdcWord* words = readBlock(input, block.offset, textBlock, blockRead, block.placeRead);
       if (blockRead.error != 0) {
         return blockRead.error;
       }
       block.bytesRead = blockRead.bytes;
-      block.wordsKept = words != textBlock;
       block.bytesWalked =
           bytesWalked(blockRead.bytes, kBlockWords, [&] { return blockWordsWalked(words); });
       visitor.visitTextBlock(block, words);

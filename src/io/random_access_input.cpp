@@ -220,6 +220,7 @@ void RandomAccessInput::fillWindow(Window& window, const Window& last, std::uint
   const ReadResult result = readSome(descriptor_, from, window.words.get(), wanted);
   window.offset = from;
   window.bytes = result.error != 0 ? 0 : result.bytes;
+  window.read = ++windowReads_;
 }
 
 ReadResult RandomAccessInput::readInPlace(std::int64_t offset, void* buffer, std::size_t bytes) {

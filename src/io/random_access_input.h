@@ -58,6 +58,11 @@ class RandomAccessInput {
   // Null for any other input, for a word the file does not hold whole, and
   // after a failed read: readAt then gives the bytes, zeros and error.
   const CdcWord* wordsInPlace(std::int64_t offset, std::size_t count);
+  // The read that put the words wordsInPlace gave last where they lie,
+  // numbered from 1. Every word it gave of that read is still valid, and
+  // stays so until the call after the next one: a walk may hold the blocks
+  // of one read while it reads the next.
+  std::uint64_t placeRead() const { return windows_[current_].read; }
 
   // Learns the size of the whole input: a file's own size, a stream read to
   // its end and kept. False when the input holds more than the bound
@@ -124,9 +129,11 @@ class RandomAccessInput {
     std::unique_ptr<CdcWord, FreeWindow> words;
     std::uint64_t offset = 0;  // the byte of the file at words[0]
     std::uint64_t bytes = 0;   // the bytes it holds
+    std::uint64_t read = 0;    // the read that filled it, numbered from 1
   };
   Window windows_[2];
   int current_ = 0;  // the window read last
+  std::uint64_t windowReads_ = 0;
 };
 
 }  // namespace qebpl
