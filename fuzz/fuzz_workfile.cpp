@@ -9,8 +9,11 @@
 // refused with status 2. It also fails when the vector decoder takes a text
 // of the input's words and decodes it otherwise than the serial loop, and,
 // when the options ask for it, when the same bytes read forward only (as from
-// a pipe) list otherwise, or end otherwise, than read in place.
+// a pipe) list otherwise, or end otherwise, than read in place, and when the
+// check finds otherwise in the bytes read in place than read as a stream.
+#include <sys/mman.h>  // memfd_create
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -94,15 +97,39 @@ void checkVectorDecoder(const std::uint8_t* workfile, std::size_t bytes) {
   }
 }
 
-// The check of the same bytes ends, and the lister's lines on standard
-// error are its findings of the opening and of parts outside the file or cut
-// by its end, in the same order.
-void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t bytes,
-                                   const std::string& warnings) {
-  std::string expected;
+// Every finding of the check of the bytes in a file read with pread, the
+// walk taking its blocks where the input holds them, one line each.
+std::string findingsInPlace(const std::uint8_t* workfile, std::size_t bytes) {
+  static const int descriptor = memfd_create("fuzz", 0);
+  if (descriptor < 0 || ftruncate(descriptor, 0) != 0 ||
+      pwrite(descriptor, workfile, bytes, 0) != static_cast<ssize_t>(bytes)) {
+    fail("fuzz: cannot write the input to a file in memory\n");
+  }
+  std::string found;
   auto report = [&](const qebpl::Damage& damage) {
     char text[qebpl::kMaxDamageText];
     qebpl::damageText(damage, text, sizeof text);
+    found += std::string(text) + "\n";
+  };
+  qebpl::RandomAccessInput input(descriptor);
+  if (qebpl::findDamage(input, report, [&] { return bytes; }) != 0) {
+    fail("fuzz: the check of the input in place failed to read it\n");
+  }
+  return found;
+}
+
+// The check of the same bytes ends, and the lister's lines on standard
+// error are its findings of the opening and of parts outside the file or cut
+// by its end, in the same order. The check of the bytes read in place finds
+// what the check of them read as a stream finds.
+void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t bytes,
+                                   const std::string& warnings) {
+  std::string expected;
+  std::string found;
+  auto report = [&](const qebpl::Damage& damage) {
+    char text[qebpl::kMaxDamageText];
+    qebpl::damageText(damage, text, sizeof text);
+    found += std::string(text) + "\n";
     switch (damage.kind) {
       case qebpl::DamageKind::notAWorkfile:
       case qebpl::DamageKind::masterIndexIncomplete:
@@ -122,6 +149,9 @@ void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t byt
   }
   if (expected != warnings) {
     fail("fuzz: the lister's warnings are not the check's findings\n");
+  }
+  if (findingsInPlace(workfile, bytes) != found) {
+    fail("fuzz: the check finds otherwise in a file read in place\n");
   }
 }
 
