@@ -1,6 +1,7 @@
 #include "format/line_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "format/decimal.h"
@@ -157,10 +158,17 @@ namespace {
 // the vector decoder at all; without it the serial loop decodes every text.
 #if QEBPL_VECTOR_DECODER
 // Asked on the first text decoded, not at start-up: a program that decodes
-// none (the check) does not wait for the processor's answer.
+// none (the check) does not wait for the processor's answer. Kept without
+// the guard of a static local, which would need the C++ runtime library that
+// the lister does without; threads that ask at once get the same answer.
 bool decodeWithAvx2() {
-  static const bool avx2 = haveAvx2();
-  return avx2;
+  static std::atomic<int> known{0};  // 0 before the first question, 1 no, 2 yes
+  int answer = known.load(std::memory_order_relaxed);
+  if (answer == 0) {
+    answer = haveAvx2() ? 2 : 1;
+    known.store(answer, std::memory_order_relaxed);
+  }
+  return answer == 2;
 }
 #endif
 
