@@ -1,6 +1,8 @@
-# The lister links to the C library alone (CMakeLists.txt: no exceptions,
-# --as-needed), included from tests/CMakeLists.txt. The sanitizers and the
-# fuzzing build bring their own runtime libraries, so those builds skip it.
+# The programs that link to the C library alone, included from
+# tests/CMakeLists.txt: the lister (CMakeLists.txt: no exceptions,
+# --as-needed), and mkworkfile where its C++ runtime is linked into it
+# (cmake/cxx_runtime.cmake). The sanitizers and the fuzzing build bring their
+# own runtime libraries, so those builds skip it.
 if(QEBPL_SANITIZE OR QEBPL_FUZZ)
   return()
 endif()
@@ -11,7 +13,12 @@ if(CMAKE_READELF)
   set(librariesReadelf ${CMAKE_READELF})
 endif()
 
-add_test(NAME lister_needs_c_library_alone
+set(alonePrograms $<TARGET_FILE:QEBPLList>)
+if(QEBPL_STATIC_CXX_RUNTIME_APPLIED)
+  list(APPEND alonePrograms $<TARGET_FILE:mkworkfile>)
+endif()
+
+add_test(NAME programs_need_c_library_alone
          COMMAND ${QEBPL_BASH} ${CMAKE_CURRENT_LIST_DIR}/c_library_alone_test.sh ${librariesReadelf}
-                 $<TARGET_FILE:QEBPLList>)
-set_tests_properties(lister_needs_c_library_alone PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+                 ${alonePrograms})
+set_tests_properties(programs_need_c_library_alone PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
