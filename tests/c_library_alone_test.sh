@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks with readelf that each program needs no shared library but the C
-# library (libc.so.N) and the dynamic loader (ld-linux*.so.N, ld64.so.N),
-# which the unwinder of a static libgcc asks for the frames of the loaded
-# objects. The lister is built without exceptions and linked with --as-needed
+# library (libc.so.N, and libm.so.N, its mathematics, which a linker without
+# --as-needed keeps when the compiler names it) and the dynamic loader
+# (ld-linux*.so.N, ld64.so.N), which the unwinder of a static libgcc asks for
+# the frames of the loaded objects. The lister is built without exceptions and linked with --as-needed
 # so that it does without the C++ runtime, and a thread-safe static local or
 # a thrown exception brings libstdc++ and libgcc_s back without a word from
 # the build; mkworkfile has the runtime linked into it where the build says
@@ -34,7 +35,7 @@ for program in "$@"; do
     continue
   fi
   needed=$(sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' <<< "$dynamic")
-  others=$(grep -v -E '^(libc\.so|ld-linux[-_.a-z0-9]*\.so|ld64\.so)(\.[0-9]+)*$' <<< "$needed" || true)
+  others=$(grep -v -E '^(libc\.so|libm\.so|ld-linux[-_.a-z0-9]*\.so|ld64\.so)(\.[0-9]+)*$' <<< "$needed" || true)
   if ! grep -q -E '^libc\.so' <<< "$needed"; then
     echo "FAIL: $name does not name the C library among its shared libraries"
     failures=$((failures + 1))
