@@ -8,17 +8,12 @@ if(QEBPL_SANITIZE OR QEBPL_FUZZ)
 endif()
 find_program(QEBPL_BASH bash REQUIRED)
 
-set(librariesReadelf readelf)
-if(CMAKE_READELF)
-  set(librariesReadelf ${CMAKE_READELF})
-endif()
-
 set(alonePrograms $<TARGET_FILE:QEBPLList>)
 if(QEBPL_STATIC_CXX_RUNTIME_APPLIED)
   list(APPEND alonePrograms $<TARGET_FILE:mkworkfile>)
 endif()
 
 add_test(NAME programs_need_c_library_alone
-         COMMAND ${QEBPL_BASH} ${CMAKE_CURRENT_LIST_DIR}/c_library_alone_test.sh ${librariesReadelf}
+         COMMAND ${QEBPL_BASH} ${CMAKE_CURRENT_LIST_DIR}/c_library_alone_test.sh ${QEBPL_READELF}
                  ${alonePrograms})
 set_tests_properties(programs_need_c_library_alone PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)

@@ -3,10 +3,10 @@
 # library (libc.so.N, and libm.so.N, its mathematics, which a linker without
 # --as-needed keeps when the compiler names it) and the dynamic loader
 # (ld-linux*.so.N, ld64.so.N), which the unwinder of a static libgcc asks for
-# the frames of the loaded objects. The lister is built without exceptions and linked with --as-needed
-# so that it does without the C++ runtime, and a thread-safe static local or
-# a thrown exception brings libstdc++ and libgcc_s back without a word from
-# the build; mkworkfile has the runtime linked into it where the build says
+# the frames of the loaded objects. The lister is built without exceptions
+# and linked with --as-needed so that it does without the C++ runtime, and a
+# thread-safe static local or a thrown exception brings libstdc++ and
+# libgcc_s back without a word from the build; mkworkfile has the runtime linked into it where the build says
 # so (cmake/cxx_runtime.cmake). Prints one line for each program.
 #
 # Usage: c_library_alone_test.sh READELF PROGRAM...
@@ -40,10 +40,10 @@ for program in "$@"; do
     echo "FAIL: $name does not name the C library among its shared libraries"
     failures=$((failures + 1))
   elif [[ -n "$others" ]]; then
-    echo "FAIL: $name needs more than the C library: $(tr '\n' ' ' <<< "$others" | sed 's/ $//')"
+    echo "FAIL: $name needs more than the C library: $(paste -s -d ' ' <<< "$others")"
     failures=$((failures + 1))
   else
-    echo "$name needs $(tr '\n' ' ' <<< "$needed" | sed 's/ $//') alone"
+    echo "$name needs $(paste -s -d ' ' <<< "$needed") alone"
   fi
 done
 exit $((failures != 0))

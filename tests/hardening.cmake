@@ -20,19 +20,12 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 string(JOIN "," hardeningChecks ${hardeningChecks})
 
-# readelf of the binary tools that CMake found, else the one on the PATH; the
-# test is skipped when there is none.
-set(hardeningReadelf readelf)
-if(CMAKE_READELF)
-  set(hardeningReadelf ${CMAKE_READELF})
-endif()
-
 set(hardenedPrograms)
 foreach(tool IN LISTS QEBPL_INSTALLED_TOOLS)
   list(APPEND hardenedPrograms $<TARGET_FILE:${tool}>)
 endforeach()
 
 add_test(NAME hardened_programs
-         COMMAND ${QEBPL_BASH} ${CMAKE_CURRENT_LIST_DIR}/hardening_test.sh ${hardeningReadelf}
+         COMMAND ${QEBPL_BASH} ${CMAKE_CURRENT_LIST_DIR}/hardening_test.sh ${QEBPL_READELF}
                  "${hardeningChecks}" ${hardenedPrograms})
 set_tests_properties(hardened_programs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
