@@ -37,8 +37,7 @@ std::vector<std::string> findingsOf(const std::string& bytes) {
   return findingsOf(file, bytes.size());
 }
 
-// The findings of the file at `path` read with pread, the walk taking each
-// block where the input holds it.
+// The findings of the file at `path` read with pread.
 std::vector<std::string> findingsInPlace(const std::string& path, std::size_t size) {
   const int descriptor = open(path.c_str(), O_RDONLY);
   EXPECT_GE(descriptor, 0) << path;
@@ -150,8 +149,7 @@ std::vector<DamageCase> damageCases() {
            repeat("line seq=1 \"A\"\n", (kLastBlockWord - 3 - kFirstRecordWord) / 2) +
            "line seq=2 len=10 \"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\"\nsize 10752\n",
        {"the record at word 1020 of the text block at PRU 6 runs past the end of the block"}},
-      // The records of blocks held in place are followed two blocks at a
-      // time; their findings keep the order of the walk.
+      // The findings of several blocks keep the order of the walk.
       {"RecordsPastBlocksInTurn",
        std::string(kOneBlock) +
            "entry 2 pru=23 key=2\nentry 3 pru=40 key=3\nmaster 1 pru=800 "
@@ -159,8 +157,7 @@ std::vector<DamageCase> damageCases() {
            pastTheBlock(6) + pastTheBlock(23) + pastTheBlock(40),
        {pastFinding(6), pastFinding(23), pastFinding(40),
         "the subindex at PRU 800 lies outside the file"}},
-      // Chains of two blocks side by side, the short one first, then the
-      // long one first.
+      // Short chains beside long ones.
       {"RecordsPastBlocksBesideShortOnes",
        std::string(kOneBlock) +
            "entry 2 pru=23 key=2\nentry 3 pru=40 key=3\nentry 4 pru=57 key=4\nblock 6\nline "
@@ -175,17 +172,13 @@ std::vector<DamageCase> damageCases() {
        {pastFinding(6),
         "the text block at PRU 6 is named again by entry 2 of the subindex at PRU 3",
         "the text block at PRU 900 lies outside the file", pastFinding(23)}},
-      // Read in place, these blocks are followed in groups: 6 with 23, which
-      // the file's second read holds (the first holds only 6), then 40 to 91,
-      // four side by side, then 108 to 142, a group that is not full.
+      // Blocks past 128 KiB of the file, short and long chains in turn.
       {"RecordsPastBlocksInGroups",
        entriesNaming({6, 23, 40, 57, 74, 91, 108, 125, 142}) + shortBlock(6) + pastTheBlock(23) +
            shortBlock(40) + pastTheBlock(57) + shortBlock(74) + pastTheBlock(91) +
            pastTheBlock(108) + shortBlock(125) + pastTheBlock(142),
        {pastFinding(23), pastFinding(57), pastFinding(91), pastFinding(108), pastFinding(142)}},
-      // Blocks 74 and 91 lie in the second read of the file; block 275 needs
-      // a third read, into the other window, and block 530 a fourth, into
-      // theirs: their chains are followed before it takes their place.
+      // Blocks far apart in the file.
       {"RecordsPastBlocksAcrossReadsOfTheFile",
        entriesNaming({6, 23, 40, 57, 74, 91, 275, 530}) + shortBlock(6) + shortBlock(23) +
            shortBlock(40) + shortBlock(57) + pastTheBlock(74) + pastTheBlock(91) +

@@ -146,7 +146,6 @@ WalkPlan walkWorkfile(const FileWords& file) {
     DamageFinder<decltype(report)> finder(report);
     BothVisitors<Planner, DamageFinder<decltype(report)>> both{planner, finder};
     walkIndex(file, masterIndex, subindex, textBlock, both);
-    both.finish();
     if (const auto partial = partialWordDamage(file.size())) {
       plan.damage.push_back(*partial);
     }

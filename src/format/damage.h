@@ -80,75 +80,31 @@ class DamageFinder {
 
   void visitSubindex(const PartVisit& visit, const CdcWord* words) {
     static_cast<void>(words);
-    finish();
     visitPart(visit);
   }
 
   // Of the records of a block only the last that the walk reaches can run
-  // past the block: each record leads to the next within it. The chains of
-  // the blocks held in place by one read of the input wait, up to
-  // kChainsSideBySide, to be followed side by side (lastRecords). They are
-  // followed when the group is full, before any finding of a later visit is
-  // reported, so that the findings keep the order of the walk, and at the
-  // visit of a block not of their read, with it, since the next read may
-  // take their place.
+  // past the block: each record leads to the next within it.
   void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
-    const bool sameRead = visit.placeRead != 0 && (waiting_ == 0 || visit.placeRead == groupRead_);
-    if (visitPart(visit)) {
-      group_[waiting_] = {words, visit.pru};
-      ++waiting_;
+    if (!visitPart(visit)) {
+      return;
     }
-    groupRead_ = visit.placeRead;
-    if (!sameRead || waiting_ == kChainsSideBySide) {
-      finish();
+    std::ptrdiff_t last = 0;
+    const std::ptrdiff_t end = recordChainEnd(words);
+    for (std::ptrdiff_t word = firstRecord(words); word != 0;
+         word = nextRecord(words, word, words[word], end)) {
+      last = word;
     }
-  }
-
-  // Follows the chains that wait and reports their findings: the walk has
-  // ended, or a finding of a later part is due.
-  void finish() {
-    const int count = waiting_;
-    waiting_ = 0;
-    if (count == 1) {
-      reportRecord(group_[0], lastRecord(group_[0].words));
-    } else if (count > 1) {
-      const CdcWord* blocks[kChainsSideBySide] = {};
-      for (int i = 0; i < kChainsSideBySide; ++i) {
-        blocks[i] = group_[i < count ? i : count - 1].words;
-      }
-      std::int32_t last[kChainsSideBySide] = {};
-      lastRecords(blocks, last);
-      for (int i = 0; i < count; ++i) {
-        reportRecord(group_[i], last[i]);
-      }
-    }
-  }
-
- private:
-  // A text block whose chain waits to be followed.
-  struct Waiting {
-    const CdcWord* words;
-    std::int32_t pru;
-  };
-
-  // The finding of the record at word `last` of the block, when it runs
-  // past the block.
-  void reportRecord(const Waiting& block, std::int32_t last) {
-    if (last != 0 && last + lineLength(block.words[last]) > kBlockWords) {
+    if (last != 0 && last + lineLength(words[last]) > kBlockWords) {
       Damage damage;
       damage.kind = DamageKind::recordPastBlock;
-      damage.part = {Structure::textBlock, block.pru};
-      damage.word = last;
+      damage.part = {Structure::textBlock, visit.pru};
+      damage.word = static_cast<std::int32_t>(last);
       report_(damage);
     }
   }
 
-  // Reports a finding of a visit, after those of the blocks that wait.
-  void reportVisit(const Damage& damage) {
-    finish();
-    report_(damage);
-  }
-
+ private:
   struct Visited {
     PartName name;
     std::int64_t begin;
@@ -162,13 +118,13 @@ class DamageFinder {
     damage.part = name;
     if (visit.outside() || visit.endsInside()) {
       damage.kind = visit.outside() ? DamageKind::outside : DamageKind::endsInside;
-      reportVisit(damage);
+      report_(damage);
     }
     if (!firstVisit(name)) {
       damage.kind = DamageKind::namedAgain;
       damage.entry = visit.entry;
       damage.indexPru = visit.indexPru;
-      reportVisit(damage);
+      report_(damage);
       return false;
     }
     if (visit.outside()) {
@@ -199,7 +155,7 @@ class DamageFinder {
     for (const std::size_t before : overlapping_) {
       damage.kind = DamageKind::overlaps;
       damage.other = visited_[before].name;
-      reportVisit(damage);
+      report_(damage);
     }
     const Begin entry{begin, visited_.size()};
     if (byBegin_.back() < entry) {
@@ -250,10 +206,7 @@ class DamageFinder {
   std::vector<Visited> visited_;  // the parts in the file, in order of first visit
   std::vector<Begin> byBegin_;
   std::vector<std::size_t> overlapping_;
-  std::vector<std::uint64_t> seen_;        // every part visited, by structure and PRU, sorted
-  Waiting group_[kChainsSideBySide] = {};  // the blocks whose chains wait, in walk order
-  int waiting_ = 0;                        // how many
-  std::uint64_t groupRead_ = 0;            // the input's read that holds them in place
+  std::vector<std::uint64_t> seen_;  // every part visited, by structure and PRU, sorted
 };
 
 // The finding of the opening of a file, if it has one: word 0 (the first
@@ -295,14 +248,6 @@ struct BothVisitors {
     }
     if constexpr (requires { second.visitRecord(block, word); }) {
       second.visitRecord(block, word);
-    }
-  }
-  void finish() {
-    if constexpr (requires { first.finish(); }) {
-      first.finish();
-    }
-    if constexpr (requires { second.finish(); }) {
-      second.finish();
     }
   }
 };
@@ -351,7 +296,6 @@ template <class Input, class Report, class FileBytes>
 int findDamage(Input& input, Report& report, FileBytes fileBytes) {
   DamageFinder<Report> finder(report);
   const ListedWalk walked = walkListedFile(input, finder);
-  finder.finish();
   if (walked.opening) {
     report(*walked.opening);
     return 0;

@@ -50,13 +50,6 @@ struct PartVisit {
   // word that the walk reads of it for the listing (subindexWordsWalked,
   // blockWordsWalked); of a whole part, bytesRead, without counting.
   std::size_t bytesWalked = 0;
-  // Of a text block whose words the input holds in place (readBlock): the
-  // input's read that put them there, numbered from 1; 0 for words read into
-  // the walk's buffer. At the visit of a block in place, the words of every
-  // block visited before it of the same read still lie where the walk gave
-  // them; all of them stay there until the visit of the next text block has
-  // ended.
-  std::uint64_t placeRead = 0;
 
   // Not one byte of it lies in the file: PRU 0, or it begins at or past the
   // end. The lister warns of it.
@@ -174,9 +167,7 @@ std::size_t bytesWalked(std::size_t bytesRead, int words, WordsWalked wordsWalke
 // The chain of line records of a text block, as the lister follows it: from
 // word 2 (when it is not zero), each record's lineLength leading to the next,
 // until the word limit or the end of the block, whichever comes first, a
-// zero word or a record of length 0. Words are held as wide as a pointer, so
-// that stepping to the next header costs nothing but the step; a word of 0
-// stands for no record.
+// zero word or a record of length 0. A word of 0 stands for no record.
 
 // Where the chain of `block` ends at the latest.
 constexpr std::ptrdiff_t recordChainEnd(const CdcWord* block) {
@@ -212,83 +203,9 @@ void walkRecords(const CdcWord* block, Visitor& visitor) {
   }
 }
 
-// A chain of records being followed: the record it stands at (0 once the
-// chain has ended) and the last one it reached.
-struct RecordChain {
-  const CdcWord* block;
-  std::ptrdiff_t end;
-  std::ptrdiff_t word;
-  std::ptrdiff_t last = 0;
-
-  constexpr explicit RecordChain(const CdcWord* words)
-      : block(words), end(recordChainEnd(words)), word(firstRecord(words)) {}
-  constexpr bool going() const { return word != 0; }
-  constexpr void step() {
-    last = word;
-    word = nextRecord(block, word, block[word], end);
-  }
-  // The last record of the chain; 0 when it has none.
-  constexpr std::int32_t lastOfAll() {
-    while (going()) {
-      step();
-    }
-    return static_cast<std::int32_t>(last);
-  }
-};
-
-// The last record of the chain of `block`; 0 when it has none.
-constexpr std::int32_t lastRecord(const CdcWord* block) {
-  return RecordChain(block).lastOfAll();
-}
-
-// How many blocks lastRecords follows at once.
-inline constexpr int kChainsSideBySide = 4;
-
-// lastRecord of each of `blocks` (a block may be given more than once),
-// their chains followed side by side, so that the loads of each header,
-// which wait on the header before it, overlap.
-inline void lastRecords(const CdcWord* const (&blocks)[kChainsSideBySide],
-                        std::int32_t (&last)[kChainsSideBySide]) {
-  static_assert(kChainsSideBySide == 4);
-  RecordChain a(blocks[0]);
-  RecordChain b(blocks[1]);
-  RecordChain c(blocks[2]);
-  RecordChain d(blocks[3]);
-  while (a.going() && b.going() && c.going() && d.going()) {
-    a.step();
-    b.step();
-    c.step();
-    d.step();
-  }
-  last[0] = a.lastOfAll();
-  last[1] = b.lastOfAll();
-  last[2] = c.lastOfAll();
-  last[3] = d.lastOfAll();
-}
-
-// The words of the text block from byte `offset`: where the input holds them
-// in place whole, those (valid until the read after its next one), with the
-// input's read that put them there in `placeRead`, else read into `scratch`
-// (kBlockWords), `placeRead` 0; the read's result in `read`.
-template <class Input>
-const CdcWord* readBlock(Input& input, std::int64_t offset, CdcWord* scratch, ReadResult& read,
-                         std::uint64_t& placeRead) {
-  if constexpr (kFileOrderIsHostOrder && requires { input.wordsInPlace(offset, kBlockWords); }) {
-    if (const CdcWord* words = input.wordsInPlace(offset, kBlockWords)) {
-      read = {static_cast<std::size_t>(kBlockWords) * kWordBytes, 0};
-      placeRead = input.placeRead();
-      return words;
-    }
-  }
-  read = readWords(input, offset, scratch, kBlockWords);
-  placeRead = 0;
-  return scratch;
-}
-
 // Walks every part that `masterIndex` leads to, reading each subindex into
 // `subindex` (kSubindexWords) and each text block into `textBlock`
-// (kBlockWords) or where the input holds it (readBlock): a visitor reads the
-// block through the words it is given. Returns the error of the read that failed, which ends the
+// (kBlockWords). Returns the error of the read that failed, which ends the
 // walk before its part is visited; 0 when none did.
 template <class Input, class Visitor>
 int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWord* textBlock,
@@ -322,17 +239,16 @@ int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWo
       block.entry = j;
       block.indexPru = sub.pru;
       block.offset = partOffset(Structure::textBlock, block.pru);
-      ReadResult blockRead;
-      const CdcWord* words = readBlock(input, block.offset, textBlock, blockRead, block.placeRead);
+      const ReadResult blockRead = readWords(input, block.offset, textBlock, kBlockWords);
       if (blockRead.error != 0) {
         return blockRead.error;
       }
       block.bytesRead = blockRead.bytes;
       block.bytesWalked =
-          bytesWalked(blockRead.bytes, kBlockWords, [&] { return blockWordsWalked(words); });
-      visitor.visitTextBlock(block, words);
-      if constexpr (requires { visitor.visitRecord(words, kFirstRecordWord); }) {
-        walkRecords(words, visitor);
+          bytesWalked(blockRead.bytes, kBlockWords, [&] { return blockWordsWalked(textBlock); });
+      visitor.visitTextBlock(block, textBlock);
+      if constexpr (requires { visitor.visitRecord(textBlock, kFirstRecordWord); }) {
+        walkRecords(textBlock, visitor);
       }
     }
   }
