@@ -87,10 +87,15 @@ void checkSalvage(std::string_view file) {
   }
   const FileWords mendedFile(mended);
   auto report = [&](const qebpl::Damage& damage) {
-    // Blocks kept may share bytes or hold a record that runs past word
-    // 1023, and a file of no block keeps its length; nothing else is wrong.
-    if (damage.kind != qebpl::DamageKind::overlaps &&
+    // Blocks kept may share bytes, hold a record that runs past word 1023,
+    // numbers that do not rise or codes without a character, blocks left
+    // out stay unnamed, and a file of no block keeps its length; nothing
+    // else is wrong.
+    const bool leftOut = damage.kind == qebpl::DamageKind::unnamedBlock && salvage.leftOut() > 0;
+    if (!leftOut && damage.kind != qebpl::DamageKind::overlaps &&
         damage.kind != qebpl::DamageKind::recordPastBlock &&
+        damage.kind != qebpl::DamageKind::doesNotRise &&
+        damage.kind != qebpl::DamageKind::noCharacter &&
         damage.kind != qebpl::DamageKind::partialWord) {
       char text[qebpl::kMaxDamageText];
       qebpl::damageText(damage, text, sizeof text);

@@ -118,14 +118,30 @@ std::string findingsInPlace(const std::uint8_t* workfile, std::size_t bytes) {
   return found;
 }
 
+// Counts the lines that the lister lists: the records without a skip flag
+// of every visit.
+struct ListedLines {
+  std::uint64_t lines = 0;
+  bool stopped() const { return false; }
+  void visitSubindex(const qebpl::PartVisit&, const qebpl::CdcWord*) {}
+  void visitTextBlock(const qebpl::PartVisit&, const qebpl::CdcWord*) {}
+  void visitRecord(const qebpl::CdcWord* block, std::int32_t word) {
+    lines += qebpl::isSkipped(block[word]) ? 0 : 1;
+  }
+};
+
 // The check of the same bytes ends, and the lister's lines on standard
-// error are its findings of the opening and of parts outside the file or cut
-// by its end, in the same order. The check of the bytes read in place finds
-// what the check of them read as a stream finds.
+// error are its findings of the opening, of parts outside the file or cut
+// by its end and of codes without a character, in the same order; when the
+// lister lists no line, last the sum of the blocks that no entry names. The
+// check of the bytes read in place finds what the check of them read as a
+// stream finds.
 void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t bytes,
                                    const std::string& warnings) {
   std::string expected;
   std::string found;
+  std::int32_t unnamedBlocks = 0;
+  std::int32_t unnamedLines = 0;
   auto report = [&](const qebpl::Damage& damage) {
     char text[qebpl::kMaxDamageText];
     qebpl::damageText(damage, text, sizeof text);
@@ -137,7 +153,12 @@ void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t byt
         break;
       case qebpl::DamageKind::outside:
       case qebpl::DamageKind::endsInside:
+      case qebpl::DamageKind::noCharacter:
         expected += std::string("QEBPLList: warning: ") + kFileName + ": " + text + "\n";
+        break;
+      case qebpl::DamageKind::unnamedBlock:
+        ++unnamedBlocks;
+        unnamedLines += damage.lines;
         break;
       default:
         break;
@@ -146,6 +167,15 @@ void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t byt
   qebpl::RandomAccessInput input(openBytes(workfile, bytes), qebpl::kHighestNamedByte);
   if (qebpl::findDamage(input, report, [&] { return bytes; }) != 0) {
     fail("fuzz: the check of the input failed to read it\n");
+  }
+  ListedLines listed;
+  qebpl::RandomAccessInput again(openBytes(workfile, bytes), qebpl::kHighestNamedByte);
+  if (!qebpl::walkListedFile(again, listed).opening && listed.lines == 0 && unnamedBlocks > 0) {
+    expected += std::string("QEBPLList: warning: ") + kFileName +
+                ": no line is listed, but the file holds " + std::to_string(unnamedBlocks) +
+                (unnamedBlocks == 1 ? " text block" : " text blocks") + " with " +
+                std::to_string(unnamedLines) + (unnamedLines == 1 ? " line" : " lines") +
+                " that no index entry names: mkworkfile -salvage can index them\n";
   }
   if (expected != warnings) {
     fail("fuzz: the lister's warnings are not the check's findings\n");

@@ -1,17 +1,17 @@
 # The programs that link to the C library alone, included from
-# tests/CMakeLists.txt: the lister (CMakeLists.txt: no exceptions,
-# --as-needed), and mkworkfile where its C++ runtime is linked into it
-# (cmake/cxx_runtime.cmake). The sanitizers and the fuzzing build bring their
+# tests/CMakeLists.txt: mkworkfile where its C++ runtime is linked into it
+# (cmake/cxx_runtime.cmake). The lister keeps lists of the parts it walks
+# and links the C++ runtime as any C++ program does. The sanitizers and the fuzzing build bring their
 # own runtime libraries, so those builds skip it.
 if(QEBPL_SANITIZE OR QEBPL_FUZZ)
   return()
 endif()
 find_program(QEBPL_BASH bash REQUIRED)
 
-set(alonePrograms $<TARGET_FILE:QEBPLList>)
-if(QEBPL_STATIC_CXX_RUNTIME_APPLIED)
-  list(APPEND alonePrograms $<TARGET_FILE:mkworkfile>)
+if(NOT QEBPL_STATIC_CXX_RUNTIME_APPLIED)
+  return()
 endif()
+set(alonePrograms $<TARGET_FILE:mkworkfile>)
 
 add_test(NAME programs_need_c_library_alone
          COMMAND ${QEBPL_BASH} ${CMAKE_CURRENT_LIST_DIR}/c_library_alone_test.sh ${QEBPL_READELF}

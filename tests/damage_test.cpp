@@ -1,7 +1,9 @@
 // The damage of a workfile as the walk finds it: a table of small damaged
 // workfiles, each with every finding in the order of the report, and the
 // lister's warnings of the same files, which must be the findings of a part
-// outside the file or cut by its end, line for line.
+// outside the file or cut by its end and of a code without a character, line
+// for line, and the sum of the blocks that no entry names when it lists no
+// line.
 #include "format/damage.h"
 
 #include <fcntl.h>
@@ -60,19 +62,12 @@ void PrintTo(const DamageCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-std::string repeat(const std::string& text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) {
-    out += text;
-  }
-  return out;
-}
-
 const std::string kBlock6 = std::string(kOneBlock) + "block 6\nline seq=1 \"A\"\n";
 
-// Block `pru` with one short record.
+// Block `pru` with one short record. The numbers of the blocks of a file
+// rise with their PRUs: 1000 times the PRU on.
 std::string shortBlock(int pru) {
-  return "block " + std::to_string(pru) + "\nline seq=1 \"A\"\n";
+  return "block " + std::to_string(pru) + "\nline seq=" + std::to_string(1000 * pru) + " \"A\"\n";
 }
 
 // Entries 1, 2, ... of the subindex at PRU 3 naming the blocks `prus`.
@@ -85,11 +80,21 @@ std::string entriesNaming(const std::vector<int>& prus) {
   return out;
 }
 
+// `count` records of one text word, numbered `from` on.
+std::string risingLines(int count, int from = 1) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    out += "line seq=" + std::to_string(from + i) + " \"A\"\n";
+  }
+  return out;
+}
+
 // Block `pru` whose last record, at word 1020, runs past the block.
 std::string pastTheBlock(int pru) {
-  return "block " + std::to_string(pru) + " limit=5000\n" +
-         repeat("line seq=1 \"A\"\n", (kLastBlockWord - 3 - kFirstRecordWord) / 2) +
-         "line seq=2 len=10 \"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\"\n";
+  constexpr int kShortLines = (kLastBlockWord - 3 - kFirstRecordWord) / 2;
+  return "block " + std::to_string(pru) + " limit=5000\n" + risingLines(kShortLines, 1000 * pru) +
+         "line seq=" + std::to_string(1000 * pru + kShortLines) +
+         " len=10 \"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\"\n";
 }
 
 std::string pastFinding(int pru) {
@@ -145,9 +150,7 @@ std::vector<DamageCase> damageCases() {
        {"the subindex at PRU 10 overlaps the text block at PRU 6",
         "the text block at PRU 6 is named again by entry 1 of the subindex at PRU 10"}},
       {"RecordPastTheBlock",
-       std::string(kOneBlock) + "block 6 limit=5000\n" +
-           repeat("line seq=1 \"A\"\n", (kLastBlockWord - 3 - kFirstRecordWord) / 2) +
-           "line seq=2 len=10 \"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\"\nsize 10752\n",
+       std::string(kOneBlock) + pastTheBlock(6) + "size 10752\n",
        {"the record at word 1020 of the text block at PRU 6 runs past the end of the block"}},
       // The findings of several blocks keep the order of the walk.
       {"RecordsPastBlocksInTurn",
@@ -160,9 +163,8 @@ std::vector<DamageCase> damageCases() {
       // Short chains beside long ones.
       {"RecordsPastBlocksBesideShortOnes",
        std::string(kOneBlock) +
-           "entry 2 pru=23 key=2\nentry 3 pru=40 key=3\nentry 4 pru=57 key=4\nblock 6\nline "
-           "seq=1 \"A\"\n" +
-           pastTheBlock(23) + pastTheBlock(40) + "block 57\nline seq=1 \"A\"\nsize 36816\n",
+           "entry 2 pru=23 key=2\nentry 3 pru=40 key=3\nentry 4 pru=57 key=4\n" + shortBlock(6) +
+           pastTheBlock(23) + pastTheBlock(40) + shortBlock(57) + "size 36816\n",
        {pastFinding(23), pastFinding(40)}},
       {"RecordPastABlockThenItsPartsAgain",
        std::string(kOneBlock) +
@@ -184,6 +186,80 @@ std::vector<DamageCase> damageCases() {
            shortBlock(40) + shortBlock(57) + pastTheBlock(74) + pastTheBlock(91) +
            pastTheBlock(275) + pastTheBlock(530) + "size 400000\n",
        {pastFinding(74), pastFinding(91), pastFinding(275), pastFinding(530)}},
+      // Numbers that do not rise: over the listed records of first visits,
+      // in walk order across blocks; one finding a block, its first.
+      {"NumberFallsAtABlocksFirstLine",
+       entriesNaming({6, 23}) + "block 6\nline seq=10 \"A\"\nline seq=20 \"B\"\n" +
+           "block 23\nline seq=15 \"C\"\nline seq=12 \"D\"\nline seq=30 \"E\"\n",
+       {"the line numbered 15 at word 2 of the text block at PRU 23 does not follow line 20: the "
+        "numbers do not rise"}},
+      {"EqualNumbersDoNotRise",
+       kBlock6 + "line seq=1 frac=50000 \"B\"\nline seq=1 frac=50000 \"C\"\n",
+       {"the line numbered 1.05 at word 6 of the text block at PRU 6 does not follow line 1.05: "
+        "the numbers do not rise"}},
+      {"ASkippedLineTakesNoPart",
+       kBlock6 + "line seq=0 skip57 \"X\"\nline seq=1 frac=1 skip53 \"Y\"\nline seq=2 \"B\"\n",
+       {}},
+      // Block 6 named again: its later visit is not compared, on either side.
+      {"ABlockNamedAgainIsNotCompared",
+       kBlock6 + "line seq=2 \"B\"\nentry 2 pru=6 key=2\nentry 3 pru=23 key=3\nblock 23\n"
+                 "line seq=3 \"C\"\n",
+       {"the text block at PRU 6 is named again by entry 2 of the subindex at PRU 3"}},
+      // Codes without a character: shift 0 has one for every code; 73 to 77
+      // have none in shift 1, 40 none in shift 2. The first such code of the
+      // first such record of a block, counted in the padding of the last
+      // word too; a skipped record takes no part.
+      {"EveryCodeOfShiftZeroHasACharacter",
+       std::string(kOneBlock) +
+           "block 6\nline seq=1 codes 01 02 03 04 05 06 07 10 11 12 13 14 15 16 17 20 21 22 23 "
+           "24 25 26 27 30 31 32 33 34 35 36 37 40 41 42 43 44 45 46 47 50 51 52 53 54 55 56 57 "
+           "60 61 62 63 64 65 66 67 73 74 75 76 77\n",
+       {}},
+      {"ACodeWithoutACharacterInShiftOne",
+       kBlock6 + "line seq=2 codes 71 01 75 02\nline seq=3 codes 71 73\n",
+       {"the line numbered 2 at word 4 of the text block at PRU 6 holds code 75, which has no "
+        "character in shift 1: the listing cuts the line there"}},
+      {"ACodeWithoutACharacterInShiftTwo",
+       kBlock6 + "line seq=2 codes 72 14 40 41\n",
+       {"the line numbered 2 at word 4 of the text block at PRU 6 holds code 40, which has no "
+        "character in shift 2: the listing cuts the line there"}},
+      // After a blank escape the code is a count, not a character.
+      {"ACountIsNoCharacter", kBlock6 + "line seq=2 codes 71 00 77 01\n", {}},
+      {"ACodeWithoutACharacterInThePadding",
+       kBlock6 + "line seq=2 codes 71 01 02 03 04 05 06 07 10 11 12 00 00 00 00 00 00 00 00 76\n",
+       {"the line numbered 2 at word 4 of the text block at PRU 6 holds code 76, which has no "
+        "character in shift 1: the listing cuts the line there"}},
+      {"ASkippedRecordHoldsNoCode", kBlock6 + "line seq=2 skip57 codes 72 40\n", {}},
+      // A block's findings record by record: past the block, then the fall
+      // and the code of the same record.
+      {"TheFindingsOfOneRecordInOrder",
+       std::string(kOneBlock) + "block 6 limit=5000\n" +
+           risingLines((kLastBlockWord - 3 - kFirstRecordWord) / 2, 10) +
+           "line seq=1 len=10 codes 72 40\nsize 10752\n",
+       {"the record at word 1020 of the text block at PRU 6 runs past the end of the block",
+        "the line numbered 1 at word 1020 of the text block at PRU 6 does not follow line 518: "
+        "the numbers do not rise",
+        "the line numbered 1 at word 1020 of the text block at PRU 6 holds code 40, which has no "
+        "character in shift 2: the listing cuts the line there"}},
+      // Blocks that no entry names: sound ones at PRU 3 or more sharing no
+      // word with a block the walk reaches, after the walk's findings and
+      // before the partial word.
+      {"AStaleBlockAfterTheLastPart",
+       kBlock6 + "entry 2 pru=500 key=2\nblock 40\nline seq=7 \"G\"\nline seq=8 skip57 \"H\"\n"
+                 "size 20001\n",
+       {"the text block at PRU 500 lies outside the file",
+        "no index entry names the text block at PRU 40, which holds 1 line",
+        "the file ends inside a word: its 20001 bytes are not a whole number of words"}},
+      {"AZeroedMasterIndex",
+       "magic\nblock 6\nline seq=1 \"A\"\nline seq=2 \"B\"\nblock 23\nline seq=3 \"C\"\n",
+       {"no index entry names the text block at PRU 6, which holds 2 lines",
+        "no index entry names the text block at PRU 23, which holds 1 line"}},
+      {"AZeroedSubindex",
+       "magic\nmaster 0 pru=3 key=1\nsubindex 3\nblock 6\nline seq=1 \"A\"\n",
+       {"no index entry names the text block at PRU 6, which holds 1 line"}},
+      {"AWrongMagicWordOverSoundBlocks",
+       "word 1 0 1\nmaster 0 pru=3 key=1\nsubindex 3\nblock 6\nline seq=1 \"A\"\n",
+       {"not a workfile: its first word is not QEBPLOVEX2"}},
       {"PartialWord",
        "magic\nsize 1029\n",
        {"the file ends inside a word: its 1029 bytes are not a whole number of words"}},
@@ -208,14 +284,30 @@ TEST_P(DamageTable, FindsEveryDamageInOrderAndTheListerWarnsOfItsPart) {
   EXPECT_EQ(findingsOf(bytes), c.findings);
   EXPECT_EQ(findingsInPlace(path, bytes.size()), c.findings);
 
+  // The lister warns of the parts outside the file or cut by its end and of
+  // the codes without a character, where it meets them; when it lists no
+  // line, of the blocks that no entry names, summed up.
   std::string warnings;
+  int unnamedBlocks = 0;
+  int unnamedLines = 0;
   for (const std::string& finding : c.findings) {
     if (finding.find("lies outside the file") != std::string::npos ||
-        finding.rfind("the file ends inside the ", 0) == 0) {
+        finding.rfind("the file ends inside the ", 0) == 0 ||
+        finding.find(" which has no character in shift ") != std::string::npos) {
       warnings += "QEBPLList: warning: wf: " + finding + "\n";
+    }
+    if (finding.rfind("no index entry names ", 0) == 0) {
+      ++unnamedBlocks;
+      unnamedLines += std::stoi(finding.substr(finding.find("which holds ") + 12));
     }
   }
   const ToolResult listed = runQebplList({"wf"});
+  if (listed.out.empty() && unnamedBlocks > 0) {
+    warnings += "QEBPLList: warning: wf: no line is listed, but the file holds " +
+                std::to_string(unnamedBlocks) + " text block" + (unnamedBlocks == 1 ? "" : "s") +
+                " with " + std::to_string(unnamedLines) + " line" + (unnamedLines == 1 ? "" : "s") +
+                " that no index entry names: mkworkfile -salvage can index them\n";
+  }
   if (listed.status == 0) {
     EXPECT_EQ(listed.err, warnings);
   }

@@ -60,7 +60,12 @@ std::vector<ListingCase> listingCases() {
        block6 + "line seq=10 codes 10 71 05 14 14 17 56 55 27 17 22 14 04 00 03 70 17 13 00 00\n",
        "Hello, world   OK\n",
        {"-s", "off"}},
-      {"NulEndsWrittenLine", block6 + "line seq=5 codes 01 02 72 40 03\n", "5=AB\n"},
+      {"NulEndsWrittenLine",
+       block6 + "line seq=5 codes 01 02 72 40 03\n",
+       "5=AB\n",
+       {},
+       "QEBPLList: warning: wf: the line numbered 5 at word 2 of the text block at PRU 6 holds "
+       "code 40, which has no character in shift 2: the listing cuts the line there\n"},
       {"EscapeAcrossWords", block6 + "line seq=1 codes 01 02 03 04 05 06 07 10 11 00 04 12\n",
        "1=ABCDEFGHI    J\n"},
       {"HeaderOnlyRecordOff", block6 + "line seq=10\nline seq=11 \"B\"\n", "\nB\n", {"-s", "off"}},
@@ -249,7 +254,10 @@ std::vector<ListingCase> walkCases() {
       {"MasterEntryZeroEmpty",
        "magic\nmaster 0 pru=3 key=0\nmaster 1 pru=3 key=1\n"
        "subindex 3\nentry 1 pru=6 key=1\nblock 6\nline \"WRONG\"\n",
-       ""},
+       "",
+       {},
+       "QEBPLList: warning: wf: no line is listed, but the file holds 1 text block with 1 line "
+       "that no index entry names: mkworkfile -salvage can index them\n"},
       {"UnreadFieldsChangeNothing",
        "magic\nmaster 0 pru=3 key=1 format=7 nlines=1023\n"
        "subindex 3\nentry 1 pru=6 key=1 format=5 nlines=77\n"

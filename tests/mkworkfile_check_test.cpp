@@ -1,7 +1,8 @@
 // mkworkfile -check as a process: a line for each finding of each file, in
-// the order given, "FILE: OK" for a sound one; the reason of a file that
-// cannot be read on standard error and the check going on; standard input;
-// the statuses 0, 1 and 2; a standard output that fails.
+// the order given, "FILE: OK" for a sound one; a file that cannot be read
+// with its line and its reason on standard error, and the check going on;
+// names escaped; the summary; standard input; the statuses 0, 1 and 2; a
+// standard output that fails.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,19 +49,47 @@ TEST(MkworkfileCheck, EveryFileInTurnWithTheStatusOfTheWorst) {
             "text.wf: not a workfile: its first word is not QEBPLOVEX2\n"
             "-: the file ends inside the text block at PRU 6\n"
             "-: the file ends inside a word: its 2591 bytes are not a whole number of words\n");
-  EXPECT_EQ(damaged.err, "");
+  EXPECT_EQ(damaged.err, "mkworkfile: checked 4 files: 1 OK, 3 damaged, 0 unreadable\n");
 
-  // A file that cannot be read gets its reason and no line; the others are
-  // checked.
+  // A file that cannot be read gets a line that says so, and its reason on
+  // standard error; the others are checked.
   const CheckRun unreadable = runScript(
       dir, "mkdir -p adir && exec \"$MKWORKFILE\" -check missing.wf adir cut.wf sound.wf");
   EXPECT_EQ(unreadable.status, 2);
   EXPECT_EQ(unreadable.out,
-            "cut.wf: the file ends inside the text block at PRU 6\n"
-            "cut.wf: the file ends inside a word: its 2591 bytes are not a whole number of words\n"
-            "sound.wf: OK\n");
+            std::string("missing.wf: cannot be read: ") + std::strerror(ENOENT) +
+                "\nadir: cannot be read: " + std::strerror(EISDIR) +
+                "\n"
+                "cut.wf: the file ends inside the text block at PRU 6\n"
+                "cut.wf: the file ends inside a word: its 2591 bytes are not a whole number of "
+                "words\n"
+                "sound.wf: OK\n");
   EXPECT_EQ(unreadable.err, std::string("mkworkfile: missing.wf: ") + std::strerror(ENOENT) +
-                                "\nmkworkfile: adir: " + std::strerror(EISDIR) + "\n");
+                                "\nmkworkfile: adir: " + std::strerror(EISDIR) +
+                                "\nmkworkfile: checked 4 files: 1 OK, 1 damaged, 2 unreadable\n");
+  const CheckRun one = runIn(dir, "-check missing.wf");
+  EXPECT_EQ(one.err, std::string("mkworkfile: missing.wf: ") + std::strerror(ENOENT) +
+                         "\nmkworkfile: checked 1 file: 0 OK, 0 damaged, 1 unreadable\n");
+}
+
+// A name that holds a backslash, a newline or a carriage return is written
+// escaped, on a line that begins with a backslash, so that it cannot forge
+// the line of another file.
+TEST(MkworkfileCheck, NamesThatCouldForgeALineAreEscaped) {
+  const std::string dir = scratchDir();
+  const CheckRun run = runScript(dir,
+                                 "printf 'magic\\n' > desc && \"$MKWORKFILE\" desc \"$(printf "
+                                 "'a\\nb.wf: OK')\" && \"$MKWORKFILE\" desc 'back\\slash.wf' && "
+                                 "\"$MKWORKFILE\" desc \"$(printf 'cr\\r.wf')\" && "
+                                 "exec \"$MKWORKFILE\" -check * \"$(printf 'go\\nne')\"");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out,
+            "\\a\\nb.wf: OK: OK\n"
+            "\\back\\\\slash.wf: OK\n"
+            "\\cr\\r.wf: OK\n"
+            "desc: not a workfile: its first word is not QEBPLOVEX2\n"
+            "\\go\\nne: cannot be read: " +
+                std::string(std::strerror(ENOENT)) + "\n");
 }
 
 TEST(MkworkfileCheck, ACommandLineWithoutFileAndAFailingOutput) {
@@ -73,7 +102,8 @@ TEST(MkworkfileCheck, ACommandLineWithoutFileAndAFailingOutput) {
   // Every argument after -check is a file, one named like an option too.
   const CheckRun optionLike = runIn(dir, "-check -help");
   EXPECT_EQ(optionLike.status, 2);
-  EXPECT_EQ(optionLike.err, std::string("mkworkfile: -help: ") + std::strerror(ENOENT) + "\n");
+  EXPECT_EQ(optionLike.err, std::string("mkworkfile: -help: ") + std::strerror(ENOENT) +
+                                "\nmkworkfile: checked 1 file: 0 OK, 0 damaged, 1 unreadable\n");
   const CheckRun full = runScript(dir, "\"$MKWORKFILE\" -check sound.wf sound.wf > /dev/full");
   EXPECT_EQ(full.status, 2);
   EXPECT_EQ(full.err, "mkworkfile: error writing standard output\n");

@@ -55,17 +55,21 @@ TEST(MkworkfileSalvage, FromAFileOrAPipeIntoAFileOrStandardOutput) {
 
 TEST(MkworkfileSalvage, BlocksBeyondWhatAnIndexNamesAreAWarning) {
   const std::string dir = scratchDir();
-  std::string description = "magic\n";
-  for (int b = 0; b < kMostIndexedBlocks + 2; ++b) {
-    description += "block " + std::to_string(3 + b) + "\nline seq=" + std::to_string(b + 1) + "\n";
+  for (const int over : {1, 2}) {
+    std::string description = "magic\n";
+    for (int b = 0; b < kMostIndexedBlocks + over; ++b) {
+      description +=
+          "block " + std::to_string(3 + b) + "\nline seq=" + std::to_string(b + 1) + "\n";
+    }
+    writeWorkfile(dir + "/many.wf", description);
+    const ScriptResult run = runScript(dir, "exec \"$MKWORKFILE\" -salvage many.wf many.txt");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "mkworkfile: many.wf: warning: " + std::to_string(over) +
+                           (over == 1 ? " text block" : " text blocks") +
+                           " left out: an index names at most 3040\n");
+    EXPECT_NE(testing::readFile(dir + "/many.txt").find("\n# salvaged: 3040 text blocks "),
+              std::string::npos);
   }
-  writeWorkfile(dir + "/many.wf", description);
-  const ScriptResult run = runScript(dir, "exec \"$MKWORKFILE\" -salvage many.wf many.txt");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err,
-            "mkworkfile: many.wf: warning: 2 text blocks left out: an index names at most 3040\n");
-  EXPECT_NE(testing::readFile(dir + "/many.txt").find("\n# salvaged: 3040 text blocks "),
-            std::string::npos);
 }
 
 TEST(MkworkfileSalvage, FailuresPutNothingInPlace) {

@@ -324,12 +324,21 @@ TEST(Salvage, AtMost3040BlocksAreNamed) {
   const std::string listed = listing(mended);
   EXPECT_EQ(static_cast<int>(std::count(listed.begin(), listed.end(), '\n')), kMostIndexedBlocks);
   EXPECT_EQ(listed.substr(0, 4), "3=L\n");
-  // Blocks one PRU apart share bytes of their 8,192, which the check says;
-  // nothing else is wrong.
+  // Blocks one PRU apart share bytes of their 8,192, and the blocks left out
+  // are named by no entry, which the check says; nothing else is wrong.
   std::istringstream found(findings(mended));
+  std::string unnamed;
   for (std::string line; std::getline(found, line);) {
-    EXPECT_NE(line.find(" overlaps the text block at PRU "), std::string::npos) << line;
+    if (line.rfind("no index entry names ", 0) == 0) {
+      unnamed += line + "\n";
+    } else {
+      EXPECT_NE(line.find(" overlaps the text block at PRU "), std::string::npos) << line;
+    }
   }
+  EXPECT_EQ(unnamed,
+            "no index entry names the text block at PRU 3, which holds 1 line\n"
+            "no index entry names the text block at PRU 4, which holds 1 line\n"
+            "no index entry names the text block at PRU 5, which holds 1 line\n");
 }
 
 // The mended copy is read as a view of the file with the new index laid over

@@ -28,6 +28,17 @@ void Diagnostics::damage(const Damage& found) const {
   }
 }
 
+void Diagnostics::unnamedBlocks(std::int32_t blocks, std::int32_t lines) const {
+  if (sink != nullptr) {
+    static_cast<void>(std::fprintf(sink,
+                                   "QEBPLList: warning: %s: no line is listed, but the file holds "
+                                   "%d text block%s with %d line%s that no index entry names: "
+                                   "mkworkfile -salvage can index them\n",
+                                   fileName, blocks, blocks == 1 ? "" : "s", lines,
+                                   lines == 1 ? "" : "s"));
+  }
+}
+
 void reportOutputFailed() {
   static_cast<void>(std::fputs("QEBPLList: error writing standard output\n", stderr));
 }

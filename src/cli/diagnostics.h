@@ -25,6 +25,10 @@ struct Diagnostics {
   // incomplete: ..."); of a part outside the file or cut by its end,
   // "QEBPLList: warning: NAME: FINDING".
   void damage(const Damage& found) const;
+  // "QEBPLList: warning: NAME: no line is listed, but the file holds N text
+  // blocks with M lines that no index entry names: mkworkfile -salvage can
+  // index them" ("1 text block", "1 line").
+  void unnamedBlocks(std::int32_t blocks, std::int32_t lines) const;
 };
 
 // "QEBPLList: error writing standard output", to standard error.

@@ -2,6 +2,7 @@
 
 #include "cli/options.h"
 #include "diag/dump.h"
+#include "format/unnamed_blocks.h"
 
 namespace qebpl {
 
@@ -20,6 +21,55 @@ void Workfile::listWorkfile() {
     dumpMasterIndex(*out, masterIndex);
   }
   readError = walkIndex(*file, masterIndex, subindex, textBlock, *this);
+  if (readError == 0 && linesListed == 0 && !out->failed()) {
+    warnOfUnnamedBlocks();
+  }
+}
+
+void Workfile::warnOfUnnamedBlocks() {
+  std::int32_t blocks = 0;
+  std::int32_t lines = 0;
+  // A read that fails here takes nothing from the listing, which is whole:
+  // the warning is left out.
+  const int error = findUnnamedBlocks(
+      *file, walkedBlocks, [&](std::int32_t pru, std::int64_t offset, const CdcWord* words) {
+        static_cast<void>(pru);
+        static_cast<void>(offset);
+        ++blocks;
+        lines += listedRecords(words);
+      });
+  if (error == 0 && blocks > 0) {
+    out->flush();
+    diagnostics->unnamedBlocks(blocks, lines);
+  }
+}
+
+void Workfile::visitTextBlock(const PartVisit& visit, const CdcWord* words) {
+  block = words;
+  blockPru_ = visit.pru;
+  warnsOfCodes_ = visits_.firstVisit(Structure::textBlock, visit.pru);
+  if (warnsOfCodes_ && !visit.outside() && visit.pru >= kFirstUnnamedPru) {
+    walkedBlocks.push_back(visit.offset);
+  }
+  loadTextBlock(visit);
+}
+
+void Workfile::warnOfCodeWithoutCharacter(std::int32_t index) {
+  const CdcWord header = block[index];
+  const auto missing =
+      firstCodeWithoutCharacter(block + index + 1, recordTextWords(index, lineLength(header)));
+  if (missing) {
+    warnsOfCodes_ = false;
+    out->flush();  // the warning stands before the line
+    Damage found;
+    found.kind = DamageKind::noCharacter;
+    found.part = {Structure::textBlock, blockPru_};
+    found.word = index;
+    found.record = header;
+    found.code = missing->code;
+    found.shift = missing->shift;
+    diagnostics->damage(found);
+  }
 }
 
 void Workfile::visitSubindex(const PartVisit& visit, const CdcWord* words) {
@@ -41,6 +91,10 @@ void Workfile::loadTextBlock(const PartVisit& visit) {
 std::int32_t Workfile::printLine(std::int32_t index) {
   const CdcWord header = block[index];
   if (!isSkipped(header)) {
+    if (warnsOfCodes_) {
+      warnOfCodeWithoutCharacter(index);
+    }
+    ++linesListed;
     out->commit(renderLine(block, index, seqtype, out->reserve(lineRoom(block, index))));
   }
   return lineLength(header);

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "cli/diagnostics.h"
 #include "format/cdc_word.h"
+#include "format/first_visits.h"
 #include "format/layout.h"
 #include "format/line_text.h"
 #include "format/walk.h"
@@ -28,10 +30,17 @@ struct Workfile {
   Output* out = nullptr;                     // where the listing and the dumps go
   const Diagnostics* diagnostics = nullptr;  // where warnings go
   int readError = 0;  // the error of the read that stopped the walk, if one did
+  std::uint64_t linesListed = 0;
+  // The blocks whose words the walk uses, for the search of blocks that no
+  // entry names (format/unnamed_blocks.h).
+  std::vector<std::int64_t> walkedBlocks;
 
   // Lists every line record reached from the master index, with the dumps
   // that debugLevel asks for. Stops early when the output fails or a read
-  // fails (readError); warns of each part that lies outside the file.
+  // fails (readError); warns of each part that lies outside the file, and of
+  // the first line of each block whose text holds a code without a
+  // character. When it lists no line, warns of the blocks that no entry
+  // names.
   void listWorkfile();
   // The text block just read (block): its warning, and its dump above level
   // 2.
@@ -42,10 +51,7 @@ struct Workfile {
   // The walk's visitor.
   bool stopped() const { return out->failed(); }
   void visitSubindex(const PartVisit& visit, const CdcWord* words);
-  void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
-    block = words;
-    loadTextBlock(visit);
-  }
+  void visitTextBlock(const PartVisit& visit, const CdcWord* words);
   void visitRecord(const CdcWord* block, std::int32_t word) {
     static_cast<void>(block);
     printLine(word);
@@ -55,6 +61,16 @@ struct Workfile {
   // The warning of a part that lies outside the file, or that the file's end
   // cuts short, where the walk met it.
   void warnOfDamage(const PartVisit& visit);
+  // The warning of a listed line whose text holds a code without a
+  // character, before the line, once in the first visit of a block.
+  void warnOfCodeWithoutCharacter(std::int32_t index);
+  // After a walk that listed no line: the warning of the blocks that no
+  // entry names, when the file holds some.
+  void warnOfUnnamedBlocks();
+
+  FirstVisits visits_;
+  std::int32_t blockPru_ = 0;  // the text block being listed
+  bool warnsOfCodes_ = false;  // its first visit, and no such warning yet
 };
 
 }  // namespace qebpl

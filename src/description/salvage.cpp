@@ -8,25 +8,12 @@
 #include "format/damage.h"
 #include "format/layout.h"
 #include "format/line_text.h"
+#include "format/unnamed_blocks.h"
 #include "format/walk.h"
 
 namespace qebpl::builder {
 
 namespace {
-
-constexpr auto kBlockBytes = static_cast<std::int64_t>(kBlockWords * kWordBytes);
-constexpr std::int32_t kFirstFoundPru = kMasterIndexPru + 1;
-
-// 1 for a record that the lister lists, 0 for one it skips.
-std::int32_t listed(CdcWord header) {
-  return isSkipped(header) ? 0 : 1;
-}
-
-// Counts the records of a block that the lister lists.
-struct LineCounter {
-  std::int32_t lines = 0;
-  void visitRecord(const CdcWord* block, std::int32_t word) { lines += listed(block[word]); }
-};
 
 // The walk's visitor that keeps each text block it reaches once, where some
 // byte of it lies in the file and the header PRU and the master index do
@@ -42,14 +29,14 @@ class WalkedBlocks {
     counting_ = false;
   }
   void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
-    counting_ = !visit.outside() && visit.pru >= kFirstFoundPru && seen_.insert(visit.pru).second;
+    counting_ = !visit.outside() && visit.pru >= kFirstUnnamedPru && seen_.insert(visit.pru).second;
     if (counting_) {
       blocks_.push_back({visit.pru, visit.offset, false, 0, words[kFirstRecordWord]});
     }
   }
   void visitRecord(const CdcWord* block, std::int32_t word) {
     if (counting_) {
-      blocks_.back().lines += listed(block[word]);
+      blocks_.back().lines += isSkipped(block[word]) ? 0 : 1;
     }
   }
 
@@ -68,68 +55,16 @@ std::vector<SalvagedBlock> walkedBlocks(const FileWords& file) {
   return blocks;
 }
 
-// The byte ranges that a set of blocks uses, merged, to tell whether a
-// range shares a byte with any of them.
-class UsedBytes {
- public:
-  void add(std::int64_t begin, std::int64_t end) { spans_.emplace_back(begin, end); }
-  void merge() {
-    std::sort(spans_.begin(), spans_.end());
-    std::vector<std::pair<std::int64_t, std::int64_t>> merged;
-    for (const auto& span : spans_) {
-      if (!merged.empty() && span.first <= merged.back().second) {
-        merged.back().second = std::max(merged.back().second, span.second);
-      } else {
-        merged.push_back(span);
-      }
-    }
-    spans_ = std::move(merged);
-  }
-  // After merge: true when [begin, end) shares a byte with a span.
-  bool shares(std::int64_t begin, std::int64_t end) const {
-    const auto after =
-        std::upper_bound(spans_.begin(), spans_.end(), begin,
-                         [](std::int64_t at, const std::pair<std::int64_t, std::int64_t>& span) {
-                           return at < span.second;
-                         });
-    return after != spans_.end() && after->first < end;
-  }
-
- private:
-  std::vector<std::pair<std::int64_t, std::int64_t>> spans_;
-};
-
-// Adds every sound block, in order of position, that shares no used word
-// with a block kept before it.
+// Adds every block that no entry names, as the check finds them.
 void addFoundBlocks(const FileWords& file, std::vector<SalvagedBlock>& blocks) {
-  UsedBytes walked;
+  std::vector<std::int64_t> walked;
+  walked.reserve(blocks.size());
   for (const SalvagedBlock& block : blocks) {
-    walked.add(block.offset, block.offset + kBlockBytes);
+    walked.push_back(block.offset);
   }
-  walked.merge();
-  std::vector<CdcWord> words(kBlockWords);
-  std::int64_t foundEnd = 0;  // past the used words of every block found so far
-  const auto size = static_cast<std::int64_t>(file.size());
-  for (std::int32_t pru = kFirstFoundPru; pru <= kMaxPru; ++pru) {
-    const std::int64_t offset = textBlockOffset(pru);
-    if (offset >= size) {
-      break;
-    }
-    if (offset < foundEnd || walked.shares(offset, offset + 1)) {
-      continue;
-    }
-    const std::int32_t limit =
-        soundBlockLimit([&](std::int32_t word) { return file.at(wordOffset(offset, word)); },
-                        file.size() - static_cast<std::uint64_t>(offset));
-    if (limit == 0 || walked.shares(offset, wordOffset(offset, limit))) {
-      continue;
-    }
-    foundEnd = wordOffset(offset, limit);
-    readWords(file, offset, words.data(), kBlockWords);
-    LineCounter counter;
-    walkRecords(words.data(), counter);
-    blocks.push_back({pru, offset, true, counter.lines, words[kFirstRecordWord]});
-  }
+  findUnnamedBlocks(file, walked, [&](std::int32_t pru, std::int64_t offset, const CdcWord* words) {
+    blocks.push_back({pru, offset, true, listedRecords(words), words[kFirstRecordWord]});
+  });
 }
 
 // The key of an index entry that names `block`: the sequence number of its

@@ -146,9 +146,7 @@ WalkPlan walkWorkfile(const FileWords& file) {
     DamageFinder<decltype(report)> finder(report);
     BothVisitors<Planner, DamageFinder<decltype(report)>> both{planner, finder};
     walkIndex(file, masterIndex, subindex, textBlock, both);
-    if (const auto partial = partialWordDamage(file.size())) {
-      plan.damage.push_back(*partial);
-    }
+    finder.finishFile(file, [&] { return file.size(); });
   }
   for (std::int32_t pru = 1; pru <= kMaxPru && file.holds(textBlockOffset(pru)); ++pru) {
     const std::int64_t offset = textBlockOffset(pru);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "format/line_text.h"
+
 namespace qebpl {
 
 namespace {
@@ -22,6 +24,12 @@ int partText(const PartName& part, char* text, std::size_t room) {
   return std::snprintf(text, room, "the text block at PRU %d", part.pru);
 }
 
+// A sequence number as -s normal shows it, without its "=".
+void numberText(CdcWord header, char (&text)[kMaxPrefixChars]) {
+  const std::size_t length = formatSequence(seqInt(header), seqFrac(header), SeqType::normal, text);
+  text[length - 1] = '\0';
+}
+
 }  // namespace
 
 std::size_t damageText(const Damage& damage, char* text, std::size_t room) {
@@ -30,6 +38,10 @@ std::size_t damageText(const Damage& damage, char* text, std::size_t room) {
   static_cast<void>(partText(damage.part, part, sizeof part));
   static_cast<void>(partText(damage.other, other, sizeof other));
   const auto bytes = static_cast<unsigned long long>(damage.fileBytes);
+  char number[kMaxPrefixChars];
+  char previous[kMaxPrefixChars];
+  numberText(damage.record, number);
+  numberText(damage.previous, previous);
   int length = 0;
   switch (damage.kind) {
     case DamageKind::notAWorkfile:
@@ -61,6 +73,23 @@ std::size_t damageText(const Damage& damage, char* text, std::size_t room) {
                              "the record at word %d of the text block at PRU %d runs past the end "
                              "of the block",
                              damage.word, damage.part.pru);
+      break;
+    case DamageKind::doesNotRise:
+      length = std::snprintf(text, room,
+                             "the line numbered %s at word %d of %s does not follow line %s: the "
+                             "numbers do not rise",
+                             number, damage.word, part, previous);
+      break;
+    case DamageKind::noCharacter:
+      length = std::snprintf(text, room,
+                             "the line numbered %s at word %d of %s holds code %02o, which has no "
+                             "character in shift %d: the listing cuts the line there",
+                             number, damage.word, part, static_cast<unsigned>(damage.code),
+                             damage.shift);
+      break;
+    case DamageKind::unnamedBlock:
+      length = std::snprintf(text, room, "no index entry names %s, which holds %d line%s", part,
+                             damage.lines, damage.lines == 1 ? "" : "s");
       break;
     case DamageKind::partialWord:
       length =

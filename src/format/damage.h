@@ -1,7 +1,6 @@
 // The damage of a workfile, as the walk meets it: what mkworkfile -check
 // reports and mkworkfile -describe notes, of which the lister's warnings are
-// a part (a part outside the file, a part whose end the file cuts), so that
-// the three never disagree.
+// a part, so that the three never disagree.
 //
 // In the order of the report: the opening (word 0 is not the magic word, or
 // the master index is incomplete; nothing follows either); then, for each
@@ -9,8 +8,13 @@
 // cut by its end; on a later visit, the entry that names the part again; on
 // the first visit of a part with a byte in the file, each part visited
 // before it whose bytes it shares (the header PRU and the master index
-// first); on the first visit of a text block, each record that runs past
-// word 1023. Last, a file whose length is no whole number of words.
+// first); on the first visit of a text block, record by record: the last
+// record when it runs past word 1023, the first listed record of the block
+// whose sequence number is not above that of the listed record before it in
+// the walk, and the first listed record whose text holds a code that its
+// shift has no character for. Then the text blocks that no entry names
+// (format/unnamed_blocks.h), in order of position. Last, a file whose length
+// is no whole number of words.
 #pragma once
 
 #include <algorithm>
@@ -19,7 +23,10 @@
 #include <optional>
 #include <vector>
 
+#include "format/first_visits.h"
 #include "format/layout.h"
+#include "format/line_text.h"
+#include "format/unnamed_blocks.h"
 #include "format/walk.h"
 
 namespace qebpl {
@@ -32,6 +39,9 @@ enum class DamageKind {
   namedAgain,             // part, by entry (of the subindex at indexPru)
   overlaps,               // part shares bytes with other
   recordPastBlock,        // the record at word of part runs past word 1023
+  doesNotRise,            // the line (record) at word of part does not follow previous
+  noCharacter,            // the line (record) at word of part holds code with none in shift
+  unnamedBlock,           // no entry names part, a sound block of lines listed lines
   partialWord,            // fileBytes: not a whole number of words
 };
 
@@ -49,6 +59,11 @@ struct Damage {
   int entry = 0;
   std::int32_t indexPru = 0;
   std::int32_t word = 0;
+  CdcWord record = 0;    // the header word of the record at word
+  CdcWord previous = 0;  // the header word of the listed record before it
+  std::int32_t code = 0;
+  std::int32_t shift = 0;
+  std::int32_t lines = 0;
   std::uint64_t fileBytes = 0;
 };
 
@@ -58,7 +73,7 @@ struct Damage {
 std::size_t damageText(const Damage& damage, char* text, std::size_t room);
 
 // The longest text damageText writes, with its NUL.
-inline constexpr std::size_t kMaxDamageText = 128;
+inline constexpr std::size_t kMaxDamageText = 192;
 
 // The last finding: a file of `fileBytes` that ends inside a word.
 std::optional<Damage> partialWordDamage(std::uint64_t fileBytes);
@@ -83,28 +98,95 @@ class DamageFinder {
     visitPart(visit);
   }
 
-  // Of the records of a block only the last that the walk reaches can run
-  // past the block: each record leads to the next within it.
   void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
-    if (!visitPart(visit)) {
-      return;
-    }
-    std::ptrdiff_t last = 0;
-    const std::ptrdiff_t end = recordChainEnd(words);
-    for (std::ptrdiff_t word = firstRecord(words); word != 0;
-         word = nextRecord(words, word, words[word], end)) {
-      last = word;
-    }
-    if (last != 0 && last + lineLength(words[last]) > kBlockWords) {
-      Damage damage;
-      damage.kind = DamageKind::recordPastBlock;
-      damage.part = {Structure::textBlock, visit.pru};
-      damage.word = static_cast<std::int32_t>(last);
-      report_(damage);
+    static_cast<void>(words);
+    block_ = {};
+    block_.firstVisit = visitPart(visit);
+    block_.pru = visit.pru;
+    if (block_.firstVisit && !visit.outside() && visit.pru >= kFirstUnnamedPru) {
+      walkedBlocks_.push_back(visit.offset);
     }
   }
 
+  // The findings of a record, on the first visit of its block.
+  void visitRecord(const CdcWord* words, std::int32_t word) {
+    if (!block_.firstVisit) {
+      return;
+    }
+    const CdcWord header = words[word];
+    Damage damage;
+    damage.part = {Structure::textBlock, block_.pru};
+    damage.word = word;
+    damage.record = header;
+    // Only the last record that the walk reaches can run past the block:
+    // each record leads to the next within it.
+    if (nextRecord(words, word, header, recordChainEnd(words)) == 0 &&
+        word + lineLength(header) > kBlockWords) {
+      damage.kind = DamageKind::recordPastBlock;
+      report_(damage);
+    }
+    if (isSkipped(header)) {
+      return;
+    }
+    if (listedBefore_ && !block_.fell && !numberRises(lastListed_, header)) {
+      block_.fell = true;
+      damage.kind = DamageKind::doesNotRise;
+      damage.previous = lastListed_;
+      report_(damage);
+    }
+    listedBefore_ = true;
+    lastListed_ = header;
+    if (!block_.cut) {
+      const std::int32_t textWords = recordTextWords(word, lineLength(header));
+      if (const auto missing = firstCodeWithoutCharacter(words + word + 1, textWords)) {
+        block_.cut = true;
+        damage.kind = DamageKind::noCharacter;
+        damage.code = missing->code;
+        damage.shift = missing->shift;
+        report_(damage);
+      }
+    }
+  }
+
+  // After the walk: the text blocks that no entry names, then a file of
+  // `fileBytes()` bytes that ends inside a word. Returns the error of a read
+  // that failed, 0 when none did.
+  template <class Input, class FileBytes>
+  int finishFile(Input& input, FileBytes fileBytes) {
+    const int error = findUnnamedBlocks(
+        input, walkedBlocks_, [&](std::int32_t pru, std::int64_t offset, const CdcWord* words) {
+          static_cast<void>(offset);
+          Damage damage;
+          damage.kind = DamageKind::unnamedBlock;
+          damage.part = {Structure::textBlock, pru};
+          damage.lines = listedRecords(words);
+          report_(damage);
+        });
+    if (error != 0) {
+      return error;
+    }
+    if (const auto partial = partialWordDamage(fileBytes())) {
+      report_(*partial);
+    }
+    return 0;
+  }
+
  private:
+  // True when the line of `header` follows the line of `before`: its
+  // sequence number is greater.
+  static bool numberRises(CdcWord before, CdcWord header) {
+    return seqInt(header) != seqInt(before) ? seqInt(header) > seqInt(before)
+                                            : seqFrac(header) > seqFrac(before);
+  }
+
+  // The text block being walked.
+  struct WalkedBlock {
+    std::int32_t pru = 0;
+    bool firstVisit = false;
+    bool fell = false;  // its finding of a number that does not rise is made
+    bool cut = false;   // its finding of a code without a character is made
+  };
+
   struct Visited {
     PartName name;
     std::int64_t begin;
@@ -120,7 +202,7 @@ class DamageFinder {
       damage.kind = visit.outside() ? DamageKind::outside : DamageKind::endsInside;
       report_(damage);
     }
-    if (!firstVisit(name)) {
+    if (!visits_.firstVisit(name.structure, name.pru)) {
       damage.kind = DamageKind::namedAgain;
       damage.entry = visit.entry;
       damage.indexPru = visit.indexPru;
@@ -167,28 +249,6 @@ class DamageFinder {
     return true;
   }
 
-  static std::uint64_t keyOf(const PartName& name) {
-    return (std::uint64_t{static_cast<std::uint8_t>(name.structure)} << 32) |
-           static_cast<std::uint32_t>(name.pru);
-  }
-
-  // Notes the part as visited; true when it had not been before. The walk
-  // mostly meets parts in the order of their PRUs, so the list grows at its
-  // end.
-  bool firstVisit(const PartName& name) {
-    const std::uint64_t key = keyOf(name);
-    if (seen_.empty() || key > seen_.back()) {
-      seen_.push_back(key);
-      return true;
-    }
-    const auto at = std::lower_bound(seen_.begin(), seen_.end(), key);
-    if (at != seen_.end() && *at == key) {
-      return false;
-    }
-    seen_.insert(at, key);
-    return true;
-  }
-
   static constexpr std::int64_t kLongestPartBytes =
       static_cast<std::int64_t>(kBlockWords) * static_cast<std::int64_t>(kWordBytes);
 
@@ -206,7 +266,11 @@ class DamageFinder {
   std::vector<Visited> visited_;  // the parts in the file, in order of first visit
   std::vector<Begin> byBegin_;
   std::vector<std::size_t> overlapping_;
-  std::vector<std::uint64_t> seen_;  // every part visited, by structure and PRU, sorted
+  FirstVisits visits_;
+  WalkedBlock block_;
+  bool listedBefore_ = false;               // a record has been listed on a first visit
+  CdcWord lastListed_ = 0;                  // the header word of the last
+  std::vector<std::int64_t> walkedBlocks_;  // the blocks whose words the walk uses
 };
 
 // The finding of the opening of a file, if it has one: word 0 (the first
@@ -288,10 +352,11 @@ ListedWalk walkListedFile(Input& input, Visitor& visitor) {
 }
 
 // Finds the damage of the file that `input` reads and hands each finding to
-// `report`, in the order of the report. After the walk, `fileBytes()` gives
-// the file's whole length for the last finding; nothing follows a finding of
-// the opening. Returns the error of a read that failed (the findings so far
-// are reported), 0 when none did.
+// `report`, in the order of the report. After the walk and the search for
+// blocks that no entry names, `fileBytes()` gives the file's whole length
+// for the last finding; nothing follows a finding of the opening. Returns the
+// error of a read that failed (the findings so far are reported), 0 when
+// none did.
 template <class Input, class Report, class FileBytes>
 int findDamage(Input& input, Report& report, FileBytes fileBytes) {
   DamageFinder<Report> finder(report);
@@ -303,10 +368,7 @@ int findDamage(Input& input, Report& report, FileBytes fileBytes) {
   if (walked.error != 0) {
     return walked.error;
   }
-  if (const auto partial = partialWordDamage(fileBytes())) {
-    report(*partial);
-  }
-  return 0;
+  return finder.finishFile(input, fileBytes);
 }
 
 }  // namespace qebpl

@@ -191,6 +191,57 @@ std::size_t decodeText(const CdcWord* words, int count, char* out) {
   return decodeTextWithin(words, count, count, out);
 }
 
+namespace {
+
+// Whether a word holds a code of 72 to 77: the shift code of shift 2, or a
+// code that shift 1 has no character for. A text without one stays in
+// shifts 0 and 1 and has a character for every code. The test is made on
+// all ten codes at once: of each code, bit 0 of the result is its bits 5, 4
+// and 3 all set and bit 2 or bit 1 set.
+bool mayLackACharacter(CdcWord word) {
+  constexpr CdcWord kLowBitOfEachCode = 01010101010101010101;
+  const CdcWord top = word & (word >> 1) & (word >> 2);
+  const CdcWord middle = word | (word >> 1);
+  return ((top >> 3) & (middle >> 1) & kLowBitOfEachCode) != 0;
+}
+
+}  // namespace
+
+std::optional<CodeWithoutCharacter> firstCodeWithoutCharacter(const CdcWord* words, int count) {
+  bool any = false;
+  for (int w = 0; w < count && !any; ++w) {
+    any = mayLackACharacter(words[w]);
+  }
+  if (!any) {
+    return std::nullopt;
+  }
+  std::int32_t shift = 0;
+  bool blankCount = false;  // the code after a blank escape is a count of blanks
+  for (int w = 0; w < count; ++w) {
+    const CdcWord word = words[w];
+    for (int position = 0; position < kWordChars; ++position) {
+      const std::int32_t code = wordChar(word, position);
+      if (blankCount) {
+        blankCount = false;
+      } else if (code >= kShift0 && code <= kShift2) {
+        shift = code - kShift0;
+      } else if (code == kBlankEscape) {
+        // As the decoder reads it: 00 00 to the end of the word gives
+        // nothing, and an odd 00 at its end leaves an escape.
+        if (restIsZero(word, position)) {
+          blankCount = (kWordChars - position) % 2 == 1;
+          break;
+        }
+        blankCount = true;
+      } else if (textChars[static_cast<std::size_t>(shift)][static_cast<std::size_t>(code)] ==
+                 '\0') {
+        return CodeWithoutCharacter{code, shift};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 bool isSkipped(CdcWord header) {
   return skipFlag57(header) == 1 || skipFlag53(header) == 1;
 }

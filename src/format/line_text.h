@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "format/cdc_word.h"
 #include "format/layout.h"
@@ -82,6 +83,18 @@ std::size_t decodeText(const CdcWord* words, int count, char* out);
 // the texts of shifts 0 and 1 without blank escapes to a vector decoder where
 // the processor has one.
 std::size_t decodeTextSerial(const CdcWord* words, int count, char* out);
+
+// A code of a line's text at an entry of the shift in force that has no
+// character: the decoder ends the written line there.
+struct CodeWithoutCharacter {
+  std::int32_t code = 0;
+  std::int32_t shift = 0;
+};
+
+// The first such code of `count` text words, read as decodeText reads them
+// (shift codes, blank escapes and their counts, the padding of the last
+// word too); none when every code has its character.
+std::optional<CodeWithoutCharacter> firstCodeWithoutCharacter(const CdcWord* words, int count);
 
 // True when either skip flag of the record's header word is set.
 bool isSkipped(CdcWord header);

@@ -58,8 +58,8 @@ void tooLong(const char* name, std::uint64_t most) {
 
 void blocksLeftOut(const char* name, std::size_t count) {
   static_cast<void>(std::fprintf(
-      stderr, "mkworkfile: %s: warning: %zu text blocks left out: an index names at most %d\n",
-      name, count, kMostIndexedBlocks));
+      stderr, "mkworkfile: %s: warning: %zu text block%s left out: an index names at most %d\n",
+      name, count, count == 1 ? "" : "s", kMostIndexedBlocks));
 }
 
 void subindexesPastLastPru(const char* name) {
@@ -68,6 +68,13 @@ void subindexesPastLastPru(const char* name) {
                    "mkworkfile: %s: cannot salvage: its new subindexes would lie past "
                    "PRU %d, the last an index entry names\n",
                    name, static_cast<int>(kMaxPru)));
+}
+
+void checkSummary(std::size_t files, std::size_t sound, std::size_t damaged,
+                  std::size_t unreadable) {
+  static_cast<void>(
+      std::fprintf(stderr, "mkworkfile: checked %zu file%s: %zu OK, %zu damaged, %zu unreadable\n",
+                   files, files == 1 ? "" : "s", sound, damaged, unreadable));
 }
 
 void atLine(const char* file, std::size_t line, std::string_view message) {

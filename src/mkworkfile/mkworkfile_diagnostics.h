@@ -33,11 +33,14 @@ void fileShrank(const char* name, std::uint64_t endedAt, std::uint64_t size);
 // "mkworkfile: NAME: longer than N bytes, the most a description builds".
 void tooLong(const char* name, std::uint64_t most);
 // "mkworkfile: NAME: warning: N text blocks left out: an index names at
-// most 3040".
+// most 3040" ("1 text block").
 void blocksLeftOut(const char* name, std::size_t count);
 // "mkworkfile: NAME: cannot salvage: its new subindexes would lie past PRU
 // 1048575, the last an index entry names".
 void subindexesPastLastPru(const char* name);
+// "mkworkfile: checked N files: S OK, D damaged, U unreadable" ("1 file").
+void checkSummary(std::size_t files, std::size_t sound, std::size_t damaged,
+                  std::size_t unreadable);
 // "mkworkfile: FILE:LINE: MESSAGE", for a warning or a mistake of a
 // description (MESSAGE begins "warning: " for a warning).
 void atLine(const char* file, std::size_t line, std::string_view message);

@@ -1,0 +1,119 @@
+// The text blocks of a file that no index entry names: every sound block
+// (soundBlockLimit) at PRU 3 or more, in order of position, that shares no
+// used word with a block the walk reaches or with one found before it. The
+// walk's blocks use all of their 1024 words; a found block the words up to
+// its limit. The check reports them, the lister warns of them when it lists
+// nothing, and the salvage names them in a new index.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "format/cdc_word.h"
+#include "format/layout.h"
+#include "format/line_text.h"
+#include "format/walk.h"
+
+namespace qebpl {
+
+// The first PRU at which a block found by its records may lie: PRUs 1 and
+// 2 hold the header and the master index.
+inline constexpr std::int32_t kFirstUnnamedPru = kMasterIndexPru + 1;
+
+inline constexpr std::int64_t kBlockBytes =
+    static_cast<std::int64_t>(kBlockWords) * static_cast<std::int64_t>(kWordBytes);
+
+// The bytes that the blocks the walk reaches use, merged, to tell whether a
+// range shares a byte with any of them.
+class UsedBlockBytes {
+ public:
+  explicit UsedBlockBytes(const std::vector<std::int64_t>& blockOffsets) {
+    std::vector<std::int64_t> begins = blockOffsets;
+    std::sort(begins.begin(), begins.end());
+    for (const std::int64_t begin : begins) {
+      if (!spans_.empty() && begin <= spans_.back().second) {
+        spans_.back().second = std::max(spans_.back().second, begin + kBlockBytes);
+      } else {
+        spans_.emplace_back(begin, begin + kBlockBytes);
+      }
+    }
+  }
+  // True when [begin, end) shares a byte with a block.
+  bool shares(std::int64_t begin, std::int64_t end) const {
+    const auto after =
+        std::upper_bound(spans_.begin(), spans_.end(), begin,
+                         [](std::int64_t at, const std::pair<std::int64_t, std::int64_t>& span) {
+                           return at < span.second;
+                         });
+    return after != spans_.end() && after->first < end;
+  }
+
+ private:
+  std::vector<std::pair<std::int64_t, std::int64_t>> spans_;
+};
+
+// The records of `block` that the lister lists: those without a skip flag.
+inline std::int32_t listedRecords(const CdcWord* block) {
+  struct Counter {
+    std::int32_t lines = 0;
+    void visitRecord(const CdcWord* words, std::int32_t word) {
+      lines += isSkipped(words[word]) ? 0 : 1;
+    }
+  } counter;
+  walkRecords(block, counter);
+  return counter.lines;
+}
+
+// Finds the blocks that no entry names in the file that `input` reads, the
+// walk having reached the blocks at `walkedOffsets`, and hands each to
+// `found(pru, offset, words)`, `words` the block's 1024 words (zeros past the
+// file's end). The file is read forward in pieces of many blocks, and only
+// where a block may lie. Returns the error of a read that failed, 0 when
+// none did.
+template <class Input, class Found>
+int findUnnamedBlocks(Input& input, const std::vector<std::int64_t>& walkedOffsets, Found found) {
+  constexpr int kPieceWords = 64 * kBlockWords;
+  constexpr auto kPieceBytes = static_cast<std::int64_t>(kPieceWords) * kBlockBytes / kBlockWords;
+  const UsedBlockBytes walked(walkedOffsets);
+  std::vector<CdcWord> piece;
+  std::int64_t pieceBegin = 0;
+  std::int64_t fileEnd = INT64_MAX;  // known once a read comes up short
+  std::int64_t foundEnd = 0;         // past the used words of every block found so far
+  for (std::int32_t pru = kFirstUnnamedPru; pru <= kMaxPru; ++pru) {
+    const std::int64_t offset = textBlockOffset(pru);
+    if (offset >= fileEnd) {
+      break;
+    }
+    if (offset < foundEnd || walked.shares(offset, offset + 1)) {
+      continue;
+    }
+    if (piece.empty() || offset + kBlockBytes > pieceBegin + kPieceBytes) {
+      piece.resize(kPieceWords);
+      const ReadResult read = readWords(input, offset, piece.data(), kPieceWords);
+      if (read.error != 0) {
+        return read.error;
+      }
+      pieceBegin = offset;
+      if (read.bytes < static_cast<std::size_t>(kPieceBytes)) {
+        fileEnd = offset + static_cast<std::int64_t>(read.bytes);
+        if (read.bytes == 0) {
+          break;
+        }
+      }
+    }
+    const CdcWord* words = piece.data() + (offset - pieceBegin) / kWordBytes;
+    const std::int64_t end = std::min(fileEnd, pieceBegin + kPieceBytes);
+    const std::int32_t limit = soundBlockLimit([&](std::int32_t word) { return words[word]; },
+                                               static_cast<std::uint64_t>(end - offset));
+    if (limit == 0 || walked.shares(offset, wordOffset(offset, limit))) {
+      continue;
+    }
+    foundEnd = wordOffset(offset, limit);
+    found(pru, offset, words);
+  }
+  return 0;
+}
+
+}  // namespace qebpl
