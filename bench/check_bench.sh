@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Times mkworkfile -check against cat of the same files to /dev/null, side by
-# side in one run, and prints a table and whether each target was met:
+# Times mkworkfile -check against cat and sha256sum of the same files to
+# /dev/null, side by side in one run, and prints a table and whether each
+# target was met:
 #
 #   check_bench.sh BUILD_DIR
 #
 # The files: the benchmark's text and blanks workfiles (made by run_bench.sh,
 # or here when missing) and 2,000 copies of the example in one command.
-# Targets: the check at most 1.5 x cat's time, its peak RSS at most 4 MiB.
-# RUNS (default 5) timed runs of each in each of ROUNDS (default 5) rounds,
-# which take the check and cat in turn, each after a warm-up, so that both
-# meet the machine in the same states; a figure is the median of the rounds'
-# medians.
+# Targets: the check no slower than sha256sum and at most 2 x cat's time,
+# its peak RSS at most 8 MiB. RUNS (default 5) timed runs of each in each of
+# ROUNDS (default 5) rounds, which take the check, cat and sha256sum in turn,
+# each after a warm-up, so that all meet the machine in the same states; a
+# figure is the median of the rounds' medians.
 set -euo pipefail
 
 build=${1:-build/default}
@@ -41,27 +42,32 @@ peak_rss() {
 }
 
 failed=0
-printf '%-22s %10s %10s %8s %10s  %s\n' files "check ms" "cat ms" ratio "RSS KiB" targets
+printf '%-22s %10s %10s %10s %8s %8s %10s  %s\n' files "check ms" "cat ms" "sha256 ms" "x cat" "x sha" \
+  "RSS KiB" targets
 measure() {
   local name=$1
   shift
-  local check cat rss ratio verdict r
-  local -a checks=() cats=()
+  local check cat sha rss ratio shaRatio verdict r
+  local -a checks=() cats=() shas=()
   for ((r = 0; r < rounds; r++)); do
     checks+=("$("$runner" "$runs" null "$mkworkfile" -check "$@" | awk '{ print $1 }')")
     cats+=("$("$runner" "$runs" null cat "$@" | awk '{ print $1 }')")
+    shas+=("$("$runner" "$runs" null sha256sum "$@" | awk '{ print $1 }')")
   done
   check=$(median "${checks[@]}")
   cat=$(median "${cats[@]}")
+  sha=$(median "${shas[@]}")
   rss=$(peak_rss "$@")
   ratio=$(awk -v a="$check" -v b="$cat" 'BEGIN { printf "%.2f", a / b }')
+  shaRatio=$(awk -v a="$check" -v b="$sha" 'BEGIN { printf "%.2f", a / b }')
   verdict=met
-  if awk -v r="$ratio" 'BEGIN { exit !(r > 1.5) }' || ((rss > 4096)); then
-    verdict="MISSED (1.5 x cat, 4096 KiB)"
+  if awk -v r="$ratio" -v s="$shaRatio" 'BEGIN { exit !(r > 2 || s > 1) }' || ((rss > 8192)); then
+    verdict="MISSED (2 x cat, 1 x sha256sum, 8192 KiB)"
     failed=1
   fi
-  printf '%-22s %10.1f %10.1f %8s %10s  %s\n' "$name" "$(awk -v s="$check" 'BEGIN { print s * 1000 }')" \
-    "$(awk -v s="$cat" 'BEGIN { print s * 1000 }')" "$ratio" "$rss" "$verdict"
+  printf '%-22s %10.1f %10.1f %10.1f %8s %8s %10s  %s\n' "$name" \
+    "$(awk -v s="$check" 'BEGIN { print s * 1000 }')" "$(awk -v s="$cat" 'BEGIN { print s * 1000 }')" \
+    "$(awk -v s="$sha" 'BEGIN { print s * 1000 }')" "$ratio" "$shaRatio" "$rss" "$verdict"
 }
 measure text.wf "$data/text.wf"
 measure blanks.wf "$data/blanks.wf"

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <initializer_list>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -162,5 +165,51 @@ TEST(LineRecord, SkipFlags) {
   EXPECT_FALSE(isSkipped(neighbours));
 }
 
+// A code without a character is found exactly where the decoder ends the
+// written line: of random texts, biased to the codes that change what the
+// decoder does, the decoder reads a word of A's put after the text (it adds
+// at least nine bytes) just when no such code is found, and the code found
+// is the one at which it stopped.
+TEST(CodeWithoutCharacter, FoundJustWhereTheDecoderStops) {
+  std::mt19937 random(26);
+  constexpr std::uint8_t kTelling[] = {000, 070, 071, 072, 040, 047, 060, 061, 073, 077, 001};
+  std::array<char, kMaxTextChars + kMaxWordTextChars + 64> out{};
+  int found = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::vector<std::uint8_t> codes(1 + random() % 30);
+    for (std::uint8_t& code : codes) {
+      code = random() % 2 == 0 ? kTelling[random() % std::size(kTelling)]
+                               : static_cast<std::uint8_t>(random() % 64);
+    }
+    std::vector<CdcWord> words = wordsOfCodes(codes);
+    const auto count = static_cast<int>(words.size());
+    const std::size_t alone = decodeTextSerial(words.data(), count, out.data());
+    words.push_back(wordOfCodes({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    const std::size_t followed = decodeTextSerial(words.data(), count + 1, out.data());
+    const auto missing = firstCodeWithoutCharacter(words.data(), count);
+    ASSERT_EQ(missing.has_value(), followed == alone) << trial;
+    if (missing) {
+      ++found;
+      EXPECT_EQ(textChars[static_cast<std::size_t>(missing->shift)]
+                         [static_cast<std::size_t>(missing->code)],
+                '\0');
+      EXPECT_NE(missing->code, kBlankEscape);
+    } else {
+      EXPECT_GE(followed, alone + 9) << trial;
+    }
+  }
+  EXPECT_GT(found, 1000);  // the texts reach both sides
+  EXPECT_LT(found, 19000);
+}
+
+TEST(CodeWithoutCharacter, TheFirstOfARecordAndItsShift) {
+  const std::vector<CdcWord> words = {wordOfCodes({071, 001, 000, 077, 075, 072, 040})};
+  const auto missing = firstCodeWithoutCharacter(words.data(), static_cast<int>(words.size()));
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_EQ(missing->code, 075);  // 77 is a count
+  EXPECT_EQ(missing->shift, 1);
+  const std::vector<CdcWord> none = {wordOfCodes({071, 001, 000, 077, 001})};
+  EXPECT_FALSE(firstCodeWithoutCharacter(none.data(), static_cast<int>(none.size())).has_value());
+}
 }  // namespace
 }  // namespace qebpl

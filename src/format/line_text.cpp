@@ -193,26 +193,30 @@ std::size_t decodeText(const CdcWord* words, int count, char* out) {
 
 namespace {
 
-// Whether a word holds a code of 72 to 77: the shift code of shift 2, or a
-// code that shift 1 has no character for. A text without one stays in
-// shifts 0 and 1 and has a character for every code. The test is made on
-// all ten codes at once: of each code, bit 0 of the result is its bits 5, 4
-// and 3 all set and bit 2 or bit 1 set.
-bool mayLackACharacter(CdcWord word) {
-  constexpr CdcWord kLowBitOfEachCode = 01010101010101010101;
-  const CdcWord top = word & (word >> 1) & (word >> 2);
-  const CdcWord middle = word | (word >> 1);
-  return ((top >> 3) & (middle >> 1) & kLowBitOfEachCode) != 0;
+// Whether the codes of `count` words may look a code up where its shift
+// has no character: only when they hold a shift code 71 or 72 (shift 0
+// has a character for every code) and a code of 72 to 77 (which shift 1 has
+// no character for, or that selects shift 2). The test is made on all ten
+// codes of a word at once, bit 0 of each code's six standing for the code;
+// counts after a blank escape are taken as codes too, so it may pass a text
+// that has no such code, never the other way.
+bool mayLackACharacter(const CdcWord* words, int count) {
+  constexpr CdcWord kEachCode = 01010101010101010101;
+  CdcWord shiftCodes = 0;
+  CdcWord highCodes = 0;
+  for (int w = 0; w < count; ++w) {
+    const CdcWord word = words[w];
+    const CdcWord from70 = (word & (word >> 1) & (word >> 2)) >> 3;
+    shiftCodes |= from70 & ~(word >> 2) & ((word >> 1) ^ word);
+    highCodes |= from70 & ((word >> 2) | (word >> 1));
+  }
+  return (shiftCodes & kEachCode) != 0 && (highCodes & kEachCode) != 0;
 }
 
 }  // namespace
 
 std::optional<CodeWithoutCharacter> firstCodeWithoutCharacter(const CdcWord* words, int count) {
-  bool any = false;
-  for (int w = 0; w < count && !any; ++w) {
-    any = mayLackACharacter(words[w]);
-  }
-  if (!any) {
+  if (!mayLackACharacter(words, count)) {
     return std::nullopt;
   }
   std::int32_t shift = 0;
