@@ -168,8 +168,8 @@ TEST(LineRecord, SkipFlags) {
 // A code without a character is found exactly where the decoder ends the
 // written line: of random texts, biased to the codes that change what the
 // decoder does, the decoder reads a word of A's put after the text (it adds
-// at least nine bytes) just when no such code is found, and the code found
-// is the one at which it stopped.
+// at least nine bytes) just when no such code is found, and says it cut the
+// text just when one is.
 TEST(CodeWithoutCharacter, FoundJustWhereTheDecoderStops) {
   std::mt19937 random(26);
   constexpr std::uint8_t kTelling[] = {000, 070, 071, 072, 040, 047, 060, 061, 073, 077, 001};
@@ -183,11 +183,13 @@ TEST(CodeWithoutCharacter, FoundJustWhereTheDecoderStops) {
     }
     std::vector<CdcWord> words = wordsOfCodes(codes);
     const auto count = static_cast<int>(words.size());
-    const std::size_t alone = decodeTextSerial(words.data(), count, out.data());
+    bool cut = false;
+    const std::size_t alone = decodeTextSerial(words.data(), count, out.data(), &cut);
     words.push_back(wordOfCodes({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
     const std::size_t followed = decodeTextSerial(words.data(), count + 1, out.data());
     const auto missing = firstCodeWithoutCharacter(words.data(), count);
     ASSERT_EQ(missing.has_value(), followed == alone) << trial;
+    ASSERT_EQ(missing.has_value(), cut) << trial;
     if (missing) {
       ++found;
       EXPECT_EQ(textChars[static_cast<std::size_t>(missing->shift)]

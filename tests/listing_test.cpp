@@ -384,6 +384,23 @@ TEST(Listing, TheWarningsAreTheSameAtEveryDebugLevel) {
   }
 }
 
+// The warning of a code without a character stands right before its line,
+// once a first visit of a block, and the line is listed as before.
+TEST(Listing, TheWarningOfACutLineStandsBeforeIt) {
+  writeWorkfile(std::string(kOneBlock) +
+                    "block 6\nline seq=1 \"A\"\nline seq=2 codes 01 02 72 40 03\n"
+                    "line seq=3 codes 72 50\nentry 2 pru=6 key=2\n",
+                "wf");
+  const ToolResult result = runShell("\"$QEBPLLIST\" wf 2>&1");
+  EXPECT_EQ(
+      result.out,
+      "1=A\n"
+      "QEBPLList: warning: wf: the line numbered 2 at word 4 of the text block at PRU 6 holds "
+      "code 40, which has no character in shift 2: the listing cuts the line there\n"
+      "2=AB\n3=\n1=A\n2=AB\n3=\n");
+  EXPECT_EQ(result.status, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Records, Listing, ::testing::ValuesIn(listingCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Walk, Listing, ::testing::ValuesIn(walkCases()),

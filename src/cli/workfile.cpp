@@ -58,7 +58,7 @@ void Workfile::warnOfCodeWithoutCharacter(std::int32_t index) {
   const CdcWord header = block[index];
   const auto missing =
       firstCodeWithoutCharacter(block + index + 1, recordTextWords(index, lineLength(header)));
-  if (missing) {
+  if (missing) {  // the decoder stopped at it
     warnsOfCodes_ = false;
     out->flush();  // the warning stands before the line
     Damage found;
@@ -91,11 +91,17 @@ void Workfile::loadTextBlock(const PartVisit& visit) {
 std::int32_t Workfile::printLine(std::int32_t index) {
   const CdcWord header = block[index];
   if (!isSkipped(header)) {
-    if (warnsOfCodes_) {
+    const std::size_t room = lineRoom(block, index);
+    bool cut = false;
+    std::size_t size = renderLine(block, index, seqtype, out->reserve(room), &cut);
+    if (cut && warnsOfCodes_) {
+      // The warning stands before the line: the listing so far is written
+      // out, and the line rendered again after the warning.
       warnOfCodeWithoutCharacter(index);
+      size = renderLine(block, index, seqtype, out->reserve(room));
     }
     ++linesListed;
-    out->commit(renderLine(block, index, seqtype, out->reserve(lineRoom(block, index))));
+    out->commit(size);
   }
   return lineLength(header);
 }

@@ -116,7 +116,7 @@ char* appendBlanks(char* end, std::int32_t count) {
 // Past the end of the text, the byte of a shift code and the rest of a run of
 // 63 blanks may be written: never beyond 315 bytes for each word, the most
 // that the words can give (kMaxTextChars for a record's kMaxTextWords).
-std::size_t decodeTextSerial(const CdcWord* words, int count, char* out) {
+std::size_t decodeTextSerial(const CdcWord* words, int count, char* out, bool* cut) {
   char* end = out;
   const char* row = kRows[0].data();  // the current shift's row, or the count row
   const char* shift = row;            // the current shift's row while in the count row
@@ -135,6 +135,9 @@ std::size_t decodeTextSerial(const CdcWord* words, int count, char* out) {
         end = appendBlanks(end, static_cast<std::int32_t>(code));
         row = shift;
       } else if (code != kBlankEscape) {  // the written line ends at its first NUL
+        if (cut != nullptr) {
+          *cut = true;
+        }
         return static_cast<std::size_t>(end - out);
       } else if (restIsZero(word, position)) {
         // 00 00 gives nothing: only an odd 00 at the end leaves an escape.
@@ -173,7 +176,7 @@ bool decodeWithAvx2() {
 #endif
 
 // decodeText for a text of which `readable` words may be read.
-std::size_t decodeTextWithin(const CdcWord* words, int count, int readable, char* out) {
+std::size_t decodeTextWithin(const CdcWord* words, int count, int readable, char* out, bool* cut) {
 #if QEBPL_VECTOR_DECODER
   std::size_t size = 0;
   if (decodeWithAvx2() && decodeTextAvx2(words, count, readable, out, size)) {
@@ -182,13 +185,13 @@ std::size_t decodeTextWithin(const CdcWord* words, int count, int readable, char
 #else
   static_cast<void>(readable);
 #endif
-  return decodeTextSerial(words, count, out);
+  return decodeTextSerial(words, count, out, cut);
 }
 
 }  // namespace
 
-std::size_t decodeText(const CdcWord* words, int count, char* out) {
-  return decodeTextWithin(words, count, count, out);
+std::size_t decodeText(const CdcWord* words, int count, char* out, bool* cut) {
+  return decodeTextWithin(words, count, count, out, cut);
 }
 
 namespace {
@@ -259,11 +262,12 @@ int textWordsInBlock(const CdcWord* block, std::int32_t index) {
 
 }  // namespace
 
-std::size_t renderLine(const CdcWord* block, std::int32_t index, SeqType seqtype, char* line) {
+std::size_t renderLine(const CdcWord* block, std::int32_t index, SeqType seqtype, char* line,
+                       bool* cut) {
   const CdcWord header = block[index];
   std::size_t size = formatSequence(seqInt(header), seqFrac(header), seqtype, line);
   size += decodeTextWithin(block + index + 1, textWordsInBlock(block, index),
-                           kBlockWords - 1 - index, line + size);
+                           kBlockWords - 1 - index, line + size, cut);
   line[size++] = '\n';
   return size;
 }

@@ -73,16 +73,18 @@ inline constexpr std::size_t kMaxLineBytes = kMaxPrefixChars + kMaxTextChars + 1
 // which may be written past the prefix.
 std::size_t formatSequence(std::int32_t seqInt, std::int32_t seqFrac, SeqType seqtype, char* out);
 
-// Decodes the codes of `count` text words; stops at the first NUL entry.
-// Past the end of the text it returns it may write up to a run of 63 bytes,
-// never beyond 315 bytes for each text word (the most ten codes can give):
-// `out` holds that much, kMaxTextChars for a record's kMaxTextWords.
-std::size_t decodeText(const CdcWord* words, int count, char* out);
+// Decodes the codes of `count` text words; stops at the first NUL entry,
+// and then sets `*cut` when `cut` is given (firstCodeWithoutCharacter finds
+// that code). Past the end of the text it returns it may write up to a run
+// of 63 bytes, never beyond 315 bytes for each text word (the most ten codes
+// can give): `out` holds that much, kMaxTextChars for a record's
+// kMaxTextWords.
+std::size_t decodeText(const CdcWord* words, int count, char* out, bool* cut = nullptr);
 
 // decodeText's own loop, one code at a time, for every text; decodeText hands
-// the texts of shifts 0 and 1 without blank escapes to a vector decoder where
-// the processor has one.
-std::size_t decodeTextSerial(const CdcWord* words, int count, char* out);
+// the texts of shifts 0 and 1 without blank escapes or NUL entries to a
+// vector decoder where the processor has one.
+std::size_t decodeTextSerial(const CdcWord* words, int count, char* out, bool* cut = nullptr);
 
 // A code of a line's text at an entry of the shift in force that has no
 // character: the decoder ends the written line there.
@@ -102,8 +104,10 @@ bool isSkipped(CdcWord header);
 // Renders the record whose header word is word `index` (0 to kLastBlockWord) of a text
 // block into `line`, with its newline; `line` holds lineRoom(block, index)
 // bytes, at most kMaxLineBytes. Text words beyond the end of the block are
-// taken as zero, so they add nothing.
-std::size_t renderLine(const CdcWord* block, std::int32_t index, SeqType seqtype, char* line);
+// taken as zero, so they add nothing. `*cut` is set, when `cut` is given,
+// where the text holds a code without a character.
+std::size_t renderLine(const CdcWord* block, std::int32_t index, SeqType seqtype, char* line,
+                       bool* cut = nullptr);
 std::size_t lineRoom(const CdcWord* block, std::int32_t index);
 
 }  // namespace qebpl
