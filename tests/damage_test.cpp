@@ -260,6 +260,19 @@ std::vector<DamageCase> damageCases() {
       {"AWrongMagicWordOverSoundBlocks",
        "word 1 0 1\nmaster 0 pru=3 key=1\nsubindex 3\nblock 6\nline seq=1 \"A\"\n",
        {"not a workfile: its first word is not QEBPLOVEX2"}},
+      // Parts met against the order of their bytes: 21 shares bytes with 20,
+      // met before it though 100 came between.
+      {"OverlapsFoundOutOfOrder",
+       entriesNaming({100, 20, 21}) + "block 100\nline seq=1 \"A\"\nblock 20\nline seq=2 \"B\"\n"
+                                      "block 21\nline seq=3 \"C\"\nsize 58784\n",
+       {"the text block at PRU 21 overlaps the text block at PRU 20"}},
+      // A chain whose last record ends exactly at word 1023 stays in its
+      // block.
+      {"AChainEndingAtTheBlocksLastWord",
+       std::string(kOneBlock) + "block 6\n" +
+           risingLines((kLastBlockWord - 3 - kFirstRecordWord) / 2) +
+           "line seq=1000 \"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"\n",
+       {}},
       {"PartialWord",
        "magic\nsize 1029\n",
        {"the file ends inside a word: its 1029 bytes are not a whole number of words"}},
