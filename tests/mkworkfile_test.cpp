@@ -153,12 +153,13 @@ TEST(Mkworkfile, AnOutputWhoseDirectoryTakesNoNewFile) {
   if (stat(directory.c_str(), &found) != 0 || !S_ISDIR(found.st_mode)) {
     GTEST_SKIP() << "no directory that refuses a new file";
   }
+  const std::string output = directory + "/w.wf";
+  const std::string begins =
+      "mkworkfile: " + output + ": cannot make a temporary file in " + directory + ": ";
+  const std::string operands = scratch("desc") + " " + output;
   for (const std::string& mode : {std::string(""), std::string("-describe ")}) {
-    const std::string output = directory + "/w.wf";
-    const ProcessResult run = runMkworkfile(mode + scratch("desc") + " " + output);
+    const ProcessResult run = runMkworkfile(mode + operands);
     EXPECT_EQ(run.status, 2) << mode;
-    const std::string begins =
-        "mkworkfile: " + output + ": cannot make a temporary file in " + directory + ": ";
     EXPECT_EQ(run.err.substr(0, begins.size()), begins) << mode;
     if (directory != "/sys") {
       EXPECT_EQ(run.err, begins + std::strerror(EACCES) + "\n") << mode;
