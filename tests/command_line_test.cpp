@@ -215,28 +215,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, Opening, ::testing::ValuesIn(kOpeningCases),
 struct DebugValueCase {
   const char* value;
   std::int32_t level;
+  bool number;  // the conversion takes the whole value: no warning
 };
 
 TEST(DebugValue, ConvertsLikeAnEditorsNumber) {
   const DebugValueCase cases[] = {
-      {"3", 3},
-      {"-7", -7},
-      {"+4", 4},
-      {" \t\n\v\f\r12", 12},
-      {"12abc", 12},
-      {"abc", 0},
-      {"", 0},
-      {"-", 0},
-      {"--3", 0},
-      {"2147483647", 2147483647},
-      {"2147483648", 2147483647},
-      {"-2147483648", -2147483647 - 1},
-      {"-2147483649", -2147483647 - 1},
-      {"000000000000000000000000000042", 42},
-      {"123456789012345678901234567890", 2147483647},
+      {"3", 3, true},
+      {"-7", -7, true},
+      {"+4", 4, true},
+      {" \t\n\v\f\r12", 12, true},
+      {"12abc", 12, false},
+      {"12 ", 12, false},
+      {"abc", 0, false},
+      {"", 0, false},
+      {"-", 0, false},
+      {"+", 0, false},
+      {"--3", 0, false},
+      {"+-3", 0, false},
+      {"-+3", 0, false},
+      {"2147483647", 2147483647, true},
+      {"2147483648", 2147483647, true},
+      {"-2147483648", -2147483647 - 1, true},
+      {"-2147483649", -2147483647 - 1, true},
+      {"000000000000000000000000000042", 42, true},
+      {"123456789012345678901234567890", 2147483647, true},
+      {"99999999999999999999x", 2147483647, false},
   };
   for (const DebugValueCase& c : cases) {
     EXPECT_EQ(parseDebugValue(c.value), c.level) << '"' << c.value << '"';
+    EXPECT_EQ(isDebugNumber(c.value), c.number) << '"' << c.value << '"';
   }
 }
 
