@@ -179,6 +179,8 @@ expectCompletion $'0\n1\n2\n3' "$listerCompletion" QEBPLList -d ''
 expectCompletion $'old.txt\nold.wf' "$listerCompletion" QEBPLList -s off old
 expectCompletion $'-check\n-describe\n-help\n-salvage\n-version' "$mkCompletion" mkworkfile -
 expectCompletion '-describe' "$mkCompletion" mkworkfile -d
+expectCompletion $'--help\n--version' "$mkCompletion" mkworkfile --
+expectCompletion '' "$mkCompletion" mkworkfile --version ''
 expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile -describe ol
 expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile old.txt ol
 expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile -check other ol
