@@ -9,8 +9,10 @@
 #    installation only;
 #  - data: the magic(5) entry, the MIME type and the bash completions
 #    (cmake/recognition.cmake), in the installation and in the package;
-#  - debian: the pages gzipped, the copyright file, changelog.Debian.gz and
-#    the lintian overrides, in the package only (EXCLUDE_FROM_ALL: `cmake --install` leaves it out).
+#  - debian: the pages gzipped (naming the paths under /usr), the copyright
+#    file, changelog.Debian.gz and the lintian overrides, in the package only
+#    (EXCLUDE_FROM_ALL: `cmake --install` leaves it out); gzipped when it is
+#    installed, so that cpack builds nothing of its own.
 
 include(GNUInstallDirs)
 
@@ -24,26 +26,45 @@ file(MAKE_DIRECTORY ${debianDir})
 install(TARGETS ${QEBPL_INSTALLED_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         COMPONENT tools)
 
-find_program(QEBPL_GZIP gzip)
-set(debianFiles)
-foreach(tool IN LISTS QEBPL_INSTALLED_TOOLS)
-  # The page with the project's version in its footer.
-  set(page ${PROJECT_BINARY_DIR}/doc/${tool}.1)
+# The package installs under /usr, whatever prefix the build is configured
+# for; its pages name the paths there.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
+# Configures doc/TOOL.1 into `page`: its footer the project's version, its
+# paths those under `prefix` (the DATADIR and DATAROOTDIR of GNUInstallDirs).
+function(qebpl_configure_page tool page prefix)
+  foreach(dir DATADIR DATAROOTDIR)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+      set(CMAKE_INSTALL_FULL_${dir} "${CMAKE_INSTALL_${dir}}")
+    else()
+      set(CMAKE_INSTALL_FULL_${dir} "${prefix}/${CMAKE_INSTALL_${dir}}")
+    endif()
+  endforeach()
   configure_file(${PROJECT_SOURCE_DIR}/doc/${tool}.1 ${page} @ONLY)
+endfunction()
+
+# gzip -9n: the most compression and no name or time stamp in the header, so
+# the same file always gives the same bytes. The package's gzipped files are
+# made when its component is installed, so that cpack needs no target of its
+# own: only the programs and the recognition files built.
+find_program(QEBPL_GZIP gzip)
+function(qebpl_install_gzipped source gzipped destination)
+  install(CODE "execute_process(COMMAND \"${QEBPL_GZIP}\" -9nc \"${source}\"
+                               OUTPUT_FILE \"${gzipped}\" COMMAND_ERROR_IS_FATAL ANY)"
+          COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES ${gzipped} DESTINATION ${destination} COMPONENT debian EXCLUDE_FROM_ALL)
+endfunction()
+
+foreach(tool IN LISTS QEBPL_INSTALLED_TOOLS)
+  # The page of the installation, naming the paths under the configured
+  # prefix; the package's own, naming those under /usr.
+  set(page ${PROJECT_BINARY_DIR}/doc/${tool}.1)
+  qebpl_configure_page(${tool} ${page} "${CMAKE_INSTALL_PREFIX}")
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
   if(QEBPL_GZIP)
-    # gzip -9n: the most compression and no name or time stamp in the header,
-    # so the same page always gives the same bytes.
-    add_custom_command(
-      OUTPUT ${debianDir}/${tool}.1.gz
-      COMMAND ${CMAKE_COMMAND} -E copy ${page} ${debianDir}/${tool}.1
-      COMMAND ${QEBPL_GZIP} -9nf ${debianDir}/${tool}.1
-      DEPENDS ${page}
-      COMMENT "Compressing the manual page ${tool}.1 for the Debian package"
-      VERBATIM)
-    install(FILES ${debianDir}/${tool}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-            COMPONENT debian EXCLUDE_FROM_ALL)
-    list(APPEND debianFiles ${debianDir}/${tool}.1.gz)
+    qebpl_configure_page(${tool} ${debianDir}/${tool}.1 "${CPACK_PACKAGING_INSTALL_PREFIX}")
+    qebpl_install_gzipped(${debianDir}/${tool}.1 ${debianDir}/${tool}.1.gz
+                          ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endforeach()
 
@@ -77,17 +98,7 @@ if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
   message(WARNING "${changelog} names version ${CMAKE_MATCH_1}, the project is ${PROJECT_VERSION}")
 endif()
 if(QEBPL_GZIP)
-  add_custom_command(
-    OUTPUT ${debianDir}/changelog.Debian.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${changelog} ${debianDir}/changelog.Debian
-    COMMAND ${QEBPL_GZIP} -9nf ${debianDir}/changelog.Debian
-    DEPENDS ${changelog}
-    COMMENT "Compressing changelog.Debian for the Debian package"
-    VERBATIM)
-  install(FILES ${debianDir}/changelog.Debian.gz DESTINATION ${debianDocDir} COMPONENT debian
-          EXCLUDE_FROM_ALL)
-  list(APPEND debianFiles ${debianDir}/changelog.Debian.gz)
-  add_custom_target(debian_files ALL DEPENDS ${debianFiles})
+  qebpl_install_gzipped(${changelog} ${debianDir}/changelog.Debian.gz ${debianDocDir})
 else()
   message(STATUS "gzip was not found: the Debian package would lack its pages and changelog")
 endif()
@@ -105,7 +116,7 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${QEBPL_DEB_REVISION})
 set(CPACK_PACKAGE_VENDOR "QEBPLList developers")
 set(CPACK_PACKAGE_CONTACT "${QEBPL_DEB_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QEBPL_DEB_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "lists, describes and builds PLOVEX workfiles")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "lists, builds, describes, checks and salvages PLOVEX workfiles")
 # The long description, in lines that fit the control file's 80 columns.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "QEBPLList prints the lines of a workfile of PLOVEX, the line editor of\n"
@@ -117,7 +128,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "mkworkfile builds a workfile from a readable description, and\n"
     "describes any file, healthy or damaged, as a description that builds\n"
     "the same bytes again: a damaged workfile is repaired by editing its\n"
-    "description.")
+    "description. mkworkfile -check says which files of an archive are\n"
+    "damaged, and how; mkworkfile -salvage gives a workfile whose index is\n"
+    "lost a new index over every text block that survives.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

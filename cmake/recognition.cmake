@@ -31,7 +31,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(recognition_files ALL DEPENDS ${QEBPL_MAGIC_FILE} ${QEBPL_MIME_FILE})
 
-install(FILES ${QEBPL_MAGIC_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/qebpllist
+install(FILES ${QEBPL_MAGIC_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/qebpllist
         COMPONENT data)
 install(FILES ${QEBPL_MIME_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages
         COMPONENT data)

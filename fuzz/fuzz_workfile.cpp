@@ -215,7 +215,8 @@ int listToMemory(std::FILE* file, const qebpl::Options& options, std::string& li
   int status = 0;
   {
     qebpl::Output out(memory);
-    status = qebpl::listOpenWorkfile(file, options.fileName, options.seqtype, out, nullptr, copy);
+    status = qebpl::listOpenWorkfile(file, options.fileName, options.seqtype, options.debugLevel,
+                                     out, nullptr, copy);
     out.flush();
   }
   static_cast<void>(std::fclose(memory));
@@ -254,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* argv[] = {"QEBPLList", "-d", level, "-s", style, kFileName, nullptr};
   const qebpl::Options parsed = qebpl::parseOptions(static_cast<int>(std::size(argv)) - 1, argv);
   if (parsed.usage || std::strcmp(parsed.fileName, kFileName) != 0 ||
-      qebpl::debugLevel != std::atoi(level)) {
+      parsed.debugLevel != std::atoi(level)) {
     fail("fuzz: the options of the run were not taken\n");
   }
 
@@ -266,7 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("fuzz: cannot open a memory stream\n");
   }
   const int status = qebpl::listOpenWorkfile(openBytes(workfile, bytes), parsed.fileName,
-                                             parsed.seqtype, out, messageStream);
+                                             parsed.seqtype, parsed.debugLevel, out, messageStream);
   static_cast<void>(std::fclose(messageStream));
   const std::string warnings(messages, messagesSize);
   std::free(messages);

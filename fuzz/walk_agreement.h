@@ -77,7 +77,7 @@ inline std::string listerOutput(std::string_view bytes, SeqType seqtype, int& st
   }
   {
     Output out(stream);
-    status = listOpenWorkfile(file, "agreement", seqtype, out, nullptr);
+    status = listOpenWorkfile(file, "agreement", seqtype, 0, out, nullptr);
     out.flush();
   }
   static_cast<void>(std::fclose(stream));

@@ -49,7 +49,6 @@ void writeMime(std::FILE* out) {
                    "\" mask=\"0x%08" PRIx32 "\"/>\n"
                    "      </match>\n"
                    "    </magic>\n"
-                   "    <glob pattern=\"*.wf\"/>\n"
                    "  </mime-type>\n"
                    "</mime-info>\n",
                    kMimeType, kName, low, high, highMask));

@@ -5,6 +5,8 @@
 #    Debian package of this build, made with cpack in a scratch directory,
 #    holds both programs and both gzipped pages, and lintian finds in it no
 #    error, no warning and no hardening- tag of what the build applies;
+#  - package_fresh_build (label fresh-package): the package target of a
+#    build configured from nothing without the tests makes the package;
 #  - without_gtest (label without-gtest): make run and make test with
 #    PRESET=without-gtest in a scratch directory, as a machine without
 #    GoogleTest builds.
@@ -53,6 +55,16 @@ add_test(NAME package_lintian COMMAND ${packageTest} lintian ${packageDir} "${pa
 set_tests_properties(package_build PROPERTIES LABELS package FIXTURES_SETUP debian_package TIMEOUT 120)
 set_tests_properties(package_contents package_lintian PROPERTIES
                      LABELS package FIXTURES_REQUIRED debian_package SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The package target of a build configured from nothing without the tests
+# builds what the package needs and makes it; its scratch directory is kept,
+# as the one below. Like that one it checks the CMake files, not this build:
+# the sanitizer and Release presets leave it out (label fresh-package).
+add_test(NAME package_fresh_build
+         COMMAND ${QEBPL_BASH} ${CMAKE_CURRENT_LIST_DIR}/package_fresh_test.sh ${CMAKE_COMMAND}
+                 ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/package-fresh
+                 ${CMAKE_CXX_COMPILER})
+set_tests_properties(package_fresh_build PROPERTIES LABELS fresh-package TIMEOUT 600)
 
 # The build without GoogleTest keeps its scratch directory in this build's
 # tree, so that it is configured and built from nothing only the first time.

@@ -52,6 +52,14 @@ std::string unable(const std::string& name) {
 std::string notFound(const std::string& name) {
   return "QEBPLList: " + name + ": No such file or directory\n";
 }
+std::string notListed(const std::string& name) {
+  return "QEBPLList: warning: " + name + ": not listed: only the last file named is listed\n";
+}
+std::string notANumber(const std::string& value, int level) {
+  return "QEBPLList: warning: -d " + value + " is not a number: debug level " +
+         std::to_string(level) + "\n";
+}
+constexpr char kTakesStyle[] = "QEBPLList: -s takes off, normal or full, not ";
 
 // Every case runs in a directory that holds the one-line workfile as "wf"
 // and as "PWFILE".
@@ -66,20 +74,38 @@ const CommandCase kCommandCases[] = {
     {"HelpWithFile", {"-help", "wf"}, usage(), 1},
     {"HelpAfterValidLine", {"-s", "full", "-d", "1", "wf", "-help"}, usage(), 1},
     {"HelpNeverOpensFile", {"-help", "missing"}, usage(), 1},
-    {"UnknownOption", {"wf", "-x"}, usage(), 1},
-    {"DashAlone", {"-", "wf"}, usage(), 1},
-    {"CapitalHelp", {"-HELP"}, usage(), 1},
-    {"ValueJoinedToOption", {"-soff", "wf"}, usage(), 1},
-    {"WrongStyleValue", {"-s", "OFF", "wf"}, usage(), 1},
-    {"WrongStyleValueIsConsumed", {"-s", "wf"}, usage(), 1},
-    {"WrongStyleThenGoodStyle", {"-s", "none", "-s", "full", "wf"}, usage(), 1},
-    {"StyleWithoutValue", {"wf", "-s"}, usage(), 1},
-    {"DebugWithoutValue", {"wf", "-d"}, usage(), 1},
-    {"DebugConsumesHelp", {"-d", "-help", "wf"}, "123.05=X\n", 0},
+    {"UnknownOption", {"wf", "-x"}, usage(), 1, "QEBPLList: unknown option -x\n"},
+    {"DashAlone", {"-", "wf"}, usage(), 1, "QEBPLList: unknown option -\n"},
+    {"CapitalHelp", {"-HELP"}, usage(), 1, "QEBPLList: unknown option -HELP\n"},
+    {"ValueJoinedToOption", {"-soff", "wf"}, usage(), 1, "QEBPLList: unknown option -soff\n"},
+    {"DebugValueJoined", {"-d3", "wf"}, usage(), 1, "QEBPLList: unknown option -d3\n"},
+    {"OnlyFirstFaultNamed",
+     {"-x", "-s", "bad", "-y"},
+     usage(),
+     1,
+     "QEBPLList: unknown option -x\n"},
+    {"HelpIsNoFault", {"-help", "-s", "bad"}, usage(), 1, kTakesStyle + std::string("bad\n")},
+    {"WrongStyleValue", {"-s", "OFF", "wf"}, usage(), 1, kTakesStyle + std::string("OFF\n")},
+    {"WrongStyleValueNamed", {"-s", "of", "wf"}, usage(), 1, kTakesStyle + std::string("of\n")},
+    {"WrongStyleValueIsConsumed", {"-s", "wf"}, usage(), 1, kTakesStyle + std::string("wf\n")},
+    {"WrongStyleThenGoodStyle",
+     {"-s", "none", "-s", "full", "wf"},
+     usage(),
+     1,
+     kTakesStyle + std::string("none\n")},
+    {"StyleWithoutValue", {"wf", "-s"}, usage(), 1, "QEBPLList: -s needs a value\n"},
+    {"DebugWithoutValue", {"wf", "-d"}, usage(), 1, "QEBPLList: -d needs a value\n"},
+    {"DebugConsumesHelp", {"-d", "-help", "wf"}, "123.05=X\n", 0, notANumber("-help", 0)},
     {"DebugNegative", {"-d", "-5", "wf"}, "123.05=X\n", 0},
-    {"DebugNotANumber", {"-d", "abc", "wf"}, "123.05=X\n", 0},
+    {"DebugNotANumber", {"-d", "abc", "wf"}, "123.05=X\n", 0, notANumber("abc", 0)},
+    {"DebugReplacedNotANumberSilent", {"-d", "abc", "-d", "0", "wf"}, "123.05=X\n", 0},
+    {"DebugNumberWithBlanks", {"-d", " +0", "wf"}, "123.05=X\n", 0},
     {"DebugOne", {"-d", "1", "wf"}, std::string(kIndexDumps) + "123.05=X\n", 0},
-    {"DebugLeadingDigits", {"-d", " \t+2xyz", "wf"}, std::string(kIndexDumps) + "123.05=X\n", 0},
+    {"DebugLeadingDigits",
+     {"-d", " \t+2xyz", "wf"},
+     std::string(kIndexDumps) + "123.05=X\n",
+     0,
+     notANumber(" \t+2xyz", 2)},
     {"DebugThree", {"-d", "3", "wf"}, std::string(kIndexDumps) + kBlockDump + "123.05=X\n", 0},
     {"DebugHugeSaturates",
      {"-d", "99999999999999999999", "wf"},
@@ -87,7 +113,13 @@ const CommandCase kCommandCases[] = {
      0},
     {"DebugHugeNegativeSaturates", {"-d", "-99999999999999999999", "wf"}, "123.05=X\n", 0},
     {"MissingFile", {"missing"}, unable("missing"), 2, notFound("missing")},
-    {"LaterFileNameWins", {"wf", "other"}, unable("other"), 2, notFound("other")},
+    {"LaterFileNameWins", {"wf", "other"}, unable("other"), 2, notListed("wf") + notFound("other")},
+    {"EachReplacedNameWarned",
+     {"a", "-d", "b", "c", "-s", "off", "wf"},
+     "X\n",
+     0,
+     notListed("a") + notListed("c") + notANumber("b", 0)},
+    {"UsageWarnsOfNoReplacedName", {"a", "wf", "-x"}, usage(), 1, "QEBPLList: unknown option -x\n"},
     {"EmptyFileName", {""}, unable(""), 2, notFound("")},
     {"NameKeptAsGiven",
      {"./nothing/../missing"},
@@ -183,28 +215,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, Opening, ::testing::ValuesIn(kOpeningCases),
 struct DebugValueCase {
   const char* value;
   std::int32_t level;
+  bool number;  // the conversion takes the whole value: no warning
 };
 
 TEST(DebugValue, ConvertsLikeAnEditorsNumber) {
   const DebugValueCase cases[] = {
-      {"3", 3},
-      {"-7", -7},
-      {"+4", 4},
-      {" \t\n\v\f\r12", 12},
-      {"12abc", 12},
-      {"abc", 0},
-      {"", 0},
-      {"-", 0},
-      {"--3", 0},
-      {"2147483647", 2147483647},
-      {"2147483648", 2147483647},
-      {"-2147483648", -2147483647 - 1},
-      {"-2147483649", -2147483647 - 1},
-      {"000000000000000000000000000042", 42},
-      {"123456789012345678901234567890", 2147483647},
+      {"3", 3, true},
+      {"-7", -7, true},
+      {"+4", 4, true},
+      {" \t\n\v\f\r12", 12, true},
+      {"12abc", 12, false},
+      {"12 ", 12, false},
+      {"abc", 0, false},
+      {"", 0, false},
+      {"-", 0, false},
+      {"+", 0, false},
+      {"--3", 0, false},
+      {"+-3", 0, false},
+      {"-+3", 0, false},
+      {"2147483647", 2147483647, true},
+      {"2147483648", 2147483647, true},
+      {"-2147483648", -2147483647 - 1, true},
+      {"-2147483649", -2147483647 - 1, true},
+      {"000000000000000000000000000042", 42, true},
+      {"123456789012345678901234567890", 2147483647, true},
+      {"99999999999999999999x", 2147483647, false},
   };
   for (const DebugValueCase& c : cases) {
     EXPECT_EQ(parseDebugValue(c.value), c.level) << '"' << c.value << '"';
+    EXPECT_EQ(isDebugNumber(c.value), c.number) << '"' << c.value << '"';
   }
 }
 

@@ -115,16 +115,27 @@ TEST(MkworkfileOutput, AFailureLeavesTheEarlierOutputAsItWas) {
   }
 }
 
-// SIGTERM, SIGINT or SIGHUP while the description is written (its temporary
-// file exists) end mkworkfile by the signal and leave no temporary file; the
+// Each signal that ends the process while the description is written (its temporary
+// file exists) ends mkworkfile by the signal and leaves no temporary file; the
 // earlier output stays. A run that ends before the signal reaches it (on a
 // busy machine the poll may see its temporary file late) is tried again.
 TEST(MkworkfileOutput, ASignalWhileWritingLeavesNoTemporaryFile) {
   const std::string dir = scratchDir();
   writeFile(dir + "/big.wf", noisyWorkfile(8000000));
-  for (const char* signal : {"TERM", "INT", "HUP"}) {
+  // Every signal that ends the process and that a user or the system sends.
+  const struct {
+    const char* name;
+    int number;
+  } signals[] = {
+      {"HUP", SIGHUP},   {"INT", SIGINT},   {"QUIT", SIGQUIT},     {"TERM", SIGTERM},
+      {"PIPE", SIGPIPE}, {"ALRM", SIGALRM}, {"USR1", SIGUSR1},     {"USR2", SIGUSR2},
+      {"PROF", SIGPROF}, {"XCPU", SIGXCPU}, {"VTALRM", SIGVTALRM}, {"XFSZ", SIGXFSZ},
+  };
+  for (const auto& signal : signals) {
+    // ulimit -c 0: SIGQUIT and SIGXCPU would leave a core file.
     const ScriptResult run =
         runScript(dir, std::string("set -m\n"
+                                   "ulimit -c 0\n"
                                    "for attempt in 1 2 3 4 5; do\n"
                                    "  echo earlier > out.txt\n"
                                    "  \"$MKWORKFILE\" -describe big.wf out.txt &\n"
@@ -133,7 +144,7 @@ TEST(MkworkfileOutput, ASignalWhileWritingLeavesNoTemporaryFile) {
                                    "    sleep 0.005\n"
                                    "  done\n"
                                    "  kill -") +
-                           signal +
+                           signal.name +
                            " $! 2> /dev/null\n"
                            "  wait $!\n"
                            "  status=$?\n"
@@ -141,11 +152,9 @@ TEST(MkworkfileOutput, ASignalWhileWritingLeavesNoTemporaryFile) {
                            "done\n"
                            "echo $status\n" +
                            kListNames);
-    const int number = std::strcmp(signal, "TERM") == 0  ? SIGTERM
-                       : std::strcmp(signal, "INT") == 0 ? SIGINT
-                                                         : SIGHUP;
-    EXPECT_EQ(run.out, std::to_string(128 + number) + "\nbig.wf\nout.txt\n") << signal;
-    EXPECT_EQ(readFile(dir + "/out.txt"), "earlier\n") << signal;
+    // Ended by the same signal, with the temporary file gone.
+    EXPECT_EQ(run.out, std::to_string(128 + signal.number) + "\nbig.wf\nout.txt\n") << signal.name;
+    EXPECT_EQ(readFile(dir + "/out.txt"), "earlier\n") << signal.name;
   }
 }
 

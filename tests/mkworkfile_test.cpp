@@ -3,6 +3,7 @@
 // cannot read or write, the warnings that name the line, and -describe with
 // the round trip through two runs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +99,75 @@ TEST(Mkworkfile, BadDescriptionStatusTwoAndTheFileAndLine) {
   EXPECT_EQ(readFile(scratch("wf")), "");
 }
 
+// What a description holds that is no description: a byte order mark, the
+// raw bytes of a token (a control byte, a NUL, a byte above 7F), a workfile
+// given in its place. Each is refused with a message that shows it whole, and
+// the output is not written.
+TEST(Mkworkfile, WhatIsNoDescriptionIsShownInPrintableBytes) {
+  const std::string d = scratch("desc");
+  const std::string workfile = build(kDescription);
+  const struct {
+    const char* name;
+    std::string description;
+    std::string err;
+  } cases[] = {
+      {"ByteOrderMark", "\xEF\xBB\xBFmagic\n",
+       "mkworkfile: " + d +
+           ":1: the description begins with a UTF-8 byte order mark (EF BB BF): remove it\n"},
+      {"ByteOrderMarkOnALaterLineIsAToken", "magic\n\xEF\xBB\xBFmagic\n",
+       "mkworkfile: " + d + ":2: unknown keyword '\\xEF\\xBB\\xBFmagic'\n"},
+      {"ControlBytesAndNulInAKeyword", std::string("magic\nbl\x1B]0;T\x07ock\x00x 6\n", 19),
+       "mkworkfile: " + d + ":2: unknown keyword 'bl\\x1B]0;T\\x07ock\\x00x'\n"},
+      {"TabInsideAQuotedText", "magic\nblock 6\nline \"A\" \"B\tC\"\n",
+       "mkworkfile: " + d + ":3: unexpected \"B\\x09C\"\n"},
+      {"AWorkfile", workfile,
+       "mkworkfile: " + d + ": " + d + " is a workfile, not a description (mkworkfile -describe " +
+           d + " writes one)\n"},
+  };
+  for (const auto& c : cases) {
+    writeFile(d, c.description);
+    const ProcessResult run = runMkworkfile(d + " " + scratch("wf"));
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+    EXPECT_EQ(readFile(scratch("wf")), "") << c.name;
+  }
+  // A workfile on standard input is named "-".
+  writeFile(d, workfile);
+  const ProcessResult piped = runMkworkfile("- " + scratch("wf") + " <" + d);
+  EXPECT_EQ(piped.err,
+            "mkworkfile: -: - is a workfile, not a description (mkworkfile -describe - writes "
+            "one)\n");
+}
+
+// An output whose directory takes no new file says so, not only the reason:
+// the file itself may well be writable. A directory of mode 555 stops any
+// user but root; root is stopped by sysfs.
+TEST(Mkworkfile, AnOutputWhoseDirectoryTakesNoNewFile) {
+  writeFile(scratch("desc"), kDescription);
+  std::string directory = scratch("read-only");
+  static_cast<void>(mkdir(directory.c_str(), 0555));
+  if (access(directory.c_str(), W_OK) == 0) {
+    directory = "/sys";
+  }
+  struct stat found {};
+  if (stat(directory.c_str(), &found) != 0 || !S_ISDIR(found.st_mode)) {
+    GTEST_SKIP() << "no directory that refuses a new file";
+  }
+  const std::string output = directory + "/w.wf";
+  const std::string begins =
+      "mkworkfile: " + output + ": cannot make a temporary file in " + directory + ": ";
+  const std::string operands = scratch("desc") + " " + output;
+  for (const std::string& mode : {std::string(""), std::string("-describe ")}) {
+    const ProcessResult run = runMkworkfile(mode + operands);
+    EXPECT_EQ(run.status, 2) << mode;
+    EXPECT_EQ(run.err.substr(0, begins.size()), begins) << mode;
+    if (directory != "/sys") {
+      EXPECT_EQ(run.err, begins + std::strerror(EACCES) + "\n") << mode;
+    }
+  }
+  static_cast<void>(rmdir(scratch("read-only").c_str()));
+}
+
 TEST(Mkworkfile, FilesItCannotReadOrWriteNameTheSystemsReason) {
   writeFile(scratch("desc"), kDescription);
   const std::string missing = scratch("missing");
@@ -136,6 +206,15 @@ TEST(Mkworkfile, HelpDocumentsEveryStatementAndHowTheListerReads) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   const std::string text = readFile(scratch("out"));
+  // --help and --version are -help and -version.
+  for (const char* option : {"help", "version"}) {
+    const ProcessResult single = runMkworkfile(std::string("-") + option + " >" + scratch("one"));
+    const ProcessResult doubled = runMkworkfile(std::string("--") + option + " >" + scratch("two"));
+    EXPECT_EQ(doubled.status, 0) << option;
+    EXPECT_EQ(doubled.err, "") << option;
+    EXPECT_EQ(readFile(scratch("two")), readFile(scratch("one"))) << option;
+    EXPECT_NE(readFile(scratch("two")), "") << option;
+  }
   for (const char* words : {"magic",
                             "master K",
                             "subindex P",
@@ -176,6 +255,8 @@ TEST(Mkworkfile, AnyWrongUseOneLineAndStatusTwo) {
       {"-help extra", "mkworkfile: unexpected argument extra" + usage},
       {"-version extra", "mkworkfile: unexpected argument extra" + usage},
       {"-Version", "mkworkfile: unknown option -Version" + usage},
+      {"--help extra", "mkworkfile: unexpected argument extra" + usage},
+      {"---help", "mkworkfile: unknown option ---help" + usage},
       {"-describe", "mkworkfile: -describe needs a WORKFILE" + usage},
       {"-describe a b c", "mkworkfile: unexpected argument c" + usage},
   };

@@ -74,7 +74,29 @@ contents() {
     echo "$listing"
     return 1
   fi
-  echo "dpkg-deb -c lists both programs and both manual pages"
+  # The pages name the paths where the package puts the files, under /usr,
+  # and the changelog names all four jobs.
+  local unpacked
+  unpacked=$(mktemp -d)
+  dpkg-deb -x "$deb" "$unpacked"
+  for page in QEBPLList mkworkfile; do
+    if ! gzip -dc "$unpacked/usr/share/man/man1/$page.1.gz" |
+      grep -q -F '.I /usr/share/qebpllist/plovex.magic'; then
+      echo "FAIL: the packaged page $page.1 does not name /usr/share/qebpllist/plovex.magic"
+      missing=1
+    fi
+  done
+  local changelog
+  changelog=$(gzip -dc "$unpacked/usr/share/doc/qebpllist/changelog.Debian.gz" | tr '\n' ' ')
+  for job in lists builds describes -check -salvage; do
+    if [[ "$changelog" != *"$job"* ]]; then
+      echo "FAIL: the packaged changelog does not name $job"
+      missing=1
+    fi
+  done
+  rm -rf "$unpacked"
+  [[ $missing -eq 0 ]] || return 1
+  echo "dpkg-deb -c lists both programs and both manual pages, which name /usr/share"
 }
 
 # lintian's hardening- tags, each with the check of cmake/hardening.cmake

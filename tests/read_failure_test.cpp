@@ -86,11 +86,10 @@ Outcome listFailing(FailingBytes& stream, bool seekable, int level) {
   char* errData = nullptr;
   std::size_t errSize = 0;
   std::FILE* err = open_memstream(&errData, &errSize);
-  debugLevel = level;
   Outcome run;
-  run.out = capture(
-      [&](Output& out) { run.status = listOpenWorkfile(file, "wf", SeqType::normal, out, err); });
-  debugLevel = 0;
+  run.out = capture([&](Output& out) {
+    run.status = listOpenWorkfile(file, "wf", SeqType::normal, level, out, err);
+  });
   static_cast<void>(std::fclose(err));
   run.err.assign(errData, errSize);
   std::free(errData);

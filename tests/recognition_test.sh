@@ -2,7 +2,7 @@
 # How the rest of the system knows a workfile and the two programs:
 #
 #   recognition_test.sh QEBPLLIST MKWORKFILE MAGIC_FILE MIME_FILE COMPLETIONS_DIR
-#                       VERSION PAGE... -- WORKFILE|DIR...
+#                       VERSION DATADIR PAGE... -- WORKFILE|DIR...
 #
 #  - file(1) with MAGIC_FILE says "PLOVEX workfile" of exactly the files
 #    whose first word the lister takes for the magic word: each WORKFILE
@@ -10,20 +10,22 @@
 #    byte-swapped, one bit off, text, the empty file, 7 bytes);
 #  - MIME_FILE is well-formed XML, valid against the freedesktop schema where
 #    one is on the machine; update-mime-database takes it into a scratch
-#    database that then knows application/x-plovex-workfile by its magic and
-#    by *.wf, and xdg-mime (where installed) gives that type for a workfile;
+#    database that then knows application/x-plovex-workfile by its magic
+#    alone, by no file name, and xdg-mime and gio (where installed) give that
+#    type for a workfile of any name and text/plain for a text named *.wf;
 #  - the bash completions complete the options, the values of -s and file
 #    names;
 #  - mkworkfile -version prints "mkworkfile VERSION", and each PAGE shows
-#    "QEBPLList VERSION" in its footer.
+#    "QEBPLList VERSION" in its footer and names the magic entry under
+#    DATADIR, the configured one.
 set -uo pipefail
 
-if [[ $# -lt 8 ]]; then
-  echo "usage: recognition_test.sh QEBPLLIST MKWORKFILE MAGIC MIME COMPLETIONS VERSION PAGE... -- WORKFILE..." >&2
+if [[ $# -lt 9 ]]; then
+  echo "usage: recognition_test.sh QEBPLLIST MKWORKFILE MAGIC MIME COMPLETIONS VERSION DATADIR PAGE... -- WORKFILE..." >&2
   exit 2
 fi
-lister=$1 mkworkfile=$2 magic=$3 mime=$4 completions=$5 version=$6
-shift 6
+lister=$1 mkworkfile=$2 magic=$3 mime=$4 completions=$5 version=$6 datadir=$7
+shift 7
 pages=()
 while [[ $# -gt 0 && "$1" != "--" ]]; do
   pages+=("$1")
@@ -110,14 +112,35 @@ else
     fail "the database made from $mime has no application/x-plovex-workfile"
   grep -q 'application/x-plovex-workfile' "$scratch/mime/magic" ||
     fail "the database made from $mime has no magic for the type"
-  grep -qx 'application/x-plovex-workfile:\*\.wf' "$scratch/mime/globs" ||
-    fail "the database made from $mime has no glob *.wf"
-  if command -v xdg-mime > /dev/null; then
-    cp "${workfiles[0]}" "$scratch/known.wf"
-    type=$(XDG_DATA_HOME="$scratch" XDG_DATA_DIRS="$scratch" xdg-mime query filetype "$scratch/known.wf")
-    [[ "$type" == "application/x-plovex-workfile" ]] || fail "xdg-mime query filetype says $type"
+  ! grep -q 'application/x-plovex-workfile' "$scratch/mime/globs" ||
+    fail "the database made from $mime names the type by a file name: $(grep plovex "$scratch/mime/globs")"
+  # By magic alone: a text named *.wf is text, a workfile of any name is one.
+  # The system's own types are taken into the database where they exist, so
+  # that a query can find text/plain.
+  printf 'QEBPLOVEX2 is the magic word\n' > "$scratch/text.wf"
+  cp "${workfiles[0]}" "$scratch/known.wf"
+  cp "${workfiles[0]}" "$scratch/no-extension"
+  queries=()
+  command -v xdg-mime > /dev/null && queries+=(xdg-mime)
+  command -v gio > /dev/null && queries+=(gio)
+  if [[ -f /usr/share/mime/packages/freedesktop.org.xml && ${#queries[@]} -gt 0 ]]; then
+    cp /usr/share/mime/packages/freedesktop.org.xml "$scratch/mime/packages/"
+    update-mime-database "$scratch/mime" 2> /dev/null || fail "update-mime-database refused the system's types with $mime"
+    for query in "${queries[@]}"; do
+      for pair in text.wf:text/plain known.wf:application/x-plovex-workfile \
+        no-extension:application/x-plovex-workfile; do
+        name=${pair%%:*} expected=${pair#*:}
+        if [[ $query == xdg-mime ]]; then
+          type=$(XDG_DATA_HOME="$scratch" XDG_DATA_DIRS="$scratch" xdg-mime query filetype "$scratch/$name")
+        else
+          type=$(XDG_DATA_HOME="$scratch" XDG_DATA_DIRS="$scratch" gio info -a standard::content-type "$scratch/$name" |
+            sed -n 's/^ *standard::content-type: //p')
+        fi
+        [[ "$type" == "$expected" ]] || fail "$query says $type of $name, not $expected"
+      done
+    done
   else
-    echo "xdg-mime is not on this machine: the query of the type is not tried"
+    echo "neither xdg-mime nor gio, or no freedesktop.org.xml, on this machine: the type is not queried"
   fi
 fi
 
@@ -156,6 +179,8 @@ expectCompletion $'0\n1\n2\n3' "$listerCompletion" QEBPLList -d ''
 expectCompletion $'old.txt\nold.wf' "$listerCompletion" QEBPLList -s off old
 expectCompletion $'-check\n-describe\n-help\n-salvage\n-version' "$mkCompletion" mkworkfile -
 expectCompletion '-describe' "$mkCompletion" mkworkfile -d
+expectCompletion $'--help\n--version' "$mkCompletion" mkworkfile --
+expectCompletion '' "$mkCompletion" mkworkfile --version ''
 expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile -describe ol
 expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile old.txt ol
 expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile -check other ol
@@ -170,6 +195,8 @@ status=$?
 for page in "${pages[@]}"; do
   grep -q "^\.TH [A-Z]* 1 [0-9-]* \"QEBPLList $version\"" "$page" ||
     fail "the footer of $page does not show QEBPLList $version"
+  grep -q -F ".I $datadir/qebpllist/plovex.magic" "$page" ||
+    fail "$page does not name $datadir/qebpllist/plovex.magic, where the magic entry is installed"
 done
 
 if [[ $failures -ne 0 ]]; then

@@ -1,11 +1,11 @@
 #include "cli/options.h"
 
+#include <charconv>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 namespace qebpl {
-
-std::int32_t debugLevel = 0;
 
 namespace {
 
@@ -13,49 +13,83 @@ bool isWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 bool sameText(const char* a, const char* b) {
   return std::strcmp(a, b) == 0;
+}
+
+// -d and -s consume the argument after them as their value.
+bool takesValue(const char* argument) {
+  return sameText(argument, "-d") || sameText(argument, "-s");
+}
+
+// The conversion of a -d value: the level, and where the digits end.
+struct DebugConversion {
+  std::int32_t level = 0;
+  const char* end = nullptr;  // past the last digit; null when there is none
+};
+
+DebugConversion convertDebugValue(const char* value) {
+  while (isWhiteSpace(*value)) {
+    ++value;
+  }
+  // from_chars takes a '-' but no '+'; a sign must be followed by a digit.
+  if (*value == '+' && isDigit(value[1])) {
+    ++value;
+  }
+  const char* last = value + std::strlen(value);
+  std::int32_t level = 0;
+  const auto [end, error] = std::from_chars(value, last, level);
+  DebugConversion conversion;
+  if (error == std::errc::invalid_argument) {
+    return conversion;
+  }
+  conversion.end = end;
+  if (error == std::errc::result_out_of_range) {
+    level = *value == '-' ? std::numeric_limits<std::int32_t>::min()
+                          : std::numeric_limits<std::int32_t>::max();
+  }
+  conversion.level = level;
+  return conversion;
+}
+
+void setFault(Options& options, ArgumentFault fault, const char* at, const char* option) {
+  options.usage = true;
+  if (options.fault == ArgumentFault::none) {
+    options.fault = fault;
+    options.faultAt = at;
+    options.faultOption = option;
+  }
 }
 
 }  // namespace
 
 std::int32_t parseDebugValue(const char* value) {
-  while (isWhiteSpace(*value)) {
-    ++value;
-  }
-  const bool negative = *value == '-';
-  if (*value == '-' || *value == '+') {
-    ++value;
-  }
-  // Magnitudes are kept up to one past the largest level, the size of the
-  // smallest; every longer number saturates there.
-  constexpr std::int64_t kCap = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-  std::int64_t magnitude = 0;
-  for (; *value >= '0' && *value <= '9'; ++value) {
-    magnitude = magnitude * 10 + (*value - '0');
-    if (magnitude > kCap) {
-      magnitude = kCap;
-    }
-  }
-  if (negative) {
-    return static_cast<std::int32_t>(-magnitude);
-  }
-  return static_cast<std::int32_t>(magnitude == kCap ? kCap - 1 : magnitude);
+  return convertDebugValue(value).level;
+}
+
+bool isDebugNumber(const char* value) {
+  const DebugConversion conversion = convertDebugValue(value);
+  return conversion.end != nullptr && *conversion.end == '\0';
 }
 
 Options parseOptions(int argc, const char* const* argv) {
   Options options;
-  debugLevel = 0;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
-    if (sameText(argument, "-d") || sameText(argument, "-s")) {
+    if (takesValue(argument)) {
       if (i + 1 == argc) {
-        options.usage = true;  // the value that the option consumes is missing
+        // the value that the option consumes is missing
+        setFault(options, ArgumentFault::missingValue, argument, argument);
         continue;
       }
       const char* value = argv[++i];
       if (argument[1] == 'd') {
-        debugLevel = parseDebugValue(value);
+        options.debugLevel = parseDebugValue(value);
+        options.debugNotANumber = isDebugNumber(value) ? nullptr : value;
       } else if (sameText(value, "off")) {
         options.seqtype = SeqType::off;
       } else if (sameText(value, "normal")) {
@@ -63,15 +97,60 @@ Options parseOptions(int argc, const char* const* argv) {
       } else if (sameText(value, "full")) {
         options.seqtype = SeqType::full;
       } else {
-        options.usage = true;
+        setFault(options, ArgumentFault::wrongStyle, value, argument);
       }
-    } else if (argument[0] == '-') {  // -help, and every other option
+    } else if (sameText(argument, "-help")) {
       options.usage = true;
+    } else if (argument[0] == '-') {
+      setFault(options, ArgumentFault::unknownOption, argument, nullptr);
     } else {
       options.fileName = argument;
+      options.fileNameAt = i;
     }
   }
   return options;
+}
+
+void reportArgumentFault(const Options& options, std::FILE* messages) {
+  if (messages == nullptr) {
+    return;
+  }
+  switch (options.fault) {
+    case ArgumentFault::none:
+      break;
+    case ArgumentFault::unknownOption:
+      static_cast<void>(std::fprintf(messages, "QEBPLList: unknown option %s\n", options.faultAt));
+      break;
+    case ArgumentFault::wrongStyle:
+      static_cast<void>(std::fprintf(messages, "QEBPLList: %s takes off, normal or full, not %s\n",
+                                     options.faultOption, options.faultAt));
+      break;
+    case ArgumentFault::missingValue:
+      static_cast<void>(
+          std::fprintf(messages, "QEBPLList: %s needs a value\n", options.faultOption));
+      break;
+  }
+}
+
+void warnOfOptions(const Options& options, const char* const* argv, std::FILE* messages) {
+  if (messages == nullptr) {
+    return;
+  }
+  // Every file name before the one in force was replaced by a later one.
+  for (int i = 1; i < options.fileNameAt; ++i) {
+    if (takesValue(argv[i])) {
+      ++i;  // its value is no file name
+    } else if (argv[i][0] != '-') {
+      static_cast<void>(std::fprintf(
+          messages, "QEBPLList: warning: %s: not listed: only the last file named is listed\n",
+          argv[i]));
+    }
+  }
+  if (options.debugNotANumber != nullptr) {
+    static_cast<void>(std::fprintf(messages,
+                                   "QEBPLList: warning: -d %s is not a number: debug level %d\n",
+                                   options.debugNotANumber, static_cast<int>(options.debugLevel)));
+  }
 }
 
 }  // namespace qebpl

@@ -2,19 +2,34 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "format/line_text.h"
 
 namespace qebpl {
 
-// The debug level of the run: above 0 adds the index dumps, above 2 also the
-// text block dumps. Written only by parseOptions.
-extern std::int32_t debugLevel;
+// The first argument of a command line that asks for the usage text because
+// it is wrong (-help asks for it and is not wrong).
+enum class ArgumentFault {
+  none,
+  unknownOption,  // an argument that begins with '-' and is no option
+  wrongStyle,     // a value of -s that is not off, normal or full
+  missingValue,   // -d or -s as the last argument
+};
 
 struct Options {
   const char* fileName = "PWFILE";
   SeqType seqtype = SeqType::normal;
+  // The debug level of the run: above 0 adds the index dumps, above 2 also
+  // the text block dumps.
+  std::int32_t debugLevel = 0;
   bool usage = false;  // print the usage text and open nothing
+  ArgumentFault fault = ArgumentFault::none;
+  const char* faultAt = nullptr;      // the argument at fault: the option, or the -s value
+  const char* faultOption = nullptr;  // the option whose value is at fault
+  // The value of the -d in force when it is not wholly a number.
+  const char* debugNotANumber = nullptr;
+  int fileNameAt = 0;  // the argument that named the file, 0 for the default
 };
 
 inline constexpr char kUsageText[] =
@@ -35,8 +50,23 @@ inline constexpr char kUsageText[] =
 // 32-bit range gives the nearest bound.
 std::int32_t parseDebugValue(const char* value);
 
-// Reads the arguments after the program name from left to right and sets
-// debugLevel. An option that lacks its value sets the usage flag.
+// True when the conversion of parseDebugValue takes the whole of `value`:
+// white space, a sign and at least one digit, nothing after them.
+bool isDebugNumber(const char* value);
+
+// Reads the arguments after the program name from left to right. An option
+// that lacks its value sets the usage flag.
 Options parseOptions(int argc, const char* const* argv);
+
+// With the usage text: "QEBPLList: unknown option ARG", "QEBPLList: -s
+// takes off, normal or full, not VALUE" or "QEBPLList: -d needs a value" (or
+// -s), for the first argument at fault; nothing when there is none.
+void reportArgumentFault(const Options& options, std::FILE* messages);
+
+// Before a listing: "QEBPLList: warning: NAME: not listed: only the last file
+// named is listed" for each file name that a later one replaced, then
+// "QEBPLList: warning: -d VALUE is not a number: debug level N" when the -d
+// in force is not wholly a number.
+void warnOfOptions(const Options& options, const char* const* argv, std::FILE* messages);
 
 }  // namespace qebpl

@@ -38,14 +38,15 @@ int failUnableToOpen(Output& out, const Diagnostics& diagnostics, const RandomAc
 
 }  // namespace
 
-int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Output& out,
-                     std::FILE* messages, KeptCopy copy) {
+int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype,
+                     std::int32_t debugLevel, Output& out, std::FILE* messages, KeptCopy copy) {
   RandomAccessInput input(file, kHighestNamedByte, copy);
   const Diagnostics diagnostics{messages, fileName};
   Workfile workfile;
   workfile.file = &input;
   workfile.out = &out;
   workfile.diagnostics = &diagnostics;
+  workfile.debugLevel = debugLevel;
 
   // The opening, checked as the check checks it: the master index is read
   // only behind the magic word.
@@ -82,15 +83,18 @@ int runTool(int argc, const char* const* argv, Output& out, std::FILE* messages)
   const Options options = parseOptions(argc, argv);
   if (options.usage) {
     out.puts(kUsageText);
+    reportArgumentFault(options, messages);
     return kExitUsage;
   }
+  warnOfOptions(options, argv, messages);
   errno = 0;
   std::FILE* file = std::fopen(options.fileName, "rb");
   if (file == nullptr) {
     const int error = errno != 0 ? errno : ENOENT;
     return failUnableToOpen(out, Diagnostics{messages, options.fileName}, nullptr, error);
   }
-  return listOpenWorkfile(file, options.fileName, options.seqtype, out, messages);
+  return listOpenWorkfile(file, options.fileName, options.seqtype, options.debugLevel, out,
+                          messages);
 }
 
 int runOnStandardOutput(int argc, const char* const* argv, Output& out) {

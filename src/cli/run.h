@@ -1,6 +1,7 @@
 // One whole run of the tool, callable from main, the tests and the fuzzer.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "format/line_text.h"
@@ -19,10 +20,12 @@ inline constexpr int kExitFailure = 2;
 int runTool(int argc, const char* const* argv, Output& out, std::FILE* messages);
 
 // Checks the magic word and the master index of an open workfile and lists
-// it; `fileName` names it in the messages. Closes `file`. A file that cannot
-// be read at any position is kept as `copy` says.
-int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Output& out,
-                     std::FILE* messages, KeptCopy copy = KeptCopy::temporaryFile);
+// it in `seqtype`, with the dumps that `debugLevel` asks for; `fileName`
+// names it in the messages. Closes `file`. A file that cannot be read at any
+// position is kept as `copy` says.
+int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype,
+                     std::int32_t debugLevel, Output& out, std::FILE* messages,
+                     KeptCopy copy = KeptCopy::temporaryFile);
 
 // runTool into `out`, the Output of standard output, with its messages on
 // standard error; a failed write to standard output is reported there too

@@ -1,6 +1,5 @@
 #include "cli/workfile.h"
 
-#include "cli/options.h"
 #include "diag/dump.h"
 #include "format/unnamed_blocks.h"
 

@@ -25,9 +25,10 @@ struct Workfile {
   CdcWord masterIndex[kMasterIndexWords];  // PRU 2: 32 index entries
   CdcWord subindex[kSubindexWords];        // the subindex being walked: 96 entries
   SeqType seqtype = SeqType::normal;
-  CdcWord textBlock[kBlockWords];            // the walk's buffer for a text block
-  const CdcWord* block = textBlock;          // the text block being listed
-  Output* out = nullptr;                     // where the listing and the dumps go
+  std::int32_t debugLevel = 0;       // above 0 the index dumps, above 2 also the block dumps
+  CdcWord textBlock[kBlockWords];    // the walk's buffer for a text block
+  const CdcWord* block = textBlock;  // the text block being listed
+  Output* out = nullptr;             // where the listing and the dumps go
   const Diagnostics* diagnostics = nullptr;  // where warnings go
   int readError = 0;  // the error of the read that stopped the walk, if one did
   std::uint64_t linesListed = 0;

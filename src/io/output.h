@@ -19,15 +19,42 @@
 // device) is written straight. These are written with write(2), whose error
 // is kept.
 //
-// While a temporary file exists, SIGHUP, SIGINT, SIGTERM and SIGXFSZ remove
-// it before they end the process (a signal that was ignored stays ignored).
-// One output at a time is written through a temporary file.
+// A terminal (standard output, or a named device, that isatty) is shown every
+// byte safely: each control byte but TAB and newline as `cat -v` writes it,
+// 00-1F as ^@-^_ and 7F as ^?, so that a hostile file sends no escape
+// sequence, carriage return or backspace to the screen. Every other output
+// gets the bytes as they are.
+//
+// While a temporary file exists, every signal whose default action ends the
+// process and that a user or the system sends (kCleanupSignals) removes it
+// before it ends the process by the same signal (a signal that was ignored
+// stays ignored). One output at a time is written through a temporary file.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 
 namespace qebpl {
+
+// The signals that remove the temporary file of an output before they end
+// the process.
+extern const int kCleanupSignals[12];
+
+// The length of the text that shows `byte` on a terminal, written into
+// `shown` (room for 2): ^X for a control byte but TAB and newline, else the
+// byte itself.
+inline int showOnTerminal(unsigned char byte, char* shown) {
+  constexpr unsigned char kDelete = 0x7F;
+  constexpr unsigned char kFirstPrintable = 0x20;
+  constexpr unsigned char kCaretFlip = 0x40;  // ^A is 01 with bit 6 set; ^? is 7F without it
+  if ((byte < kFirstPrintable && byte != '\t' && byte != '\n') || byte == kDelete) {
+    shown[0] = '^';
+    shown[1] = static_cast<char>(byte ^ kCaretFlip);
+    return 2;
+  }
+  shown[0] = static_cast<char>(byte);
+  return 1;
+}
 
 // True when `outputName` ("-": standard output) names the same regular file,
 // by device and inode, as the one open on `inputDescriptor`.
@@ -78,6 +105,12 @@ class Output {
   void discard();
 
   bool failed() const { return error_ != 0; }
+  // True when the output is a terminal, which is shown control bytes safely.
+  bool terminal() const { return terminal_; }
+  // True when open() failed because the temporary file beside the output
+  // could not be made; temporaryDirectory() is then the directory.
+  bool temporaryFailed() const { return temporaryFailed_; }
+  const char* temporaryDirectory() const { return temporaryDirectory_; }
   // The reason of the first failure, 0 while none has failed.
   int error() const { return error_; }
 
@@ -85,7 +118,10 @@ class Output {
   // Opens the temporary file that replaces `target`; `permissions` of the
   // file replaced, or -1 for a new file.
   bool openReplacement(const char* target, int permissions);
-  void writeOut();
+  // Writes the buffer, shown safely on a terminal, and empties it.
+  void writeBuffer();
+  void writeRaw(const char* bytes, std::size_t count);
+  void writeShown();
   void fail(int error) {
     if (error_ == 0) {
       error_ = error;
@@ -96,6 +132,9 @@ class Output {
   int descriptor_ = -1;     // a file opened by name, when not negative
   bool standard_ = false;   // that file is standard output
   bool replacing_ = false;  // written through a temporary file
+  bool terminal_ = false;   // a terminal: control bytes are shown as ^X
+  bool temporaryFailed_ = false;
+  char temporaryDirectory_[4096] = {};
   std::size_t used_ = 0;
   int error_ = 0;
   char buffer_[kBufferBytes];

@@ -16,13 +16,19 @@
 
 namespace qebpl {
 
+// Every signal whose default action ends the process and that a user, a
+// terminal, a timer or a limit sends; not those of a fault in the program
+// itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), nor
+// SIGKILL, which cannot be caught.
+const int kCleanupSignals[12] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM,
+                                 SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+
 namespace {
 
 // The temporary file being written, for the signal handler to remove.
 char pendingPath[4096];
 volatile std::sig_atomic_t pendingExists = 0;
 
-constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGTERM, SIGXFSZ};
 constexpr std::size_t kSignalCount = sizeof kCleanupSignals / sizeof kCleanupSignals[0];
 struct sigaction previousActions[kSignalCount];
 bool handlersInstalled = false;
@@ -134,6 +140,7 @@ bool Output::open(const char* name) {
   if (std::strcmp(name, "-") == 0) {
     standard_ = true;
     descriptor_ = STDOUT_FILENO;
+    terminal_ = isatty(descriptor_) == 1;
     return true;
   }
   char target[sizeof pendingPath];
@@ -162,6 +169,7 @@ bool Output::open(const char* name) {
     fail(errno);
     return false;
   }
+  terminal_ = isatty(descriptor_) == 1;
   return true;
 }
 
@@ -184,8 +192,16 @@ bool Output::openReplacement(const char* target, int permissions) {
   installHandlers();
   descriptor_ = mkostemp(pendingPath, O_CLOEXEC);
   if (descriptor_ < 0) {
-    fail(errno);
+    const int error = errno;
+    fail(error);
     restoreHandlers();
+    // A directory that is there but takes no new file (one that may not be
+    // written, a read-only or a full file system); a missing one is the
+    // output's own fault.
+    if (error != ENOENT && error != ENOTDIR) {
+      temporaryFailed_ = true;
+      static_cast<void>(copyPath(temporaryDirectory_, directory, std::strlen(directory)));
+    }
     return false;
   }
   pendingExists = 1;
@@ -210,7 +226,7 @@ bool Output::finish() {
   if (descriptor_ < 0) {
     return flush();
   }
-  writeOut();
+  writeBuffer();
   if (standard_) {
     descriptor_ = -1;
     return error_ == 0;

@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+
+#include "io/output.h"
 
 namespace qebpl {
 
@@ -22,12 +25,25 @@ std::FILE* openTemporaryCopy(int& error) {
     error = ENAMETOOLONG;
     return nullptr;
   }
+  // The signals that end the process wait while the file has a name, so
+  // that none leaves it behind.
+  sigset_t held;
+  sigset_t previous;
+  sigemptyset(&held);
+  for (const int signal : kCleanupSignals) {
+    sigaddset(&held, signal);
+  }
+  static_cast<void>(sigprocmask(SIG_BLOCK, &held, &previous));
   const int descriptor = mkstemp(path);
+  const int made = errno;
+  if (descriptor >= 0) {
+    static_cast<void>(unlink(path));
+  }
+  static_cast<void>(sigprocmask(SIG_SETMASK, &previous, nullptr));
   if (descriptor < 0) {
-    error = errno;
+    error = made;
     return nullptr;
   }
-  static_cast<void>(unlink(path));
   std::FILE* file = fdopen(descriptor, "w+b");
   if (file == nullptr) {
     error = errno;

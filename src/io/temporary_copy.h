@@ -1,7 +1,8 @@
 // The temporary file that keeps the bytes of an input that cannot be read at
 // any position (a pipe, a FIFO, a terminal): made in $TMPDIR when that is
-// set, else in /tmp, and unlinked as soon as it exists, so that it goes with
-// the process however the process ends.
+// set, else in /tmp, and unlinked as soon as it exists (the signals that end
+// the process held back meanwhile), so that it goes with the process however
+// the process ends.
 #pragma once
 
 #include <cstdio>

@@ -26,9 +26,9 @@ MkworkfileCommand parseMkworkfileCommand(int argc, const char* const* argv) {
   MkworkfileCommand command;
   int operands = 2;  // after the option, if any
   int at = 1;
-  if (std::strcmp(first, "-help") == 0 || std::strcmp(first, "-version") == 0) {
-    command.kind =
-        first[1] == 'h' ? MkworkfileCommand::Kind::help : MkworkfileCommand::Kind::version;
+  const bool help = std::strcmp(first, "-help") == 0 || std::strcmp(first, "--help") == 0;
+  if (help || std::strcmp(first, "-version") == 0 || std::strcmp(first, "--version") == 0) {
+    command.kind = help ? MkworkfileCommand::Kind::help : MkworkfileCommand::Kind::version;
     operands = 0;
     at = 2;
   } else if (std::strcmp(first, "-check") == 0) {

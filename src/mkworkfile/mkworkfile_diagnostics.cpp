@@ -32,6 +32,19 @@ void outputFailed(const char* name, int error) {
   }
 }
 
+void temporaryFailed(const char* name, const char* directory, int error) {
+  static_cast<void>(std::fprintf(stderr, "mkworkfile: %s: cannot make a temporary file in %s: %s\n",
+                                 name, directory, std::strerror(error)));
+}
+
+void workfileGiven(const char* name) {
+  static_cast<void>(std::fprintf(
+      stderr,
+      "mkworkfile: %s: %s is a workfile, not a description (mkworkfile -describe %s writes "
+      "one)\n",
+      name, name, name));
+}
+
 void sameFile(const char* outputName) {
   static_cast<void>(
       std::fprintf(stderr, "mkworkfile: %s: input and output are the same file\n", outputName));
@@ -77,9 +90,26 @@ void checkSummary(std::size_t files, std::size_t sound, std::size_t damaged,
                    files, files == 1 ? "" : "s", sound, damaged, unreadable));
 }
 
+std::string shownBytes(std::string_view text) {
+  constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte <= 0x7E) {
+      shown += c;
+    } else {
+      shown += "\\x";
+      shown += kHexDigits[byte >> 4];
+      shown += kHexDigits[byte & 0xF];
+    }
+  }
+  return shown;
+}
+
 void atLine(const char* file, std::size_t line, std::string_view message) {
-  static_cast<void>(std::fprintf(stderr, "mkworkfile: %s:%zu: %.*s\n", file, line, length(message),
-                                 message.data()));
+  const std::string shown = shownBytes(message);
+  static_cast<void>(std::fprintf(stderr, "mkworkfile: %s:%zu: %s\n", file, line, shown.c_str()));
 }
 
 }  // namespace qebpl::builder::diagnostics

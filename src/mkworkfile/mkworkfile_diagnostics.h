@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qebpl::builder {
@@ -23,6 +24,13 @@ void fileFailed(const char* name, int error);
 // A failed write: "mkworkfile: error writing standard output" for "-", else
 // fileFailed.
 void outputFailed(const char* name, int error);
+// "mkworkfile: NAME: cannot make a temporary file in DIR: REASON", when the
+// file that is to replace the output cannot be made beside it.
+void temporaryFailed(const char* name, const char* directory, int error);
+// "mkworkfile: NAME: NAME is a workfile, not a description (mkworkfile
+// -describe NAME writes one)", for a description whose first word is the
+// magic word.
+void workfileGiven(const char* name);
 // "mkworkfile: NAME: input and output are the same file".
 void sameFile(const char* outputName);
 // "mkworkfile: NAME: cannot keep a temporary copy in DIR: REASON".
@@ -42,8 +50,13 @@ void subindexesPastLastPru(const char* name);
 void checkSummary(std::size_t files, std::size_t sound, std::size_t damaged,
                   std::size_t unreadable);
 // "mkworkfile: FILE:LINE: MESSAGE", for a warning or a mistake of a
-// description (MESSAGE begins "warning: " for a warning).
+// description (MESSAGE begins "warning: " for a warning). Every byte of
+// MESSAGE that is not printable ASCII, in a token that it quotes, is shown as
+// \xHH, so that the message is seen whole and sends nothing to a terminal.
 void atLine(const char* file, std::size_t line, std::string_view message);
+
+// `text` with every byte that is not printable ASCII (20-7E) written as \xHH.
+std::string shownBytes(std::string_view text);
 
 }  // namespace diagnostics
 

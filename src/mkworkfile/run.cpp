@@ -11,6 +11,8 @@
 #include "description/salvage.h"
 #include "description/workfile_describer.h"
 #include "description/workfile_image.h"
+#include "format/cdc_word.h"
+#include "format/walk.h"
 #include "io/file_input.h"
 #include "io/output.h"
 #include "io/random_access_input.h"
@@ -51,6 +53,36 @@ bool commitOutput(qebpl::Output& output, const char* name) {
   return true;
 }
 
+// Opens the output of `command`; false, with its message, when it or the
+// temporary file beside it cannot be made.
+bool openOutput(qebpl::Output& output, const char* name) {
+  if (output.open(name)) {
+    return true;
+  }
+  if (output.temporaryFailed()) {
+    diagnostics::temporaryFailed(name, output.temporaryDirectory(), output.error());
+  } else {
+    diagnostics::outputFailed(name, output.error());
+  }
+  return false;
+}
+
+// What the first line of a description shows before it is parsed: a UTF-8
+// byte order mark, which an editor may write, or the magic word of a
+// workfile given in place of its description (its bytes hold no newline).
+enum class FirstLine { description, byteOrderMark, workfile };
+
+FirstLine examineFirstLine(std::string_view line) {
+  if (line.starts_with("\xEF\xBB\xBF")) {
+    return FirstLine::byteOrderMark;
+  }
+  if (line.size() >= qebpl::kWordBytes &&
+      qebpl::holdsMagicWord(qebpl::loadWord(reinterpret_cast<const unsigned char*>(line.data())))) {
+    return FirstLine::workfile;
+  }
+  return FirstLine::description;
+}
+
 // Reads the description line by line into the image, so that only the image
 // is held, and writes the workfile once the whole description is read.
 // Warnings first, in the order of the lines, then what is wrong.
@@ -63,16 +95,38 @@ int build(const MkworkfileCommand& command) {
   std::vector<qebpl::builder::LineMessage> warnings;
   qebpl::builder::LineMessage mistake;
   bool parsed = true;
+  bool firstLine = true;
+  bool workfileGiven = false;
   qebpl::builder::DescriptionReader reader(image, &warnings);
   int readError = 0;
   const bool read = qebpl::readLines(
       input,
       [&](std::string_view line) {
+        if (firstLine) {
+          firstLine = false;
+          const FirstLine first = examineFirstLine(line);
+          if (first == FirstLine::byteOrderMark) {
+            mistake = {1,
+                       "the description begins with a UTF-8 byte order mark (EF BB BF): "
+                       "remove it"};
+            parsed = false;
+            return false;
+          }
+          if (first == FirstLine::workfile) {
+            workfileGiven = true;
+            parsed = false;
+            return false;
+          }
+        }
         parsed = reader.line(line, mistake);
         return parsed;
       },
       readError);
   qebpl::closeInput(input);
+  if (workfileGiven) {
+    diagnostics::workfileGiven(command.input);
+    return kMkworkfileFailed;
+  }
   if (read && parsed) {
     reader.finish();
   }
@@ -88,8 +142,7 @@ int build(const MkworkfileCommand& command) {
     return kMkworkfileFailed;
   }
   qebpl::Output output;
-  if (!output.open(command.output)) {
-    diagnostics::outputFailed(command.output, output.error());
+  if (!openOutput(output, command.output)) {
     return kMkworkfileFailed;
   }
   if (!image.forEachPiece(
@@ -154,8 +207,7 @@ template <class Describe>
 int writeDescription(const MkworkfileCommand& command, const qebpl::builder::FileWords& words,
                      Describe describe) {
   qebpl::Output output;
-  if (!output.open(command.output)) {
-    diagnostics::outputFailed(command.output, output.error());
+  if (!openOutput(output, command.output)) {
     return kMkworkfileFailed;
   }
   const bool written = describe(qebpl::builder::DescriptionSink(

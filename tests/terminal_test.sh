@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Both programs show a terminal every control byte but TAB and newline as
+# `cat -v` does (^[ for ESC, ^M for CR, ^? for DEL), and write the same bytes
+# exactly into a pipe: a workfile whose line holds a window-title escape, a
+# carriage return and a backspace, its word dump (code 74 is a carriage
+# return), and -check of a file whose name holds an escape. The terminal is
+# a pseudo-terminal of `script -q` (util-linux, Debian's bsdutils), else of
+# `unbuffer` (Debian's expect); its own newline translation is turned off.
+#
+# Usage: terminal_test.sh QEBPLLIST MKWORKFILE
+# Exits 77, which the test counts as skipped, when neither can be run.
+set -euo pipefail
+
+if [[ $# -ne 2 ]]; then
+  echo "usage: $0 QEBPLLIST MKWORKFILE" >&2
+  exit 2
+fi
+lister=$(realpath "$1")
+mkworkfile=$(realpath "$2")
+
+# Runs the command line "$1" on a pseudo-terminal and writes what the
+# terminal was sent.
+if script -q -e -c true /dev/null > /dev/null 2>&1; then
+  on_terminal() { script -q -e -c "stty -onlcr; $1" /dev/null; }
+elif command -v unbuffer > /dev/null; then
+  on_terminal() { unbuffer bash -c "stty -onlcr; $1"; }
+else
+  echo "neither script (bsdutils) nor unbuffer (expect) is installed: the terminal is not tested"
+  exit 77
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch"
+
+cat > hostile.txt << 'DESCRIPTION'
+magic
+master 0 pru=3 key=1
+subindex 3
+entry 1 pru=6 key=1
+block 6
+line seq=10 "A\x1B]0;TITLE\x07B\rC\x08D\x7F\tE"
+line seq=20 "plain"
+blockword 6 1 74000000000000000000   # code 74 first: the dump shows a carriage return
+DESCRIPTION
+"$mkworkfile" hostile.txt hostile.wf
+cp hostile.wf $'name\x1b[2J.wf'
+
+failures=0
+# check NAME EXPECTED ACTUAL
+check() {
+  if [[ "$2" == "$3" ]]; then
+    echo "ok: $1"
+  else
+    echo "FAILED: $1"
+    diff <(printf '%s' "$2" | od -c) <(printf '%s' "$3" | od -c) || true
+    failures=$((failures + 1))
+  fi
+}
+
+# Each command, what a pipe gets and what the terminal is shown; $'...'
+# texts, ended by the x that keeps their last newline.
+listing=$'10=A\x1b]0;TITLE\aB\rC\bD\x7f\tE\n20=plain\nx'
+shown=$'10=A^[]0;TITLE^GB^MC^HD^?\tE\n20=plain\nx'
+check "the lister into a pipe" "$listing" "$("$lister" hostile.wf | cat; echo x)"
+check "the lister on a terminal" "$shown" "$(on_terminal "'$lister' hostile.wf"; echo x)"
+
+check "the word dump into a pipe" $'74000000000000000000 \r         ' \
+  "$("$lister" -d 3 hostile.wf | grep -a '^74000000000000000000 ')"
+check "the word dump on a terminal" '74000000000000000000 ^M         ' \
+  "$(on_terminal "'$lister' -d 3 hostile.wf" | grep -a '^74000000000000000000 ')"
+
+check "mkworkfile -check into a pipe" $'name\x1b[2J.wf: OK\nx' \
+  "$("$mkworkfile" -check name*.wf | cat; echo x)"
+check "mkworkfile -check on a terminal" $'name^[[2J.wf: OK\nx' \
+  "$(on_terminal "'$mkworkfile' -check name*.wf"; echo x)"
+
+# The description written to a terminal is the one a pipe gets: its texts
+# are escaped already.
+check "mkworkfile -describe on a terminal" "$("$mkworkfile" -describe hostile.wf)" \
+  "$(on_terminal "'$mkworkfile' -describe hostile.wf")"
+
+exit $((failures > 0))
