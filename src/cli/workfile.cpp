@@ -1,5 +1,7 @@
 #include "cli/workfile.h"
 
+#include <string>
+
 #include "diag/dump.h"
 #include "format/unnamed_blocks.h"
 
@@ -53,13 +55,15 @@ void Workfile::visitTextBlock(const PartVisit& visit, const CdcWord* words) {
   loadTextBlock(visit);
 }
 
-void Workfile::warnOfCodeWithoutCharacter(std::int32_t index) {
+void Workfile::warnOfCodeWithoutCharacter(std::int32_t index, const char* line, std::size_t size) {
+  // The listing so far is written out, then the warning, then the line.
+  const std::string kept(line, size);
   const CdcWord header = block[index];
   const auto missing =
       firstCodeWithoutCharacter(block + index + 1, recordTextWords(index, lineLength(header)));
   if (missing) {  // the decoder stopped at it
     warnsOfCodes_ = false;
-    out->flush();  // the warning stands before the line
+    out->flush();
     Damage found;
     found.kind = DamageKind::noCharacter;
     found.part = {Structure::textBlock, blockPru_};
@@ -69,6 +73,7 @@ void Workfile::warnOfCodeWithoutCharacter(std::int32_t index) {
     found.shift = missing->shift;
     diagnostics->damage(found);
   }
+  out->write(kept.data(), kept.size());
 }
 
 void Workfile::visitSubindex(const PartVisit& visit, const CdcWord* words) {
@@ -90,17 +95,15 @@ void Workfile::loadTextBlock(const PartVisit& visit) {
 std::int32_t Workfile::printLine(std::int32_t index) {
   const CdcWord header = block[index];
   if (!isSkipped(header)) {
-    const std::size_t room = lineRoom(block, index);
+    char* line = out->reserve(lineRoom(block, index));
     bool cut = false;
-    std::size_t size = renderLine(block, index, seqtype, out->reserve(room), &cut);
+    const std::size_t size = renderLine(block, index, seqtype, line, &cut);
     if (cut && warnsOfCodes_) {
-      // The warning stands before the line: the listing so far is written
-      // out, and the line rendered again after the warning.
-      warnOfCodeWithoutCharacter(index);
-      size = renderLine(block, index, seqtype, out->reserve(room));
+      warnOfCodeWithoutCharacter(index, line, size);
+    } else {
+      out->commit(size);
     }
     ++linesListed;
-    out->commit(size);
   }
   return lineLength(header);
 }

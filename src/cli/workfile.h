@@ -62,9 +62,10 @@ struct Workfile {
   // The warning of a part that lies outside the file, or that the file's end
   // cuts short, where the walk met it.
   void warnOfDamage(const PartVisit& visit);
-  // The warning of a listed line whose text holds a code without a
-  // character, before the line, once in the first visit of a block.
-  void warnOfCodeWithoutCharacter(std::int32_t index);
+  // The warning of the listed line at word `index`, whose text holds a code
+  // without a character, and then the line, rendered as `size` bytes at
+  // `line` in the output's room; once in the first visit of a block.
+  void warnOfCodeWithoutCharacter(std::int32_t index, const char* line, std::size_t size);
   // After a walk that listed no line: the warning of the blocks that no
   // entry names, when the file holds some.
   void warnOfUnnamedBlocks();
