@@ -19,7 +19,7 @@
 #include "description/workfile_describer.h"
 #include "description/workfile_image.h"
 #include "format/cdc_word.h"
-#include "format/damage.h"
+#include "check/damage.h"
 #include "fuzz_target.h"
 #include "walk_agreement.h"
 

@@ -25,7 +25,7 @@
 
 #include "cli/options.h"
 #include "cli/run.h"
-#include "format/damage.h"
+#include "check/damage.h"
 #include "format/line_text.h"
 #include "format/line_text_avx2.h"
 #include "fuzz_target.h"

@@ -4,7 +4,7 @@
 // outside the file or cut by its end and of a code without a character, line
 // for line, and the sum of the blocks that no entry names when it lists no
 // line.
-#include "format/damage.h"
+#include "check/damage.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -4,10 +4,11 @@
 #
 #   format        the workfile format
 #   io            format
+#   check         format
 #   diag          format, io
-#   description   format, io
-#   cli           format, io, diag            (QEBPLList)
-#   mkworkfile    format, io, description     (mkworkfile)
+#   description   format, io, check
+#   cli           format, io, check, diag            (QEBPLList)
+#   mkworkfile    format, io, check, description     (mkworkfile)
 #
 #   layers.sh SRC_DIR
 #
@@ -24,10 +25,11 @@ cd "$1" || exit 2
 declare -A allowed=(
   [format]="format"
   [io]="format io"
+  [check]="format check"
   [diag]="format io diag"
-  [description]="format io description"
-  [cli]="format io diag cli"
-  [mkworkfile]="format io description mkworkfile"
+  [description]="format io check description"
+  [cli]="format io check diag cli"
+  [mkworkfile]="format io check description mkworkfile"
 )
 
 crossings=0

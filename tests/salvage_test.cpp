@@ -21,7 +21,7 @@
 #include "description/file_words.h"
 #include "description/workfile_builder.h"
 #include "description/workfile_describer.h"
-#include "format/damage.h"
+#include "check/damage.h"
 #include "format/layout.h"
 #include "workfile_fixtures.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "format/damage.h"
+#include "check/damage.h"
 
 namespace qebpl {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "diag/dump.h"
-#include "format/unnamed_blocks.h"
+#include "check/unnamed_blocks.h"
 
 namespace qebpl {
 

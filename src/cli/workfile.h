@@ -33,7 +33,7 @@ struct Workfile {
   int readError = 0;  // the error of the read that stopped the walk, if one did
   std::uint64_t linesListed = 0;
   // The blocks whose words the walk uses, for the search of blocks that no
-  // entry names (format/unnamed_blocks.h).
+  // entry names (check/unnamed_blocks.h).
   std::vector<std::int64_t> walkedBlocks;
 
   // Lists every line record reached from the master index, with the dumps

@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "format/damage.h"
+#include "check/damage.h"
 #include "format/layout.h"
 #include "format/line_text.h"
-#include "format/unnamed_blocks.h"
+#include "check/unnamed_blocks.h"
 #include "format/walk.h"
 
 namespace qebpl::builder {

@@ -10,7 +10,7 @@
 #include "description/structure_description.h"
 #include "description/workfile_image.h"
 #include "description/workfile_walk.h"
-#include "format/damage.h"
+#include "check/damage.h"
 
 namespace qebpl::builder {
 

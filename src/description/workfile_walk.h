@@ -11,7 +11,7 @@
 
 #include "description/file_words.h"
 #include "format/cdc_word.h"
-#include "format/damage.h"
+#include "check/damage.h"
 #include "format/layout.h"
 #include "format/walk.h"
 

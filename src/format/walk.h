@@ -5,18 +5,14 @@
 // lineLength leading to the next, until the word limit, a zero word or the end
 // of the block (a record of length 0 ends it).
 //
-// The walk reads through an input (anything with
-// `ReadResult readAt(std::int64_t offset, void* buffer, std::size_t bytes)`)
-// into buffers its caller owns, and tells a visitor each step:
-//   bool stopped()                                  the walk ends early when true;
-//   void visitSubindex(const PartVisit&, const CdcWord* words)  a subindex, read;
-//   void visitTextBlock(const PartVisit&, const CdcWord* words) a text block, read;
-//   void visitRecord(const CdcWord* block, std::int32_t word)   a line record reached
-//                                                   (a visitor without it is told none).
-// Every part an entry names is visited, as often as the entries name it,
-// also when it lies outside the file (it then reads as zeros).
+// The walk reads through a WalkInput into buffers its caller owns, and tells
+// a WalkVisitor each step. Every part an entry names is visited, as often as
+// the entries name it, also when it lies outside the file (it then reads as
+// zeros).
 #pragma once
 
+#include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -60,6 +56,28 @@ struct PartVisit {
   bool endsInside() const { return bytesRead > 0 && bytesRead < bytesWalked; }
 };
 
+// What the walk reads through: `bytes` from byte `offset` into `buffer`,
+// the rest of the buffer zeroed.
+template <class Input>
+concept WalkInput = requires(Input& input, std::int64_t offset, void* buffer, std::size_t bytes) {
+  { input.readAt(offset, buffer, bytes) } -> std::same_as<ReadResult>;
+};
+
+// What the walk tells of each step: a subindex read, a text block read, and,
+// to a visitor that has visitRecord, each line record reached; the walk ends
+// early once stopped() is true.
+template <class Visitor>
+concept WalkVisitor = requires(Visitor& visitor, const PartVisit& visit, const CdcWord* words) {
+  { visitor.stopped() } -> std::convertible_to<bool>;
+  visitor.visitSubindex(visit, words);
+  visitor.visitTextBlock(visit, words);
+};
+
+template <class Visitor>
+concept RecordVisitor = requires(Visitor& visitor, const CdcWord* block, std::int32_t word) {
+  visitor.visitRecord(block, word);
+};
+
 // Where the part named `pru` begins, and how many bytes it spans.
 constexpr std::int64_t partOffset(Structure structure, std::int32_t pru) {
   return structure == Structure::textBlock ? textBlockOffset(pru) : pruOffset(pru);
@@ -89,7 +107,7 @@ constexpr bool masterIndexComplete(const ReadResult& read) {
 
 // Reads `count` words from byte `offset` into `words`; what the file does not
 // supply reads as zero, and a negative offset (PRU 0) reads as all zero.
-template <class Input>
+template <WalkInput Input>
 ReadResult readWords(Input& input, std::int64_t offset, CdcWord* words, int count) {
   const std::size_t bytes = static_cast<std::size_t>(count) * kWordBytes;
   ReadResult result;
@@ -124,38 +142,6 @@ constexpr int subindexWordsWalked(const CdcWord* subindex) {
   return 2 * (j + 1);
 }
 
-// The words of a text block that the walk reads for the listing, from word 0
-// to the last of them: word 0 (the word limit), word 2, every record header
-// it reaches, the text words of every record it lists (the skipped ones are
-// not decoded) and every word it tests for zero to end the chain.
-constexpr int blockWordsWalked(const CdcWord* block) {
-  const std::int32_t limit = blockWordLimit(block[kBlockLimitWord]);
-  std::int32_t word = kFirstRecordWord;
-  std::int32_t end = word + 1;
-  if (block[word] == 0) {
-    return end;
-  }
-  for (;;) {
-    const CdcWord header = block[word];
-    const std::int32_t length = lineLength(header);
-    const std::int32_t last = skipFlag57(header) != 0 || skipFlag53(header) != 0
-                                  ? word
-                                  : word + recordTextWords(word, length);
-    end = last + 1 > end ? last + 1 : end;
-    if (length == 0) {
-      return end;
-    }
-    word += length;
-    if (word >= limit || word >= kBlockWords) {
-      return end;
-    }
-    end = word + 1 > end ? word + 1 : end;  // tested for zero
-    if (block[word] == 0) {
-      return end;
-    }
-  }
-}
-
 // PartVisit::bytesWalked of a part of `words` words of which `bytesRead`
 // lie in the file: counted by `wordsWalked` only when the file's end cuts it.
 template <class WordsWalked>
@@ -180,20 +166,43 @@ constexpr std::ptrdiff_t firstRecord(const CdcWord* block) {
   return block[kFirstRecordWord] == 0 ? 0 : kFirstRecordWord;
 }
 
-// The record after the one at `word`, whose header is `header`, in a chain
-// that ends by `end`; 0 when the chain ends with it.
+// The word after the record at `word`, whose header is `header`, in a chain
+// that ends by `end`: the word the walk tests for the next record; 0 when the
+// chain ends with the record.
+constexpr std::ptrdiff_t wordAfterRecord(std::ptrdiff_t word, CdcWord header, std::ptrdiff_t end) {
+  const std::int32_t length = lineLength(header);
+  return length == 0 || word + length >= end ? 0 : word + length;
+}
+
+// The record after the one at `word`; 0 when the chain ends with it.
 constexpr std::ptrdiff_t nextRecord(const CdcWord* block, std::ptrdiff_t word, CdcWord header,
                                     std::ptrdiff_t end) {
-  const std::int32_t length = lineLength(header);
-  if (length == 0) {
-    return 0;
+  const std::ptrdiff_t after = wordAfterRecord(word, header, end);
+  return after == 0 || block[after] == 0 ? 0 : after;
+}
+
+// The words of a text block that the walk reads for the listing, from word 0
+// to the last of them: word 0 (the word limit), word 2, every record header
+// it reaches, the text words of every record it lists (the skipped ones are
+// not decoded) and every word it tests for zero to end the chain.
+constexpr int blockWordsWalked(const CdcWord* block) {
+  const std::ptrdiff_t end = recordChainEnd(block);
+  std::ptrdiff_t read = kFirstRecordWord + 1;
+  for (std::ptrdiff_t word = firstRecord(block); word != 0;) {
+    const CdcWord header = block[word];
+    const bool listed = skipFlag57(header) == 0 && skipFlag53(header) == 0;
+    read = std::max(
+        read,
+        word + 1 +
+            (listed ? recordTextWords(static_cast<std::int32_t>(word), lineLength(header)) : 0));
+    read = std::max(read, wordAfterRecord(word, header, end) + 1);
+    word = nextRecord(block, word, header, end);
   }
-  word += length;
-  return word >= end || block[word] == 0 ? 0 : word;
+  return static_cast<int>(read);
 }
 
 // The line records of `block`, from word 2, as the lister lists them.
-template <class Visitor>
+template <RecordVisitor Visitor>
 void walkRecords(const CdcWord* block, Visitor& visitor) {
   const std::ptrdiff_t end = recordChainEnd(block);
   for (std::ptrdiff_t word = firstRecord(block); word != 0;) {
@@ -207,7 +216,7 @@ void walkRecords(const CdcWord* block, Visitor& visitor) {
 // `subindex` (kSubindexWords) and each text block into `textBlock`
 // (kBlockWords). Returns the error of the read that failed, which ends the
 // walk before its part is visited; 0 when none did.
-template <class Input, class Visitor>
+template <WalkInput Input, WalkVisitor Visitor>
 int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWord* textBlock,
               Visitor& visitor) {
   for (int k = 0; k < kMasterEntries && !visitor.stopped(); ++k) {
@@ -247,7 +256,7 @@ int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWo
       block.bytesWalked =
           bytesWalked(blockRead.bytes, kBlockWords, [&] { return blockWordsWalked(textBlock); });
       visitor.visitTextBlock(block, textBlock);
-      if constexpr (requires { visitor.visitRecord(textBlock, kFirstRecordWord); }) {
+      if constexpr (RecordVisitor<Visitor>) {
         walkRecords(textBlock, visitor);
       }
     }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "format/damage.h"
+#include "check/damage.h"
 #include "format/walk.h"
 #include "io/file_input.h"
 #include "io/output.h"

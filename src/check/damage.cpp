@@ -1,4 +1,4 @@
-#include "format/damage.h"
+#include "check/damage.h"
 
 #include <cstdio>
 

@@ -13,7 +13,7 @@
 // whose sequence number is not above that of the listed record before it in
 // the walk, and the first listed record whose text holds a code that its
 // shift has no character for. Then the text blocks that no entry names
-// (format/unnamed_blocks.h), in order of position. Last, a file whose length
+// (check/unnamed_blocks.h), in order of position. Last, a file whose length
 // is no whole number of words.
 #pragma once
 
@@ -26,7 +26,7 @@
 #include "format/first_visits.h"
 #include "format/layout.h"
 #include "format/line_text.h"
-#include "format/unnamed_blocks.h"
+#include "check/unnamed_blocks.h"
 #include "format/walk.h"
 
 namespace qebpl {
