@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "description/file_words.h"
 #include "io/random_access_input.h"
 #include "tool_process.h"
 
@@ -33,7 +32,7 @@ std::vector<std::string> findingsOf(Input& input, std::size_t size) {
 }
 
 std::vector<std::string> findingsOf(const std::string& bytes) {
-  builder::FileWords file(bytes);
+  RandomAccessInput file(bytes);
   return findingsOf(file, bytes.size());
 }
 

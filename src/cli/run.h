@@ -5,7 +5,6 @@
 
 #include "format/line_text.h"
 #include "io/output.h"
-#include "io/random_access_input.h"
 
 namespace qebpl {
 
@@ -19,10 +18,9 @@ inline constexpr int kExitFailure = 2;
 int runTool(int argc, const char* const* argv, Output& out, std::FILE* messages);
 
 // Checks the magic word and the master index of an open workfile and lists
-// it; `fileName` names it in the messages. Closes `file`. A file that cannot
-// be read at any position is kept as `copy` says.
+// it; `fileName` names it in the messages. Closes `file`.
 int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype, Output& out,
-                     std::FILE* messages, KeptCopy copy = KeptCopy::temporaryFile);
+                     std::FILE* messages);
 
 // runTool into `out`, the Output of standard output, with its messages on
 // standard error; a failed write to standard output is reported there too

@@ -61,7 +61,7 @@ class WalkedBlocks {
 
 // The text blocks that the lister's walk reaches, when it lists the file (a
 // failed read is the file's own to tell).
-std::vector<SalvagedBlock> walkedBlocks(const FileWords& file) {
+std::vector<SalvagedBlock> walkedBlocks(RandomAccessInput& file) {
   std::vector<SalvagedBlock> blocks;
   WalkedBlocks visitor(blocks);
   walkListedFile(file, visitor);
@@ -101,7 +101,7 @@ class UsedBytes {
 
 // Adds every sound block, in order of position, that shares no used word
 // with a block kept before it.
-void addFoundBlocks(const FileWords& file, std::vector<SalvagedBlock>& blocks) {
+void addFoundBlocks(RandomAccessInput& file, std::vector<SalvagedBlock>& blocks) {
   UsedBytes walked;
   for (const SalvagedBlock& block : blocks) {
     walked.add(block.offset, block.offset + kBlockBytes);
@@ -118,14 +118,13 @@ void addFoundBlocks(const FileWords& file, std::vector<SalvagedBlock>& blocks) {
     if (offset < foundEnd || walked.shares(offset, offset + 1)) {
       continue;
     }
-    const std::int32_t limit =
-        soundBlockLimit([&](std::int32_t word) { return file.at(wordOffset(offset, word)); },
-                        file.size() - static_cast<std::uint64_t>(offset));
+    readWords(file, offset, words.data(), kBlockWords);
+    const std::int32_t limit = soundBlockLimit([&](std::int32_t word) { return words[word]; },
+                                               file.size() - static_cast<std::uint64_t>(offset));
     if (limit == 0 || walked.shares(offset, wordOffset(offset, limit))) {
       continue;
     }
     foundEnd = wordOffset(offset, limit);
-    readWords(file, offset, words.data(), kBlockWords);
     LineCounter counter;
     walkRecords(words.data(), counter);
     blocks.push_back({pru, offset, true, counter.lines, words[kFirstRecordWord]});
@@ -158,9 +157,9 @@ void putEntry(unsigned char* index, int k, CdcWord a, CdcWord b) {
 
 // The new index over the named blocks, and header word 0, as patches of
 // the file's bytes.
-void writeIndex(const FileWords& file, Salvage& salvage) {
+void writeIndex(RandomAccessInput& file, Salvage& salvage) {
   std::vector<unsigned char> word0(kWordBytes);
-  const CdcWord magic = holdsMagicWord(file.at(0)) ? file.at(0) : magicWord();
+  const CdcWord magic = holdsMagicWord(file.wordAt(0)) ? file.wordAt(0) : magicWord();
   storeWord(magic, word0.data());
   salvage.patches.push_back({0, std::move(word0)});
 
@@ -227,7 +226,7 @@ DescriptionNotes salvageNotes(const Salvage& salvage) {
 
 }  // namespace
 
-Salvage salvageWorkfile(const FileWords& file) {
+Salvage salvageWorkfile(RandomAccessInput& file) {
   Salvage salvage;
   salvage.blocks = walkedBlocks(file);
   addFoundBlocks(file, salvage.blocks);
@@ -259,8 +258,8 @@ Salvage salvageWorkfile(const FileWords& file) {
   return salvage;
 }
 
-bool describeSalvage(const FileWords& file, const Salvage& salvage, const DescriptionSink& put) {
-  const FileWords mended(file, salvage.mendedSize, salvage.patches);
+bool describeSalvage(RandomAccessInput& file, const Salvage& salvage, const DescriptionSink& put) {
+  RandomAccessInput mended(file, salvage.mendedSize, salvage.patches);
   return describeWorkfile(mended, put, salvageNotes(salvage));
 }
 
