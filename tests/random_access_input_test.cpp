@@ -193,6 +193,29 @@ TEST(KeptStream, TheFirstFailureIsKept) {
   EXPECT_FALSE(input.copyFailed());
 }
 
+// Counting a stream to its end reads past the bound without keeping what
+// it reads: it gives the whole size, or fails with the error of a read that
+// fails past what is kept, which every later read then gives.
+TEST(KeptStream, CountingToTheEnd) {
+  const struct {
+    std::size_t failAt;
+    bool counted;
+  } cases[] = {{std::numeric_limits<std::size_t>::max(), true}, {150000, false}};
+  for (const auto& c : cases) {
+    Stream stream{patterned(200000), c.failAt};
+    RandomAccessInput input(openStream(stream), 1000);
+    EXPECT_EQ(readAt(input, 0, 500).result.bytes, 500U);
+    EXPECT_EQ(input.countToEnd(), c.counted) << c.failAt;
+    EXPECT_EQ(input.error(), c.counted ? 0 : EIO) << c.failAt;
+    if (c.counted) {
+      EXPECT_EQ(input.size(), 200000U);
+    }
+    // What was kept is read again; what was only counted is not.
+    EXPECT_EQ(readAt(input, 100, 100).result.bytes, c.counted ? 100U : 0U) << c.failAt;
+    EXPECT_EQ(readAt(input, 600, 100).result.bytes, 0U) << c.failAt;
+  }
+}
+
 // Where the copy cannot be made, the read fails with the reason, as a
 // failure of the copy.
 TEST(KeptStream, ATemporaryDirectoryThatIsMissing) {
