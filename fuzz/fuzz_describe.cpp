@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "description/file_words.h"
 #include "description/salvage.h"
 #include "description/workfile_builder.h"
 #include "description/workfile_describer.h"
@@ -21,6 +20,7 @@
 #include "format/cdc_word.h"
 #include "check/damage.h"
 #include "fuzz_target.h"
+#include "io/random_access_input.h"
 #include "walk_agreement.h"
 
 namespace {
@@ -55,7 +55,7 @@ std::string firstDifference(std::string_view file, const std::string& built) {
 // The salvage's mended copy of `file`, checked as the header says.
 void checkSalvage(std::string_view file) {
   using namespace qebpl::builder;
-  const FileWords words(file);
+  qebpl::RandomAccessInput words(file);
   const Salvage salvage = salvageWorkfile(words);
   if (!salvage.fits) {
     return;  // no file the fuzzer makes is long enough for this
@@ -77,7 +77,7 @@ void checkSalvage(std::string_view file) {
   }
   std::string expected(file.substr(0, mended.size()));
   expected.resize(mended.size(), '\0');
-  for (const BytePatch& patch : salvage.patches) {
+  for (const qebpl::BytePatch& patch : salvage.patches) {
     expected.replace(patch.offset, patch.bytes.size(),
                      reinterpret_cast<const char*>(patch.bytes.data()), patch.bytes.size());
   }
@@ -85,7 +85,7 @@ void checkSalvage(std::string_view file) {
     fail("the salvage of a file of " + std::to_string(file.size()) +
          " bytes changed other bytes: " + firstDifference(expected, mended));
   }
-  const FileWords mendedFile(mended);
+  qebpl::RandomAccessInput mendedFile(mended);
   auto report = [&](const qebpl::Damage& damage) {
     // Blocks kept may share bytes, hold a record that runs past word 1023,
     // numbers that do not rise or codes without a character, blocks left

@@ -9,8 +9,8 @@
 // refused with status 2. It also fails when the vector decoder takes a text
 // of the input's words and decodes it otherwise than the serial loop, and,
 // when the options ask for it, when the same bytes read forward only (as from
-// a pipe) list otherwise, or end otherwise, than read in place, and when the
-// check finds otherwise in the bytes read in place than read as a stream.
+// a pipe) list otherwise, or end otherwise, than read from a file, and when
+// the check finds otherwise in the bytes in a file than in memory.
 #include <sys/mman.h>  // memfd_create
 #include <sys/types.h>
 #include <unistd.h>
@@ -58,16 +58,12 @@ int expectedStatus(const std::uint8_t* workfile, std::size_t bytes) {
   return (word0 & kWordBits) == kMagicWord ? qebpl::kExitListed : qebpl::kExitFailure;
 }
 
-// The bytes as a file open for reading. An empty file is opened on a buffer of
-// its own, since an empty input may come without one.
+// The bytes as a regular file in memory, open for reading: the lister reads
+// it with pread, as it reads a workfile on disk.
 std::FILE* openBytes(const std::uint8_t* workfile, std::size_t bytes) {
-  static std::uint8_t noBytes[1];
-  void* buffer = bytes > 0 ? const_cast<std::uint8_t*>(workfile) : noBytes;
-  std::FILE* file = fmemopen(buffer, bytes, "rb");
-  if (file == nullptr && bytes == 0) {
-    file = std::tmpfile();  // a stream on no bytes is not always allowed
-  }
-  if (file == nullptr) {
+  const int descriptor = memfd_create("fuzz", 0);
+  std::FILE* file = descriptor < 0 ? nullptr : fdopen(descriptor, "rb");
+  if (file == nullptr || pwrite(descriptor, workfile, bytes, 0) != static_cast<ssize_t>(bytes)) {
     fail("fuzz: cannot open the input as a file\n");
   }
   return file;
@@ -97,8 +93,8 @@ void checkVectorDecoder(const std::uint8_t* workfile, std::size_t bytes) {
   }
 }
 
-// Every finding of the check of the bytes in a file read with pread, the
-// walk taking its blocks where the input holds them, one line each.
+// Every finding of the check of the bytes in a file read with pread, one
+// line each.
 std::string findingsInPlace(const std::uint8_t* workfile, std::size_t bytes) {
   static const int descriptor = memfd_create("fuzz", 0);
   if (descriptor < 0 || ftruncate(descriptor, 0) != 0 ||
@@ -134,8 +130,7 @@ struct ListedLines {
 // error are its findings of the opening, of parts outside the file or cut
 // by its end and of codes without a character, in the same order; when the
 // lister lists no line, last the sum of the blocks that no entry names. The
-// check of the bytes read in place finds what the check of them read as a
-// stream finds.
+// check of the bytes in a file finds what the check of them in memory finds.
 void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t bytes,
                                    const std::string& warnings) {
   std::string expected;
@@ -164,7 +159,7 @@ void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t byt
         break;
     }
   };
-  qebpl::RandomAccessInput input(openBytes(workfile, bytes), qebpl::kHighestNamedByte);
+  qebpl::RandomAccessInput input(std::string_view(reinterpret_cast<const char*>(workfile), bytes));
   if (qebpl::findDamage(input, report, [&] { return bytes; }) != 0) {
     fail("fuzz: the check of the input failed to read it\n");
   }
@@ -181,7 +176,7 @@ void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t byt
     fail("fuzz: the lister's warnings are not the check's findings\n");
   }
   if (findingsInPlace(workfile, bytes) != found) {
-    fail("fuzz: the check finds otherwise in a file read in place\n");
+    fail("fuzz: the check finds otherwise in a file\n");
   }
 }
 
@@ -202,10 +197,8 @@ ssize_t readForward(void* cookie, char* buffer, std::size_t size) {
   return static_cast<ssize_t>(n);
 }
 
-// Lists `file` into memory, a stream's bytes kept as `copy` says; returns
-// the status and stores the listing.
-int listToMemory(std::FILE* file, const qebpl::Options& options, std::string& listing,
-                 qebpl::KeptCopy copy) {
+// Lists `file` into memory; returns the status and stores the listing.
+int listToMemory(std::FILE* file, const qebpl::Options& options, std::string& listing) {
   char* data = nullptr;
   std::size_t size = 0;
   std::FILE* memory = open_memstream(&data, &size);
@@ -216,7 +209,7 @@ int listToMemory(std::FILE* file, const qebpl::Options& options, std::string& li
   {
     qebpl::Output out(memory);
     status = qebpl::listOpenWorkfile(file, options.fileName, options.seqtype, options.debugLevel,
-                                     out, nullptr, copy);
+                                     out, nullptr);
     out.flush();
   }
   static_cast<void>(std::fclose(memory));
@@ -226,20 +219,19 @@ int listToMemory(std::FILE* file, const qebpl::Options& options, std::string& li
 }
 
 // The bytes listed in place and forward only must give the same listing and
-// status. The forward-only pass keeps what it reads in memory: a temporary
-// file on disk for every input would cost more than the listing.
+// status. The forward-only pass keeps what it reads in a temporary copy, as
+// the lister keeps a pipe.
 void checkForwardOnly(const std::uint8_t* workfile, std::size_t bytes,
                       const qebpl::Options& options) {
   std::string inPlace;
   std::string forward;
-  const int inPlaceStatus =
-      listToMemory(openBytes(workfile, bytes), options, inPlace, qebpl::KeptCopy::temporaryFile);
+  const int inPlaceStatus = listToMemory(openBytes(workfile, bytes), options, inPlace);
   ForwardBytes stream{workfile, bytes};
   std::FILE* file = fopencookie(&stream, "rb", {readForward, nullptr, nullptr, nullptr});
   if (file == nullptr) {
     fail("fuzz: cannot open the input as a stream\n");
   }
-  const int forwardStatus = listToMemory(file, options, forward, qebpl::KeptCopy::memory);
+  const int forwardStatus = listToMemory(file, options, forward);
   if (forwardStatus != inPlaceStatus || forward != inPlace) {
     fail("fuzz: the input read forward only listed otherwise than read in place\n");
   }

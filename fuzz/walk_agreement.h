@@ -28,13 +28,13 @@
 #include <vector>
 
 #include "cli/run.h"
-#include "description/file_words.h"
 #include "description/workfile_walk.h"
 #include "format/cdc_word.h"
 #include "format/layout.h"
 #include "format/line_text.h"
 #include "format/walk.h"
 #include "io/output.h"
+#include "io/random_access_input.h"
 
 namespace qebpl::agreement {
 
@@ -115,7 +115,7 @@ inline Listed listedByTheLister(std::string_view bytes, SeqType seqtype) {
     listed.listing.clear();  // its reason, not a listing
     return listed;
   }
-  const builder::FileWords file(bytes);
+  RandomAccessInput file(bytes);
   std::vector<CdcWord> buffers(kMasterIndexWords + kSubindexWords + kBlockWords);
   readWords(file, pruOffset(kMasterIndexPru), buffers.data(), kMasterIndexWords);
   Recorder recorder(listed);
@@ -126,7 +126,7 @@ inline Listed listedByTheLister(std::string_view bytes, SeqType seqtype) {
 
 // What the plan says the lister lists of `file`; `why` names a plan that
 // cannot be expanded, or holds what no visit uses, or in another order.
-inline Listed listedByThePlan(const builder::FileWords& file, const builder::WalkPlan& plan,
+inline Listed listedByThePlan(RandomAccessInput& file, const builder::WalkPlan& plan,
                               SeqType seqtype, std::string& why) {
   Listed listed;
   listed.listed = plan.magic && file.size() >= static_cast<std::uint64_t>(kOpeningBytes);
@@ -230,7 +230,7 @@ inline std::string lineOf(const std::string& text, std::size_t n) {
 
 // Empty when `plan`, of `bytes`, and the lister agree; else what differs.
 inline std::string disagreement(std::string_view bytes, const builder::WalkPlan& plan) {
-  const builder::FileWords file(bytes);
+  RandomAccessInput file(bytes);
   std::string why;
   const Listed planned = listedByThePlan(file, plan, SeqType::full, why);
   const Listed lister = listedByTheLister(bytes, SeqType::full);
@@ -278,7 +278,7 @@ inline std::string disagreement(std::string_view bytes, const builder::WalkPlan&
 
 // Empty when the describer's plan of `bytes` and the lister agree.
 inline std::string disagreement(std::string_view bytes) {
-  const builder::FileWords file(bytes);
+  RandomAccessInput file(bytes);
   return disagreement(bytes, builder::walkWorkfile(file));
 }
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "description/file_words.h"
 #include "io/random_access_input.h"
 #include "tool_process.h"
 
@@ -35,7 +34,7 @@ std::vector<std::string> findingsOf(Input& input, std::size_t size) {
 }
 
 std::vector<std::string> findingsOf(const std::string& bytes) {
-  builder::FileWords file(bytes);
+  RandomAccessInput file(bytes);
   return findingsOf(file, bytes.size());
 }
 

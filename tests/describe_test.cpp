@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "description/file_words.h"
 #include "description/workfile_builder.h"
 #include "description/workfile_describer.h"
 #include "check/damage.h"
 #include "format/layout.h"
+#include "io/random_access_input.h"
 #include "workfile_fixtures.h"
 
 namespace qebpl::builder {
@@ -231,7 +231,7 @@ TEST(Describe, NamesEveryDamageOfTheCheck) {
       damageText(damage, text, sizeof text);
       expected += std::string("# damage: ") + text + "\n";
     };
-    const FileWords words(bytes);
+    RandomAccessInput words(bytes);
     findDamage(words, report, [&] { return bytes.size(); });
     std::string described;
     std::istringstream lines(describeWorkfile(bytes));
@@ -270,17 +270,21 @@ TEST(DescribeRoundTrip, RandomBytes) {
   }
 }
 
-// ---- Reading the file a page at a time -----------------------------------
+// ---- Reading the file with pread ------------------------------------------
 
-// The description of `bytes` as mkworkfile makes it from a file: read with
-// pread a page at a time, `extra` bytes more than the file holds claimed.
+// The description of `bytes` as mkworkfile makes it from a file read with
+// pread: a file `extra` bytes longer when its size is learnt, that then
+// shrinks to `bytes`.
 std::string describedFromAFile(const std::string& bytes, std::uint64_t extra, int& error,
                                std::uint64_t* endedAt = nullptr) {
   std::FILE* file = std::tmpfile();
   EXPECT_NE(file, nullptr);
   EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
   EXPECT_EQ(std::fflush(file), 0);
-  const FileWords words(fileno(file), bytes.size() + extra);
+  EXPECT_EQ(ftruncate(fileno(file), static_cast<off_t>(bytes.size() + extra)), 0);
+  RandomAccessInput words(fileno(file));
+  EXPECT_TRUE(words.readToEnd());
+  EXPECT_EQ(ftruncate(fileno(file), static_cast<off_t>(bytes.size())), 0);
   std::string description;
   EXPECT_TRUE(describeWorkfile(words, [&](std::string_view piece) {
     description += piece;
@@ -295,7 +299,7 @@ std::string describedFromAFile(const std::string& bytes, std::uint64_t extra, in
 }
 
 // The file is described the same however it is read. The spread workfile
-// names blocks back and forth over more pages than are kept at a time.
+// names blocks back and forth, far apart.
 TEST(DescribeFromAFile, SameDescriptionAsFromMemory) {
   std::vector<std::pair<std::string, std::string>> files = {
       {"the example", readFile(SAMPLE_WORKFILE)},

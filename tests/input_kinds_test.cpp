@@ -134,6 +134,24 @@ TEST(InputKinds, EndlessStreamsAreReadOnlyAsFarAsNeeded) {
   EXPECT_EQ(followed.err, "");
 }
 
+// A pipe shared with the next reader gives the tool only the bytes its walk
+// reads (the file ends with the subindex at PRU 60, the furthest part read):
+// what follows is left for the next reader, here wc. The pipe holds all of
+// its bytes before the tool starts, so that a read of more than the tool
+// needs would take them; its writer stays open (a pipe without one cannot
+// be opened by name) until wc reads it to its end.
+TEST(InputKinds, ASharedPipeIsReadNoFurtherThanNeeded) {
+  const std::string wf = shellQuote(writeWorkfile(kScattered, "wf"));
+  const ToolResult file = runQebplList({"wf"}, scratchDir());
+  const ToolResult shared = runShell(
+      "rm -f shared && mkfifo shared && exec 3<>shared 4<shared && rm shared && cat " + wf +
+      " >&3 && head -c 5000 /dev/zero >&3 && "
+      "{ timeout 20 \"$QEBPLLIST\" /dev/stdin; exec 3>&-; wc -c; } <&4");
+  EXPECT_EQ(shared.out, file.out + "5000\n");
+  EXPECT_EQ(shared.err, "");
+  EXPECT_EQ(shared.status, 0);
+}
+
 TEST(InputKinds, DirectoryGivesTheOpeningMessagesAndItsReason) {
   const ToolResult result = runShell("mkdir -p dir && \"$QEBPLLIST\" dir");
   EXPECT_EQ(result.out, "First word is not QEBPLOVEX2\nUnable to open dir\n");

@@ -1,11 +1,13 @@
-// The input read at any position: a stream kept as far as the reads need, in
-// a temporary file or in memory, serves every read as the same bytes in a
-// regular file would; it is read no further than the reads need, never past
-// its bound; its first failure is kept.
+// The input read at any position: every kind of source gives the bytes a
+// regular file of them gives; a stream kept as far as the reads need, in a
+// temporary file, is read no further than the reads need, never past its
+// bound; its first failure is kept; a patched view lays its patches over any
+// of them.
 #include "io/random_access_input.h"
 
 #include <gtest/gtest.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +17,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "io/temporary_copy.h"
 
 namespace qebpl::testing {
 namespace {
@@ -81,20 +85,41 @@ std::string expected(const std::string& bytes, std::size_t offset, std::size_t c
   return wanted;
 }
 
-class KeptStream : public ::testing::TestWithParam<KeptCopy> {};
+// TMPDIR set to `value` (unset for null) while it lives, as it was after.
+class TmpdirSetTo {
+ public:
+  explicit TmpdirSetTo(const char* value) {
+    const char* saved = std::getenv("TMPDIR");
+    had_ = saved != nullptr;
+    saved_ = had_ ? saved : "";
+    EXPECT_EQ(value != nullptr ? setenv("TMPDIR", value, 1) : unsetenv("TMPDIR"), 0);
+  }
+  ~TmpdirSetTo() {
+    static_cast<void>(had_ ? setenv("TMPDIR", saved_.c_str(), 1) : unsetenv("TMPDIR"));
+  }
+  TmpdirSetTo(const TmpdirSetTo&) = delete;
+  TmpdirSetTo& operator=(const TmpdirSetTo&) = delete;
 
-INSTANTIATE_TEST_SUITE_P(Storage, KeptStream,
-                         ::testing::Values(KeptCopy::temporaryFile, KeptCopy::memory),
-                         [](const ::testing::TestParamInfo<KeptCopy>& info) {
-                           return info.param == KeptCopy::memory ? "memory" : "temporaryFile";
-                         });
+ private:
+  bool had_ = false;
+  std::string saved_;
+};
+
+// A temporary file that holds `bytes`, removed as it closes.
+std::FILE* fileOf(const std::string& bytes) {
+  std::FILE* file = std::tmpfile();
+  EXPECT_NE(file, nullptr);
+  EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  EXPECT_EQ(std::fflush(file), 0);
+  return file;
+}
 
 // Reads back and forth: one behind what is kept, one that begins in what is
 // kept and goes past it, one past the end of the stream. The stream is read
 // only as far as the furthest read so far.
-TEST_P(KeptStream, ReadsBehindAndPastWhatIsKept) {
+TEST(KeptStream, ReadsBehindAndPastWhatIsKept) {
   Stream stream{patterned(300000)};
-  RandomAccessInput input(openStream(stream), 1000000, GetParam());
+  RandomAccessInput input(openStream(stream), 1000000);
   const struct {
     std::size_t offset, bytes, streamReadTo;
   } reads[] = {
@@ -122,7 +147,7 @@ TEST_P(KeptStream, ReadsBehindAndPastWhatIsKept) {
 // Nothing is read past the bound, and reads past it give no bytes; learning
 // the size reads the stream to its end, and one byte past the bound makes it
 // too long.
-TEST_P(KeptStream, TheBoundAndTheWholeSize) {
+TEST(KeptStream, TheBoundAndTheWholeSize) {
   const std::string bytes = patterned(5000);
   const struct {
     std::uint64_t bound;
@@ -130,7 +155,7 @@ TEST_P(KeptStream, TheBoundAndTheWholeSize) {
   } cases[] = {{4999, false}, {5000, true}, {5001, true}, {1 << 20, true}};
   for (const auto& c : cases) {
     Stream stream{bytes};
-    RandomAccessInput input(openStream(stream), c.bound, GetParam());
+    RandomAccessInput input(openStream(stream), c.bound);
     const Read cut = readAt(input, 4990, 100);
     const std::size_t inBound = std::min<std::uint64_t>(c.bound, bytes.size()) - 4990;
     EXPECT_EQ(cut.result.bytes, inBound) << c.bound;
@@ -151,9 +176,9 @@ TEST_P(KeptStream, TheBoundAndTheWholeSize) {
 // What arrived before the stream failed is served as a file read that fails
 // there would give it; after that every read fails alike, also one of bytes
 // already kept.
-TEST_P(KeptStream, TheFirstFailureIsKept) {
+TEST(KeptStream, TheFirstFailureIsKept) {
   Stream stream{patterned(8000), 3000};
-  RandomAccessInput input(openStream(stream), 1000000, GetParam());
+  RandomAccessInput input(openStream(stream), 1000000);
   EXPECT_EQ(readAt(input, 0, 1000).result.error, 0);
   const Read failed = readAt(input, 2500, 1000);
   EXPECT_EQ(failed.result.bytes, 500U);
@@ -168,44 +193,71 @@ TEST_P(KeptStream, TheFirstFailureIsKept) {
   EXPECT_FALSE(input.copyFailed());
 }
 
-// Where the copy cannot be made: a temporary file fails with the reason,
-// as a failure of the copy; memory needs no directory.
-TEST_P(KeptStream, ATemporaryDirectoryThatIsMissing) {
-  const char* saved = std::getenv("TMPDIR");
-  const std::string previous = saved != nullptr ? saved : "";
-  ASSERT_EQ(setenv("TMPDIR", "/nonexistent/qebpl-test", 1), 0);
-  Stream stream{patterned(2000)};
-  RandomAccessInput input(openStream(stream), 1000000, GetParam());
-  const Read read = readAt(input, 100, 200);
-  const bool onDisk = GetParam() == KeptCopy::temporaryFile;
-  EXPECT_EQ(read.result.error, onDisk ? ENOENT : 0);
-  EXPECT_EQ(input.copyFailed(), onDisk);
-  EXPECT_EQ(read.result.bytes, onDisk ? 0U : 200U);
-  if (saved != nullptr) {
-    static_cast<void>(setenv("TMPDIR", previous.c_str(), 1));
-  } else {
-    static_cast<void>(unsetenv("TMPDIR"));
+// Counting a stream to its end reads past the bound without keeping what
+// it reads: it gives the whole size, or fails with the error of a read that
+// fails past what is kept, which every later read then gives.
+TEST(KeptStream, CountingToTheEnd) {
+  const struct {
+    std::size_t failAt;
+    bool counted;
+  } cases[] = {{std::numeric_limits<std::size_t>::max(), true}, {150000, false}};
+  for (const auto& c : cases) {
+    Stream stream{patterned(200000), c.failAt};
+    RandomAccessInput input(openStream(stream), 1000);
+    EXPECT_EQ(readAt(input, 0, 500).result.bytes, 500U);
+    EXPECT_EQ(input.countToEnd(), c.counted) << c.failAt;
+    EXPECT_EQ(input.error(), c.counted ? 0 : EIO) << c.failAt;
+    if (c.counted) {
+      EXPECT_EQ(input.size(), 200000U);
+    }
+    // What was kept is read again; what was only counted is not.
+    EXPECT_EQ(readAt(input, 100, 100).result.bytes, c.counted ? 100U : 0U) << c.failAt;
+    EXPECT_EQ(readAt(input, 600, 100).result.bytes, 0U) << c.failAt;
   }
 }
 
-// A regular file is read in place: as it is now, so that one that shrinks
-// while it is read gives fewer bytes than the size learnt.
-TEST(InPlace, ARegularFileIsReadAsItIsNow) {
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
+// Where the copy cannot be made, the read fails with the reason, as a
+// failure of the copy.
+TEST(KeptStream, ATemporaryDirectoryThatIsMissing) {
+  const TmpdirSetTo missing("/nonexistent/qebpl-test");
+  Stream stream{patterned(2000)};
+  RandomAccessInput input(openStream(stream), 1000000);
+  const Read read = readAt(input, 100, 200);
+  EXPECT_EQ(read.result.error, ENOENT);
+  EXPECT_TRUE(input.copyFailed());
+  EXPECT_EQ(read.result.bytes, 0U);
+}
+
+// The copy goes to $TMPDIR when it is set and not empty, else to /tmp.
+TEST(KeptStream, TheTemporaryDirectory) {
+  const struct {
+    const char* tmpdir;
+    const char* directory;
+  } cases[] = {{nullptr, "/tmp"}, {"", "/tmp"}, {"/var/tmp", "/var/tmp"}};
+  for (const auto& c : cases) {
+    const TmpdirSetTo tmpdir(c.tmpdir);
+    EXPECT_STREQ(temporaryDirectory(), c.directory) << (c.tmpdir != nullptr ? c.tmpdir : "unset");
+  }
+}
+
+// A regular file is read with pread as it is now, so that one that shrinks
+// while it is read gives fewer bytes than the size learnt, and says where it
+// ended.
+TEST(RegularFile, IsReadAsItIsNow) {
   const std::string bytes = patterned(10000);
-  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-  ASSERT_EQ(std::fflush(file), 0);
-  RandomAccessInput input(file, 1000000, KeptCopy::memory);
+  std::FILE* file = fileOf(bytes);
+  RandomAccessInput input(file, 1000000);
   ASSERT_TRUE(input.readToEnd());
   EXPECT_EQ(input.size(), 10000U);
   const Read back = readAt(input, 9000, 500);
   EXPECT_TRUE(back.bytes == expected(bytes, 9000, 500));
+  EXPECT_EQ(input.endedAt(), 10000U);
   ASSERT_EQ(ftruncate(fileno(file), 9200), 0);
   const Read shrunk = readAt(input, 9000, 500);
   EXPECT_EQ(shrunk.result.bytes, 200U);
   EXPECT_EQ(shrunk.result.error, 0);
   EXPECT_TRUE(shrunk.bytes == expected(bytes.substr(0, 9200), 9000, 500));
+  EXPECT_EQ(input.endedAt(), 9200U);
   // Too long for a smaller bound, and not read past it.
   RandomAccessInput small(fdopen(dup(fileno(file)), "rb"), 9150);
   EXPECT_FALSE(small.readToEnd());
@@ -215,81 +267,88 @@ TEST(InPlace, ARegularFileIsReadAsItIsNow) {
   EXPECT_TRUE(bounded.bytes == expected(bytes.substr(0, 9150), 9100, 100));
 }
 
-// The words a file read in place gives where they lie are those its reads
-// give, forward, backward and by jumps past what a window holds; none where
-// the file or the bound ends inside them, nor from a stream.
-TEST(InPlace, WordsWhereTheyLieAreTheFilesWords) {
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  const std::string bytes = patterned(600000);
-  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-  ASSERT_EQ(std::fflush(file), 0);
-  RandomAccessInput input(file, 590000);
-  const std::size_t count = 1024;
-  for (const std::int64_t offset :
-       {2560, 10752, 18944, 131072, 139264, 8, 400000, 400000 + 8192, 24, 581800}) {
-    const CdcWord* words = input.wordsInPlace(offset, count);
-    ASSERT_NE(words, nullptr) << offset;
-    std::string held(count * kWordBytes, '\0');
-    std::memcpy(held.data(), words, held.size());
-    if constexpr (kFileOrderIsHostOrder) {
-      EXPECT_TRUE(held == expected(bytes, offset, count * kWordBytes)) << offset;
+// The reads of the table, of every kind of source of the same bytes, and of
+// a view of each with no patches: the same bytes and counts, those of a
+// regular file. A word read alone is the word of those bytes.
+TEST(EveryKindOfSource, GivesTheSameBytes) {
+  const std::string bytes = patterned(30005);
+  std::FILE* file = fileOf(bytes);
+  Stream stream{bytes};
+  RandomAccessInput byDescriptor(fileno(file));
+  RandomAccessInput byFile(fdopen(dup(fileno(file)), "rb"), 1000000);
+  RandomAccessInput byStream(openStream(stream), 1000000);
+  RandomAccessInput inMemory(bytes);
+  ASSERT_TRUE(byDescriptor.readToEnd());
+  ASSERT_TRUE(byFile.readToEnd());
+  ASSERT_TRUE(byStream.readToEnd());
+  RandomAccessInput viewOfFile(byFile, bytes.size(), {});
+  RandomAccessInput viewOfMemory(inMemory, bytes.size(), {});
+  const struct {
+    const char* name;
+    RandomAccessInput& input;
+  } sources[] = {{"descriptor", byDescriptor},   {"file", byFile},
+                 {"stream", byStream},           {"memory", inMemory},
+                 {"view of a file", viewOfFile}, {"view of memory", viewOfMemory}};
+  const struct {
+    std::int64_t offset;
+    std::size_t bytes;
+  } reads[] = {{0, 512}, {20000, 8192}, {8, 8}, {29000, 8192}, {30005, 8}, {40000, 10}, {-512, 64}};
+  for (const auto& source : sources) {
+    EXPECT_EQ(source.input.size(), bytes.size()) << source.name;
+    for (const auto& r : reads) {
+      const Read read = readAt(source.input, r.offset, r.bytes);
+      const std::size_t from = r.offset < 0 ? bytes.size() : static_cast<std::size_t>(r.offset);
+      EXPECT_TRUE(read.bytes == expected(bytes, from, r.bytes)) << source.name << " " << r.offset;
+      EXPECT_EQ(read.result.bytes, std::min(r.bytes, bytes.size() - std::min(from, bytes.size())))
+          << source.name << " " << r.offset;
+      EXPECT_EQ(read.result.error, 0) << source.name << " " << r.offset;
     }
+    const std::string last = expected(bytes, 30000, kWordBytes);
+    EXPECT_EQ(source.input.wordAt(30000),
+              loadWord(reinterpret_cast<const unsigned char*>(last.data())))
+        << source.name;
+    EXPECT_EQ(source.input.wordAt(-8), 0U) << source.name;
+    EXPECT_EQ(source.input.error(), 0) << source.name;
+    EXPECT_EQ(source.input.endedAt(), bytes.size()) << source.name;
   }
-  EXPECT_EQ(input.wordsInPlace(581816, count), nullptr);  // past the bound
-  EXPECT_EQ(input.wordsInPlace(-512, count), nullptr);    // PRU 0
-  EXPECT_EQ(input.wordsInPlace(0, 1U << 20), nullptr);    // more than a window
-  ASSERT_EQ(ftruncate(fileno(file), 100000), 0);
-  EXPECT_EQ(input.wordsInPlace(95000, count), nullptr);  // the file ends inside them
-  EXPECT_NE(input.wordsInPlace(90000, count), nullptr);
-
-  Stream stream{patterned(20000)};
-  RandomAccessInput kept(openStream(stream), 1000000, KeptCopy::memory);
-  EXPECT_EQ(kept.wordsInPlace(0, count), nullptr);
+  static_cast<void>(std::fclose(file));
 }
 
-// After each call, the words every earlier call gave of the read that gave
-// the words of this one, and those of the call before, are still the file's:
-// forward, back into the other window, and by jumps that read it again.
-TEST(InPlace, WordsOfOneReadStayTogether) {
-  if constexpr (!kFileOrderIsHostOrder) {
-    GTEST_SKIP() << "words are read in place only in the host's order";
+// A patched view gives the patches' bytes over the original's, in reads
+// that begin before, inside and after a patch, one past the original's end
+// (zeros where no patch lies) and one past its own size (nothing).
+TEST(PatchedView, LaysThePatchesOverTheOriginal) {
+  const std::string bytes = patterned(10000);
+  const std::vector<BytePatch> patches = {{96, std::vector<unsigned char>(8, 0xa1)},
+                                          {4000, std::vector<unsigned char>(20, 0xb2)},
+                                          {11000, std::vector<unsigned char>(16, 0xc3)}};
+  std::string mended = bytes;
+  mended.resize(12000, '\0');
+  for (const BytePatch& patch : patches) {
+    mended.replace(patch.offset, patch.bytes.size(),
+                   reinterpret_cast<const char*>(patch.bytes.data()), patch.bytes.size());
   }
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  const std::string bytes = patterned(600000);
-  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-  ASSERT_EQ(std::fflush(file), 0);
-  RandomAccessInput input(fileno(file));
-  ASSERT_TRUE(input.readToEnd());
-  const std::size_t count = 1024;
-  struct Given {
-    std::int64_t offset;
-    const CdcWord* words;
-    std::uint64_t read;
-  };
-  std::vector<Given> given;
-  std::uint64_t reads = 0;
-  for (const std::int64_t offset : {2560, 11248, 19936, 28624, 140016, 37312, 270320, 46000, 280000,
-                                    288000, 150000, 296000, 8, 16}) {
-    const CdcWord* words = input.wordsInPlace(offset, count);
-    ASSERT_NE(words, nullptr) << offset;
-    const std::uint64_t read = input.placeRead();
-    EXPECT_GE(read, 1U) << offset;
-    EXPECT_LE(read, reads + 1) << offset;  // a new read takes the next number
-    reads = std::max(reads, read);
-    given.push_back({offset, words, read});
-    for (std::size_t i = 0; i < given.size(); ++i) {
-      if (given[i].read != read && i + 2 != given.size()) {
-        continue;
-      }
-      std::string held(count * kWordBytes, '\0');
-      std::memcpy(held.data(), given[i].words, held.size());
-      EXPECT_TRUE(held == expected(bytes, given[i].offset, count * kWordBytes))
-          << given[i].offset << " after " << offset;
+  std::FILE* file = fileOf(bytes);
+  RandomAccessInput inMemory(bytes);
+  RandomAccessInput inFile(fileno(file));
+  for (RandomAccessInput* original : {&inMemory, &inFile}) {
+    RandomAccessInput view(*original, mended.size(), patches);
+    EXPECT_EQ(view.size(), mended.size());
+    const struct {
+      std::int64_t offset;
+      std::size_t bytes, given;
+    } reads[] = {{0, 512, 512},      {100, 8, 8},       {3990, 40, 40},  {4010, 5, 5},
+                 {9990, 1100, 1100}, {10990, 100, 100}, {11990, 64, 10}, {12000, 8, 0}};
+    for (const auto& r : reads) {
+      const Read read = readAt(view, r.offset, r.bytes);
+      EXPECT_EQ(read.result.bytes, r.given) << r.offset;
+      EXPECT_TRUE(read.bytes == expected(mended, static_cast<std::size_t>(r.offset), r.bytes))
+          << r.offset;
     }
+    EXPECT_EQ(view.wordAt(11008),
+              loadWord(reinterpret_cast<const unsigned char*>(mended.data()) + 11008));
+    EXPECT_EQ(original->error(), 0);
   }
-  EXPECT_GE(reads, 6U);
   static_cast<void>(std::fclose(file));
 }
 

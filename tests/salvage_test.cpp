@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "../fuzz/walk_agreement.h"
-#include "description/file_words.h"
 #include "description/workfile_builder.h"
 #include "description/workfile_describer.h"
 #include "check/damage.h"
 #include "format/layout.h"
+#include "io/random_access_input.h"
 #include "workfile_fixtures.h"
 
 namespace qebpl::builder {
@@ -31,7 +31,7 @@ namespace {
 using fixtures::build;
 
 std::string salvageDescription(const std::string& bytes) {
-  const FileWords file(bytes);
+  RandomAccessInput file(bytes);
   const Salvage salvage = salvageWorkfile(file);
   EXPECT_TRUE(salvage.fits);
   std::string description;
@@ -55,7 +55,7 @@ std::string listing(const std::string& bytes) {
 
 // The check's findings of `bytes`, one line each.
 std::string findings(const std::string& bytes) {
-  const FileWords file(bytes);
+  RandomAccessInput file(bytes);
   std::string found;
   auto report = [&](const Damage& damage) {
     char text[kMaxDamageText];
@@ -69,7 +69,7 @@ std::string findings(const std::string& bytes) {
 // The PRUs of the blocks that `bytes` salvaged names, in the new index's
 // order, each with "*" when it was found by its records.
 std::string namedBlocks(const std::string& bytes) {
-  const FileWords file(bytes);
+  RandomAccessInput file(bytes);
   const Salvage salvage = salvageWorkfile(file);
   std::string named;
   for (std::size_t i = 0; i < salvage.named; ++i) {
@@ -179,7 +179,7 @@ TEST(Salvage, ASoundFileKeepsEveryByteButItsIndex) {
     }
   }
   // The new subindexes lie at the first PRU past the end of every block.
-  const FileWords file(sound);
+  RandomAccessInput file(sound);
   const Salvage salvage = salvageWorkfile(file);
   std::int64_t end = 0;
   for (const SalvagedBlock& block : salvage.blocks) {
@@ -314,7 +314,7 @@ TEST(Salvage, AtMost3040BlocksAreNamed) {
         "block " + std::to_string(3 + b) + "\nline seq=" + std::to_string(seq) + " \"L\"\n";
   }
   const std::string bytes = build(description);
-  const FileWords file(bytes);
+  RandomAccessInput file(bytes);
   const Salvage salvage = salvageWorkfile(file);
   ASSERT_EQ(salvage.blocks.size(), static_cast<std::size_t>(blocks));
   EXPECT_EQ(salvage.named, static_cast<std::size_t>(kMostIndexedBlocks));
@@ -342,8 +342,8 @@ TEST(Salvage, AtMost3040BlocksAreNamed) {
 }
 
 // The mended copy is read as a view of the file with the new index laid over
-// it: every read gives the patched bytes, across the view's pages and past
-// the file's end, from a file read in place as from bytes in memory.
+// it: every read gives the patched bytes, across patches and past the
+// file's end, from a file read with pread as from bytes in memory.
 TEST(Salvage, ThePatchedViewReadsAsTheMendedBytes) {
   std::mt19937_64 random(3);
   std::string bytes(200000, '\0');
@@ -352,7 +352,7 @@ TEST(Salvage, ThePatchedViewReadsAsTheMendedBytes) {
   }
   const std::vector<BytePatch> patches = {
       {0, std::vector<unsigned char>(8, 0x11)},
-      {65530, std::vector<unsigned char>(20, 0x22)},   // across a page of the view
+      {65530, std::vector<unsigned char>(20, 0x22)},
       {199990, std::vector<unsigned char>(30, 0x33)},  // past the file's end
       {240000, std::vector<unsigned char>(5, 0x44)},
   };
@@ -368,13 +368,14 @@ TEST(Salvage, ThePatchedViewReadsAsTheMendedBytes) {
   const int descriptor = open(path.c_str(), O_RDONLY);
   ASSERT_GE(descriptor, 0);
   {
-    const FileWords inMemory(bytes);
-    const FileWords inPlace(descriptor, bytes.size());
-    for (const FileWords* original : {&inMemory, &inPlace}) {
-      const FileWords view(*original, size, patches);
+    RandomAccessInput inMemory(bytes);
+    RandomAccessInput inPlace(descriptor);
+    ASSERT_TRUE(inPlace.readToEnd());
+    for (RandomAccessInput* original : {&inMemory, &inPlace}) {
+      RandomAccessInput view(*original, size, patches);
       ASSERT_EQ(view.size(), size);
       for (const std::int64_t at : {0, 4, 65528, 65536, 199984, 199992, 200000, 239998, 249992}) {
-        EXPECT_EQ(view.at(at),
+        EXPECT_EQ(view.wordAt(at),
                   loadWord(reinterpret_cast<const unsigned char*>(expected.data()) + at))
             << "word at " << at;
       }

@@ -18,11 +18,11 @@
 
 #include "description/description_output.h"
 #include "description/description_parser.h"
-#include "description/file_words.h"
 #include "description/structure_description.h"
 #include "description/workfile_image.h"
 #include "description/workfile_walk.h"
 #include "format/layout.h"
+#include "io/random_access_input.h"
 #include "workfile_fixtures.h"
 
 namespace qebpl::builder {
@@ -33,7 +33,7 @@ using fixtures::readFile;
 // The image from the plan against the builder's reading of the structure
 // statements, or the first byte where they differ.
 ::testing::AssertionResult sameImages(const std::string& bytes) {
-  const FileWords file(bytes);
+  RandomAccessInput file(bytes);
   const WalkPlan plan = walkWorkfile(file);
   const std::vector<Section> sections = structureSections(plan);
   const WorkfileImage fromPlan = structureImage(plan, sections, file);

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "description/file_words.h"
 #include "description/workfile_builder.h"
 #include "description/workfile_walk.h"
 #include "format/cdc_word.h"
 #include "format/layout.h"
+#include "io/random_access_input.h"
 #include "workfile_fixtures.h"
 
 namespace qebpl::agreement {
@@ -202,7 +202,7 @@ TEST(WalkAgreement, TellsAWrongPlan) {
       "block 6\nline seq=1 \"one\"\nline seq=2 skip57 \"skipped\"\nline seq=3 \"three\"\n"
       "block 23\nline seq=4 \"four\"\nblock 24\nline seq=5 \"five\"\n"
       "block 57\nline seq=6 \"lost\"\n");
-  const builder::FileWords file(bytes);
+  RandomAccessInput file(bytes);
   const builder::WalkPlan right = builder::walkWorkfile(file);
   ASSERT_EQ(right.blocks.size(), 4u);
   ASSERT_FALSE(right.blocks[3].named);

@@ -39,8 +39,8 @@ int failUnableToOpen(Output& out, const Diagnostics& diagnostics, const RandomAc
 }  // namespace
 
 int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype,
-                     std::int32_t debugLevel, Output& out, std::FILE* messages, KeptCopy copy) {
-  RandomAccessInput input(file, kHighestNamedByte, copy);
+                     std::int32_t debugLevel, Output& out, std::FILE* messages) {
+  RandomAccessInput input(file, kHighestNamedByte);
   const Diagnostics diagnostics{messages, fileName};
   Workfile workfile;
   workfile.file = &input;

@@ -6,7 +6,6 @@
 
 #include "format/line_text.h"
 #include "io/output.h"
-#include "io/random_access_input.h"
 
 namespace qebpl {
 
@@ -21,11 +20,9 @@ int runTool(int argc, const char* const* argv, Output& out, std::FILE* messages)
 
 // Checks the magic word and the master index of an open workfile and lists
 // it in `seqtype`, with the dumps that `debugLevel` asks for; `fileName`
-// names it in the messages. Closes `file`. A file that cannot be read at any
-// position is kept as `copy` says.
+// names it in the messages. Closes `file`.
 int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype,
-                     std::int32_t debugLevel, Output& out, std::FILE* messages,
-                     KeptCopy copy = KeptCopy::temporaryFile);
+                     std::int32_t debugLevel, Output& out, std::FILE* messages);
 
 // runTool into `out`, the Output of standard output, with its messages on
 // standard error; a failed write to standard output is reported there too

@@ -48,7 +48,7 @@ class WalkedBlocks {
 
 // The text blocks that the lister's walk reaches, when it lists the file (a
 // failed read is the file's own to tell).
-std::vector<SalvagedBlock> walkedBlocks(const FileWords& file) {
+std::vector<SalvagedBlock> walkedBlocks(RandomAccessInput& file) {
   std::vector<SalvagedBlock> blocks;
   WalkedBlocks visitor(blocks);
   walkListedFile(file, visitor);
@@ -56,7 +56,7 @@ std::vector<SalvagedBlock> walkedBlocks(const FileWords& file) {
 }
 
 // Adds every block that no entry names, as the check finds them.
-void addFoundBlocks(const FileWords& file, std::vector<SalvagedBlock>& blocks) {
+void addFoundBlocks(RandomAccessInput& file, std::vector<SalvagedBlock>& blocks) {
   std::vector<std::int64_t> walked;
   walked.reserve(blocks.size());
   for (const SalvagedBlock& block : blocks) {
@@ -93,9 +93,9 @@ void putEntry(unsigned char* index, int k, CdcWord a, CdcWord b) {
 
 // The new index over the named blocks, and header word 0, as patches of
 // the file's bytes.
-void writeIndex(const FileWords& file, Salvage& salvage) {
+void writeIndex(RandomAccessInput& file, Salvage& salvage) {
   std::vector<unsigned char> word0(kWordBytes);
-  const CdcWord magic = holdsMagicWord(file.at(0)) ? file.at(0) : magicWord();
+  const CdcWord magic = holdsMagicWord(file.wordAt(0)) ? file.wordAt(0) : magicWord();
   storeWord(magic, word0.data());
   salvage.patches.push_back({0, std::move(word0)});
 
@@ -162,7 +162,7 @@ DescriptionNotes salvageNotes(const Salvage& salvage) {
 
 }  // namespace
 
-Salvage salvageWorkfile(const FileWords& file) {
+Salvage salvageWorkfile(RandomAccessInput& file) {
   Salvage salvage;
   salvage.blocks = walkedBlocks(file);
   addFoundBlocks(file, salvage.blocks);
@@ -194,8 +194,8 @@ Salvage salvageWorkfile(const FileWords& file) {
   return salvage;
 }
 
-bool describeSalvage(const FileWords& file, const Salvage& salvage, const DescriptionSink& put) {
-  const FileWords mended(file, salvage.mendedSize, salvage.patches);
+bool describeSalvage(RandomAccessInput& file, const Salvage& salvage, const DescriptionSink& put) {
+  RandomAccessInput mended(file, salvage.mendedSize, salvage.patches);
   return describeWorkfile(mended, put, salvageNotes(salvage));
 }
 

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "description/file_words.h"
 #include "description/workfile_describer.h"
 #include "format/cdc_word.h"
+#include "io/random_access_input.h"
 
 namespace qebpl::builder {
 
@@ -39,12 +39,12 @@ struct Salvage {
 };
 
 // What a mended copy of `file` holds.
-Salvage salvageWorkfile(const FileWords& file);
+Salvage salvageWorkfile(RandomAccessInput& file);
 
 // Writes the description of the mended copy of `file` that `salvage` holds
 // into `put`, in the describer's form with the salvage's comments: the
 // file's bytes with the new index laid over them, no copy of them made.
 // False when `put` refused a piece.
-bool describeSalvage(const FileWords& file, const Salvage& salvage, const DescriptionSink& put);
+bool describeSalvage(RandomAccessInput& file, const Salvage& salvage, const DescriptionSink& put);
 
 }  // namespace qebpl::builder

@@ -332,7 +332,7 @@ void writeBlock(WorkfileImage& image, const BlockPlan& block, const CdcWord* wor
 }  // namespace
 
 WorkfileImage structureImage(const WalkPlan& plan, const std::vector<Section>& sections,
-                             const FileWords& file) {
+                             RandomAccessInput& file) {
   WorkfileImage image;
   std::vector<CdcWord> blockWords(kBlockWords);
   for (const Section& section : sections) {

@@ -36,7 +36,7 @@ class StructureWriter {
  public:
   // Each block of `foundBlocks` (in order) has a comment that it was found
   // by its records.
-  StructureWriter(const WalkPlan& plan, const FileWords& file,
+  StructureWriter(const WalkPlan& plan, RandomAccessInput& file,
                   const std::vector<std::int32_t>& foundBlocks)
       : plan_(plan), file_(file), foundBlocks_(foundBlocks) {}
 
@@ -51,7 +51,7 @@ class StructureWriter {
   void line(const RecordPlan& record, DescriptionOutput& out);
 
   const WalkPlan& plan_;
-  const FileWords& file_;
+  RandomAccessInput& file_;
   const std::vector<std::int32_t>& foundBlocks_;
   std::set<std::int32_t> seenBlocks_;
   std::vector<CdcWord> blockWords_ = std::vector<CdcWord>(kBlockWords);  // the block's words
@@ -64,7 +64,7 @@ class StructureWriter {
 // each block's word limit where no later statement writes over it), made
 // from the plan and the file's words without the statements' text.
 WorkfileImage structureImage(const WalkPlan& plan, const std::vector<Section>& sections,
-                             const FileWords& file);
+                             RandomAccessInput& file);
 
 // "bytes B-E" of a structure, E the last byte.
 std::string byteRange(std::int64_t begin, std::int64_t end);

@@ -82,7 +82,7 @@ std::vector<std::pair<std::int64_t, std::int64_t>> gaps(const std::vector<Sectio
   return free;
 }
 
-std::string preamble(const FileWords& file, const WalkPlan& plan, const DescriptionNotes& notes) {
+std::string preamble(RandomAccessInput& file, const WalkPlan& plan, const DescriptionNotes& notes) {
   std::string out =
       !notes.heading.empty()
           ? notes.heading
@@ -114,8 +114,8 @@ std::string preamble(const FileWords& file, const WalkPlan& plan, const Descript
 // the file, the word that the structure does not give.
 class RawWords {
  public:
-  RawWords(const FileWords& file, const WorkfileImage& image, const std::vector<Section>& sections,
-           const WalkPlan& plan)
+  RawWords(RandomAccessInput& file, const WorkfileImage& image,
+           const std::vector<Section>& sections, const WalkPlan& plan)
       : file_(file), image_(image), sections_(sections), owners_(sections), plan_(plan) {}
 
   // Appends the raw statements of the words in [begin, end) whose first
@@ -171,7 +171,7 @@ class RawWords {
 
   static constexpr std::int64_t kChunkBytes = kLongestSection;
 
-  const FileWords& file_;
+  RandomAccessInput& file_;
   const WorkfileImage& image_;
   const std::vector<Section>& sections_;
   Owners owners_;
@@ -182,11 +182,11 @@ class RawWords {
 
 }  // namespace
 
-bool describeWorkfile(const FileWords& file, const DescriptionSink& put) {
+bool describeWorkfile(RandomAccessInput& file, const DescriptionSink& put) {
   return describeWorkfile(file, put, DescriptionNotes{});
 }
 
-bool describeWorkfile(const FileWords& file, const DescriptionSink& put,
+bool describeWorkfile(RandomAccessInput& file, const DescriptionSink& put,
                       const DescriptionNotes& notes) {
   const WalkPlan plan = walkWorkfile(file);
   const std::vector<Section> sections = structureSections(plan);
@@ -217,7 +217,7 @@ bool describeWorkfile(const FileWords& file, const DescriptionSink& put,
 }
 
 bool describeWorkfile(std::string_view bytes, const DescriptionSink& put) {
-  const FileWords file(bytes);
+  RandomAccessInput file(bytes);
   return describeWorkfile(file, put);
 }
 

@@ -11,12 +11,14 @@
 #include <string_view>
 #include <vector>
 
+namespace qebpl {
+class RandomAccessInput;
+}  // namespace qebpl
+
 namespace qebpl::builder {
 
 // Takes the next piece of a description; false stops the description.
 using DescriptionSink = std::function<bool(std::string_view)>;
-
-class FileWords;
 
 // What a description says beyond what the describer finds in the file.
 struct DescriptionNotes {
@@ -29,9 +31,9 @@ struct DescriptionNotes {
 // them, into `put`, piece by piece, so that it is never held whole; false
 // when `put` refused a piece. buildWorkfile of the pieces gives the file's
 // bytes again (where reading the file failed, file.error() says so).
-bool describeWorkfile(const FileWords& file, const DescriptionSink& put);
+bool describeWorkfile(RandomAccessInput& file, const DescriptionSink& put);
 // The same, with `notes` among the comments.
-bool describeWorkfile(const FileWords& file, const DescriptionSink& put,
+bool describeWorkfile(RandomAccessInput& file, const DescriptionSink& put,
                       const DescriptionNotes& notes);
 
 // Writes the description of `bytes`, at most kMaxFileBytes of them, into

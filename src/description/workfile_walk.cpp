@@ -115,14 +115,15 @@ int BlockPlan::builderEnd() const {
   return records.back().word + 1 + records.back().textWords;
 }
 
-IndexEntry entryAt(const FileWords& file, std::int64_t index, int k) {
-  const std::int64_t at = entryOffset(index, k);
-  return {file.at(at), file.at(wordOffset(at, 1))};
+IndexEntry entryAt(RandomAccessInput& file, std::int64_t index, int k) {
+  CdcWord words[2];
+  readWords(file, entryOffset(index, k), words, 2);
+  return {words[0], words[1]};
 }
 
-WalkPlan walkWorkfile(const FileWords& file) {
+WalkPlan walkWorkfile(RandomAccessInput& file) {
   WalkPlan plan;
-  plan.magic = holdsMagicWord(file.at(0));
+  plan.magic = holdsMagicWord(file.wordAt(0));
   std::vector<bool> covered((file.size() + kWordBytes - 1) / kWordBytes, false);
   cover(covered, 0, kOpeningBytes);
   // The walk's buffers: the describer reads the words of the plan from the
@@ -155,15 +156,14 @@ WalkPlan walkWorkfile(const FileWords& file) {
     if (planner.named(pru) || covered[static_cast<std::size_t>(offset / kWordBytes)]) {
       continue;
     }
-    const std::int32_t limit =
-        chainedBlockLimit([&](std::int32_t word) { return file.at(wordOffset(offset, word)); },
-                          file.size() - static_cast<std::uint64_t>(offset));
+    readWords(file, offset, textBlock, kBlockWords);
+    const std::int32_t limit = chainedBlockLimit([&](std::int32_t word) { return textBlock[word]; },
+                                                 file.size() - static_cast<std::uint64_t>(offset));
     if (limit == 0 || anyCovered(covered, offset, wordOffset(offset, limit))) {
       continue;
     }
     cover(covered, offset, wordOffset(offset, limit));
     plan.blocks.push_back({pru, offset, {}, false});
-    readWords(file, offset, textBlock, kBlockWords);
     RecordCollector collector(plan.blocks.back());
     walkRecords(textBlock, collector);
   }

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "description/file_words.h"
 #include "format/cdc_word.h"
 #include "check/damage.h"
 #include "format/layout.h"
 #include "format/walk.h"
+#include "io/random_access_input.h"
 
 namespace qebpl::builder {
 
@@ -55,10 +55,10 @@ struct WalkPlan {
 };
 
 // Entry k of the index (master or subindex) that begins at byte `index`.
-IndexEntry entryAt(const FileWords& file, std::int64_t index, int k);
+IndexEntry entryAt(RandomAccessInput& file, std::int64_t index, int k);
 
 // The walk of the lister over `file`, whether or not word 0 holds the magic
 // word (the lister stops there without it: the plan says what it would read).
-WalkPlan walkWorkfile(const FileWords& file);
+WalkPlan walkWorkfile(RandomAccessInput& file);
 
 }  // namespace qebpl::builder

@@ -4,9 +4,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "io/temporary_copy.h"
@@ -15,34 +14,22 @@ namespace qebpl {
 
 namespace {
 
+// What a stream is read in when no read asks for more: the bytes carried
+// to its copy, or counted and dropped. The buffer lies on the stack: the
+// lister needs no more than the C library.
+constexpr std::size_t kCarryBytes = std::size_t{1} << 16;
+
 // The error of a failed stream operation; a stream that failed without
 // saying why counts as an input/output error.
 int lastError() {
   return errno != 0 ? errno : EIO;
 }
 
-void zeroFrom(void* buffer, std::size_t from, std::size_t bytes) {
-  std::memset(static_cast<unsigned char*>(buffer) + from, 0, bytes - from);
-}
-
-// The window of a file read in place: 128 KiB, the size of cat's reads,
-// read from a multiple of 4 KiB into memory aligned so: the kernel copies
-// whole pages fastest.
-constexpr std::size_t kWindowWords = std::size_t{1} << 14;
-constexpr std::size_t kWindowBytes = kWindowWords * kWordBytes;
-constexpr std::size_t kWindowAlignment = 4096;
-
-// The windows of the last input that ended, kept for the next one: a check
-// of thousands of small files maps and faults in its windows once, not for
-// every file.
-std::atomic<CdcWord*> spareWindows[2] = {nullptr, nullptr};
-
 std::size_t atMost(std::uint64_t available, std::size_t bytes) {
   return available < bytes ? static_cast<std::size_t>(available) : bytes;
 }
 
-// Reads up to `bytes` at the stream's position; the rest of the buffer is
-// zeroed.
+// Reads up to `bytes` at the stream's position.
 ReadResult readHere(std::FILE* stream, void* buffer, std::size_t bytes) {
   errno = 0;
   ReadResult result;
@@ -50,14 +37,12 @@ ReadResult readHere(std::FILE* stream, void* buffer, std::size_t bytes) {
   if (result.bytes < bytes && std::ferror(stream) != 0) {
     result.error = lastError();
   }
-  zeroFrom(buffer, result.bytes, bytes);
   return result;
 }
 
 // Reads up to `bytes` from byte `offset` of the file open on `descriptor`;
-// fewer only at its end or at a failure, and the rest of the buffer is left
-// as it was.
-ReadResult readSome(int descriptor, std::uint64_t offset, void* buffer, std::size_t bytes) {
+// fewer only at its end or at a failure.
+ReadResult readFrom(int descriptor, std::uint64_t offset, void* buffer, std::size_t bytes) {
   auto* out = static_cast<unsigned char*>(buffer);
   ReadResult result;
   while (result.bytes < bytes) {
@@ -75,13 +60,6 @@ ReadResult readSome(int descriptor, std::uint64_t offset, void* buffer, std::siz
     }
     result.bytes += static_cast<std::size_t>(count);
   }
-  return result;
-}
-
-// readSome, with the rest of the buffer zeroed.
-ReadResult readFrom(int descriptor, std::uint64_t offset, void* buffer, std::size_t bytes) {
-  const ReadResult result = readSome(descriptor, offset, buffer, bytes);
-  zeroFrom(buffer, result.bytes, bytes);
   return result;
 }
 
@@ -106,35 +84,36 @@ int writeTo(int descriptor, std::uint64_t offset, const void* buffer, std::size_
 
 }  // namespace
 
-RandomAccessInput::RandomAccessInput(std::FILE* file, std::uint64_t bound, KeptCopy copy)
-    : file_(file), bound_(bound), copy_(copy) {
+RandomAccessInput::RandomAccessInput(std::FILE* file, std::uint64_t bound)
+    : file_(file), bound_(bound) {
   const int descriptor = fileno(file_);
-  if (descriptor >= 0) {
-    // Every read goes straight into the caller's buffer: nothing is taken
-    // from a pipe or a terminal ahead of the reads. A stream of the process's
-    // own (a memory stream) keeps its buffer, without which stdio would call
-    // it for every byte.
-    static_cast<void>(std::setvbuf(file_, nullptr, _IONBF, 0));
+  if (descriptor < 0) {
+    return;  // a stream of the process's own keeps its buffer, without which
+             // stdio would call it for every byte
   }
-  if (file_ == stdin) {
-    return;  // read from where it stands, as whoever ran the program left it
-  }
+  // Every read goes straight into the caller's buffer: nothing is taken from
+  // a pipe or a terminal ahead of the reads.
+  static_cast<void>(std::setvbuf(file_, nullptr, _IONBF, 0));
   struct stat status {};
-  if (descriptor >= 0) {
-    if (fstat(descriptor, &status) == 0 && (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))) {
-      descriptor_ = descriptor;
-      kind_ = Kind::descriptor;
-    }
-  } else if (std::fseek(file_, 0, SEEK_SET) == 0) {
-    kind_ = Kind::seekable;
+  // Standard input is read from where it stands, as whoever ran the program
+  // left it.
+  if (file_ != stdin && fstat(descriptor, &status) == 0 &&
+      (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))) {
+    descriptor_ = descriptor;
+    kind_ = Kind::file;
   }
 }
 
-RandomAccessInput::RandomAccessInput(int descriptor)
-    : descriptor_(descriptor), kind_(Kind::descriptor), bound_(UINT64_MAX) {}
+RandomAccessInput::RandomAccessInput(int descriptor) : kind_(Kind::file), descriptor_(descriptor) {}
+
+RandomAccessInput::RandomAccessInput(std::string_view bytes)
+    : kind_(Kind::memory), bound_(bytes.size()), memory_(bytes), size_(bytes.size()) {}
+
+RandomAccessInput::RandomAccessInput(RandomAccessInput& original, std::uint64_t size,
+                                     std::span<const BytePatch> patches)
+    : kind_(Kind::patched), bound_(size), original_(&original), patches_(patches), size_(size) {}
 
 RandomAccessInput::~RandomAccessInput() {
-  std::free(keptMemory_);
   if (keptFile_ != nullptr) {
     static_cast<void>(std::fclose(keptFile_));  // unlinked: removed as it closes
   }
@@ -145,169 +124,89 @@ RandomAccessInput::~RandomAccessInput() {
 
 ReadResult RandomAccessInput::readAt(std::int64_t offset, void* buffer, std::size_t bytes) {
   const auto start = static_cast<std::uint64_t>(offset);
+  ReadResult result;
   if (error_ != 0 || offset < 0 || start >= bound_) {  // after a failed read, or PRU 0
-    zeroFrom(buffer, 0, bytes);
-    return {0, error_};
+    result.error = error_;
+  } else {
+    const std::size_t wanted = atMost(bound_ - start, bytes);
+    switch (kind_) {
+      case Kind::file:
+        result = readFrom(descriptor_, start, buffer, wanted);
+        break;
+      case Kind::stream:
+        result = readKept(start, buffer, wanted);
+        break;
+      case Kind::memory:
+        std::memcpy(buffer, memory_.data() + start, wanted);
+        result.bytes = wanted;
+        break;
+      case Kind::patched:
+        result = readPatched(start, buffer, wanted);
+        break;
+    }
+    error_ = result.error;
+    if (result.error == 0 && result.bytes < wanted && start + result.bytes < size_) {
+      endedAt_ = std::min(endedAt_, start + result.bytes);  // shorter than its size said
+    }
   }
-  const std::size_t wanted = atMost(bound_ - start, bytes);
-  const ReadResult result = kind_ == Kind::stream ? readKept(offset, buffer, wanted)
-                                                  : readInPlace(offset, buffer, wanted);
-  zeroFrom(buffer, wanted, bytes);
-  error_ = result.error;
+  std::memset(static_cast<unsigned char*>(buffer) + result.bytes, 0, bytes - result.bytes);
   return result;
 }
 
-const CdcWord* RandomAccessInput::wordsInPlace(std::int64_t offset, std::size_t count) {
-  const std::size_t bytes = count * kWordBytes;
-  const auto start = static_cast<std::uint64_t>(offset);
-  if (kind_ != Kind::descriptor || error_ != 0 || offset < 0 ||
-      bytes > kWindowBytes - kWindowAlignment || start >= bound_ || bound_ - start < bytes) {
-    return nullptr;
-  }
-  const auto holds = [&](const Window& window) {
-    return start >= window.offset && start - window.offset + bytes <= window.bytes &&
-           (start - window.offset) % kWordBytes == 0;
-  };
-  // The window read last, then the one before it; else the one before it is
-  // read again, so that the words given last stay where they are.
-  if (!holds(windows_[current_])) {
-    const int other = 1 - current_;
-    if (!holds(windows_[other])) {
-      fillWindow(windows_[other], windows_[current_], start, bytes);
-      if (!holds(windows_[other])) {
-        return nullptr;  // the file ends inside them, or the read failed
-      }
-    }
-    current_ = other;
-  }
-  const Window& window = windows_[current_];
-  return window.words.get() + (start - window.offset) / kWordBytes;
+CdcWord RandomAccessInput::wordAt(std::int64_t offset) {
+  unsigned char bytes[kWordBytes];
+  readAt(offset, bytes, kWordBytes);
+  return loadWord(bytes);
 }
 
-CdcWord* RandomAccessInput::takeWindow() {
-  for (std::atomic<CdcWord*>& spare : spareWindows) {
-    if (CdcWord* words = spare.exchange(nullptr)) {
-      return words;
+ReadResult RandomAccessInput::readPatched(std::uint64_t offset, void* buffer, std::size_t bytes) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  original_->readAt(static_cast<std::int64_t>(offset), out, bytes);
+  const std::uint64_t end = offset + bytes;
+  for (const BytePatch& patch : patches_) {
+    const std::uint64_t from = std::max(offset, patch.offset);
+    const std::uint64_t to = std::min<std::uint64_t>(end, patch.offset + patch.bytes.size());
+    if (from < to) {
+      std::memcpy(out + (from - offset), patch.bytes.data() + (from - patch.offset), to - from);
     }
   }
-  return static_cast<CdcWord*>(std::aligned_alloc(kWindowAlignment, kWindowBytes));
+  return {bytes, 0};
 }
 
-void RandomAccessInput::FreeWindow::operator()(CdcWord* words) const {
-  for (std::atomic<CdcWord*>& spare : spareWindows) {
-    CdcWord* none = nullptr;
-    if (spare.compare_exchange_strong(none, words)) {
-      return;
-    }
-  }
-  std::free(words);
-}
-
-void RandomAccessInput::fillWindow(Window& window, const Window& last, std::uint64_t offset,
-                                   std::size_t bytes) {
-  if (window.words == nullptr) {
-    window.words.reset(takeWindow());
-    if (window.words == nullptr) {
-      return;  // readAt reads them
-    }
-  }
-  // A read that follows the last window, or falls just past it, goes on
-  // forward for a whole window; any other reads what was asked.
-  const bool forward =
-      last.bytes > 0 && offset >= last.offset && offset - last.offset < last.bytes + kWindowBytes;
-  const std::uint64_t from = offset - offset % kWindowAlignment;
-  const std::size_t wanted = atMost(bound_ - from, forward ? kWindowBytes : offset - from + bytes);
-  const ReadResult result = readSome(descriptor_, from, window.words.get(), wanted);
-  window.offset = from;
-  window.bytes = result.error != 0 ? 0 : result.bytes;
-  window.read = ++windowReads_;
-}
-
-ReadResult RandomAccessInput::readInPlace(std::int64_t offset, void* buffer, std::size_t bytes) {
-  if (kind_ == Kind::descriptor) {
-    return readFrom(descriptor_, static_cast<std::uint64_t>(offset), buffer, bytes);
-  }
-  // A stream that refuses a position past its end (a memory stream) has no
-  // bytes there, as a regular file has none.
-  if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) {
-    zeroFrom(buffer, 0, bytes);
-    return {};
-  }
-  return readHere(file_, buffer, bytes);
-}
-
-ReadResult RandomAccessInput::readKept(std::int64_t offset, void* buffer, std::size_t bytes) {
+ReadResult RandomAccessInput::readKept(std::uint64_t offset, void* buffer, std::size_t bytes) {
   // What arrived before a failed read of the stream is served as a file
   // read that fails there would give it.
-  const auto start = static_cast<std::uint64_t>(offset);
-  const int streamError = keepUpTo(start + bytes, buffer, bytes);
-  if (start >= keptBytes_) {
-    zeroFrom(buffer, 0, bytes);
+  const int streamError = keepUpTo(offset + bytes, buffer, bytes);
+  if (offset >= keptBytes_) {
     return {0, streamError};
   }
-  const std::size_t wanted = atMost(keptBytes_ - start, bytes);
-  ReadResult result;
-  if (keptMemory_ != nullptr) {
-    std::memcpy(buffer, keptMemory_ + start, wanted);
-    result.bytes = wanted;
-  } else {
-    result = readFrom(fileno(keptFile_), start, buffer, wanted);
-  }
-  zeroFrom(buffer, result.bytes, bytes);
+  ReadResult result =
+      readFrom(fileno(keptFile_), offset, buffer, atMost(keptBytes_ - offset, bytes));
   if (result.error == 0) {
     result.error = streamError;
   }
   return result;
 }
 
-bool RandomAccessInput::reserveMemory(std::uint64_t end) {
-  if (end <= keptCapacity_) {
-    return true;
-  }
-  std::uint64_t capacity = keptCapacity_ > 0 ? keptCapacity_ : std::uint64_t{1} << 16;
-  while (capacity < end) {
-    capacity *= 2;
-  }
-  if (capacity > bound_) {
-    capacity = end > bound_ ? end : bound_;
-  }
-  errno = 0;
-  void* grown = std::realloc(keptMemory_, static_cast<std::size_t>(capacity));
-  if (grown == nullptr) {
-    return false;
-  }
-  keptMemory_ = static_cast<unsigned char*>(grown);
-  keptCapacity_ = capacity;
-  return true;
-}
-
 int RandomAccessInput::keepUpTo(std::uint64_t end, void* buffer, std::size_t bytes) {
-  if (end > bound_) {
-    end = bound_;
-  }
+  end = std::min(end, bound_);
   while (keptBytes_ < end && !streamEnded_) {
     const std::size_t chunk = atMost(end - keptBytes_, bytes);
-    if (copy_ == KeptCopy::memory && !reserveMemory(keptBytes_ + chunk)) {
-      return copyFailure(errno != 0 ? errno : ENOMEM);
-    }
-    void* arriving = copy_ == KeptCopy::memory ? keptMemory_ + keptBytes_ : buffer;
-    const ReadResult got = readHere(file_, arriving, chunk);
+    const ReadResult got = readHere(file_, buffer, chunk);
     streamEnded_ = got.bytes < chunk;
     if (got.bytes == 0 && got.error != 0) {
       return got.error;  // nothing to keep
     }
-    if (copy_ == KeptCopy::temporaryFile) {
+    if (keptFile_ == nullptr) {
+      int error = 0;
+      keptFile_ = openTemporaryCopy(error);
       if (keptFile_ == nullptr) {
-        int error = 0;
-        keptFile_ = openTemporaryCopy(error);
-        if (keptFile_ == nullptr) {
-          return copyFailure(error);
-        }
-      }
-      const int error = writeTo(fileno(keptFile_), keptBytes_, buffer, got.bytes);
-      if (error != 0) {
         return copyFailure(error);
       }
+    }
+    const int error = writeTo(fileno(keptFile_), keptBytes_, buffer, got.bytes);
+    if (error != 0) {
+      return copyFailure(error);
     }
     keptBytes_ += got.bytes;
     if (got.error != 0) {
@@ -318,39 +217,41 @@ int RandomAccessInput::keepUpTo(std::uint64_t end, void* buffer, std::size_t byt
 }
 
 bool RandomAccessInput::readToEnd() {
+  if (kind_ == Kind::memory || kind_ == Kind::patched) {
+    return true;
+  }
   if (kind_ == Kind::stream) {
-    static unsigned char buffer[std::size_t{1} << 16];
+    unsigned char buffer[kCarryBytes];
     if (error_ == 0) {
       error_ = keepUpTo(bound_, buffer, sizeof buffer);
     }
     if (error_ != 0) {
       return false;
     }
-    size_ = keptBytes_;
     if (!streamEnded_) {  // as many bytes as the bound allows: is there one more?
       const ReadResult more = readHere(file_, buffer, 1);
       tooLong_ = more.bytes > 0;
       error_ = more.error;
       streamEnded_ = !tooLong_;
     }
-    return !tooLong_ && error_ == 0;
-  }
-  struct stat status {};
-  off_t end = 0;
-  if (kind_ == Kind::descriptor && fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode)) {
-    end = status.st_size;
-  } else if (kind_ == Kind::descriptor) {
-    end = lseek(descriptor_, 0, SEEK_END);
+    size_ = keptBytes_;
   } else {
-    end = fseeko(file_, 0, SEEK_END) == 0 ? ftello(file_) : -1;
+    struct stat status {};
+    const off_t end = fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode)
+                          ? status.st_size
+                          : lseek(descriptor_, 0, SEEK_END);
+    if (end < 0) {
+      error_ = lastError();
+      return false;
+    }
+    size_ = static_cast<std::uint64_t>(end);
+    tooLong_ = size_ > bound_;
   }
-  if (end < 0) {
-    error_ = lastError();
+  if (tooLong_ || error_ != 0) {
     return false;
   }
-  size_ = static_cast<std::uint64_t>(end);
-  tooLong_ = size_ > bound_;
-  return !tooLong_;
+  bound_ = size_;
+  return true;
 }
 
 bool RandomAccessInput::countToEnd() {
@@ -359,7 +260,7 @@ bool RandomAccessInput::countToEnd() {
     tooLong_ = false;
     return error_ == 0;
   }
-  static unsigned char buffer[std::size_t{1} << 16];
+  unsigned char buffer[kCarryBytes];
   std::uint64_t counted = keptBytes_;
   while (error_ == 0 && !streamEnded_) {
     const ReadResult more = readHere(file_, buffer, sizeof buffer);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "description/description_parser.h"
-#include "description/file_words.h"
 #include "description/salvage.h"
 #include "description/workfile_describer.h"
 #include "description/workfile_image.h"
@@ -169,22 +168,22 @@ bool measureInput(qebpl::RandomAccessInput& input, const char* name) {
   return false;
 }
 
-// False, with its message, when a read of `words` failed or found the file
+// False, with its message, when a read of `input` failed or found the file
 // shorter than its size.
-bool readWhole(const qebpl::builder::FileWords& words, const char* name) {
-  if (words.error() != 0) {
-    diagnostics::fileFailed(name, words.error());
+bool readWhole(qebpl::RandomAccessInput& input, const char* name) {
+  if (input.error() != 0) {
+    diagnostics::fileFailed(name, input.error());
     return false;
   }
-  if (words.endedAt() < words.size()) {
-    diagnostics::fileShrank(name, words.endedAt(), words.size());
+  if (input.endedAt() < input.size()) {
+    diagnostics::fileShrank(name, input.endedAt(), input.size());
     return false;
   }
   return true;
 }
 
 // Opens the workfile of `command` and learns its size, a stream copied to a
-// temporary file, and hands `use` its words, read a page at a time; the
+// temporary file, and hands `use` the input, read as it is needed; the
 // failure exit, with its message, when it cannot be opened or read.
 template <class Use>
 int withWorkfile(const MkworkfileCommand& command, Use use) {
@@ -196,15 +195,14 @@ int withWorkfile(const MkworkfileCommand& command, Use use) {
   if (!measureInput(input, command.input)) {
     return kMkworkfileFailed;
   }
-  const qebpl::builder::FileWords words(input, input.size());
-  return use(words);
+  return use(input);
 }
 
 // Writes into the output of `command` what `describe` hands its sink, a
-// description made from the file that `words` reads. A description cut short
+// description made from the file that `input` reads. A description cut short
 // by a failed read is not put in place.
 template <class Describe>
-int writeDescription(const MkworkfileCommand& command, const qebpl::builder::FileWords& words,
+int writeDescription(const MkworkfileCommand& command, qebpl::RandomAccessInput& input,
                      Describe describe) {
   qebpl::Output output;
   if (!openOutput(output, command.output)) {
@@ -212,7 +210,7 @@ int writeDescription(const MkworkfileCommand& command, const qebpl::builder::Fil
   }
   const bool written = describe(qebpl::builder::DescriptionSink(
       [&](std::string_view piece) { return output.write(piece.data(), piece.size()); }));
-  if (!readWhole(words, command.input)) {
+  if (!readWhole(input, command.input)) {
     return kMkworkfileFailed;
   }
   if (!written) {
@@ -222,21 +220,21 @@ int writeDescription(const MkworkfileCommand& command, const qebpl::builder::Fil
   return commitOutput(output, command.output) ? kMkworkfileDone : kMkworkfileFailed;
 }
 
-// Reads the file a page at a time (a pipe through a temporary copy), so that
+// Reads the file as it is needed (a pipe through a temporary copy), so that
 // describing it holds about as much memory as the structure's image.
 int describe(const MkworkfileCommand& command) {
-  return withWorkfile(command, [&](const qebpl::builder::FileWords& words) {
-    return writeDescription(command, words, [&](const qebpl::builder::DescriptionSink& put) {
-      return qebpl::builder::describeWorkfile(words, put);
+  return withWorkfile(command, [&](qebpl::RandomAccessInput& input) {
+    return writeDescription(command, input, [&](const qebpl::builder::DescriptionSink& put) {
+      return qebpl::builder::describeWorkfile(input, put);
     });
   });
 }
 
-// The description of the mended copy of the file that `words` reads, after
+// The description of the mended copy of the file that `input` reads, after
 // the salvage's own failure or warning.
-int salvageInto(const MkworkfileCommand& command, const qebpl::builder::FileWords& words) {
-  const qebpl::builder::Salvage salvage = qebpl::builder::salvageWorkfile(words);
-  if (!readWhole(words, command.input)) {
+int salvageInto(const MkworkfileCommand& command, qebpl::RandomAccessInput& input) {
+  const qebpl::builder::Salvage salvage = qebpl::builder::salvageWorkfile(input);
+  if (!readWhole(input, command.input)) {
     return kMkworkfileFailed;
   }
   if (!salvage.fits) {
@@ -246,16 +244,16 @@ int salvageInto(const MkworkfileCommand& command, const qebpl::builder::FileWord
   if (salvage.leftOut() > 0) {
     diagnostics::blocksLeftOut(command.input, salvage.leftOut());
   }
-  return writeDescription(command, words, [&](const qebpl::builder::DescriptionSink& put) {
-    return qebpl::builder::describeSalvage(words, salvage, put);
+  return writeDescription(command, input, [&](const qebpl::builder::DescriptionSink& put) {
+    return qebpl::builder::describeSalvage(input, salvage, put);
   });
 }
 
 // Writes the description of the mended copy, reading the file as describe
 // does.
 int salvage(const MkworkfileCommand& command) {
-  return withWorkfile(
-      command, [&](const qebpl::builder::FileWords& words) { return salvageInto(command, words); });
+  return withWorkfile(command,
+                      [&](qebpl::RandomAccessInput& input) { return salvageInto(command, input); });
 }
 
 // `text` on standard output.
