@@ -120,7 +120,7 @@ std::string StructureWriter::header() const {
   std::string out = "# ---- PRU 1, the header PRU: word 0 holds the magic word\n";
   if (plan_.magic) {
     addLine(out, "magic",
-            std::string("word 0: ") + kMagicText + " in the codes " + magicCodesText().data());
+            std::string("word 0: ") + kMagicText + " in the codes " + magicCodesText());
   } else {
     out +=
         "# Word 0 is not the magic word: the lister stops there (\"First word is not\n"

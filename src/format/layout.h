@@ -2,11 +2,12 @@
 // PRUs are numbered from 1; every field is read through wordField.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "format/cdc_word.h"
+#include "format/number_text.h"
 
 namespace qebpl {
 
@@ -108,17 +109,14 @@ constexpr std::int64_t entryOffset(std::int64_t index, int k) {
   return wordOffset(index, 2 * static_cast<std::int64_t>(k));
 }
 
-// The magic word's ten codes, two octal digits each and a blank between,
-// NUL-terminated: "21 05 ... 35".
-inline constexpr std::size_t kMagicCodesTextBytes = std::size_t{3} * kWordChars;
-constexpr std::array<char, kMagicCodesTextBytes> magicCodesText() {
-  std::array<char, kMagicCodesTextBytes> text{};
+// The magic word's ten codes, two octal digits each and a blank between:
+// "21 05 ... 35".
+inline std::string magicCodesText() {
+  std::string text;
   for (int position = 0; position < kWordChars; ++position) {
-    const std::int32_t code = wordChar(magicWord(), position);
-    const std::size_t at = std::size_t{3} * static_cast<std::size_t>(position);
-    text[at] = static_cast<char>('0' + code / 8);
-    text[at + 1] = static_cast<char>('0' + code % 8);
-    text[at + 2] = position + 1 < kWordChars ? ' ' : '\0';
+    char digits[2];
+    appendOctal(digits, static_cast<std::uint64_t>(wordChar(magicWord(), position)), 2);
+    text.append(position == 0 ? "" : " ").append(digits, 2);
   }
   return text;
 }
