@@ -149,6 +149,14 @@ inline const CdcWord* entryWords(const CdcWord* index, int k) {
   return index + 2 * static_cast<std::ptrdiff_t>(k);
 }
 
+// The words of an index entry that holds these fields, each cut to its
+// width, and zeros in every other bit.
+constexpr IndexEntry encodeIndexEntry(std::uint64_t format, std::uint64_t nlines, std::uint64_t pru,
+                                      std::uint64_t lineKey) {
+  return {withField(withField(0, kFormatField, format), kNlinesField, nlines),
+          withField(withField(0, kPruField, pru), kLineKeyField, lineKey)};
+}
+
 // Entry k of an index buffer: words 2k and 2k + 1.
 inline IndexEntry indexEntry(const CdcWord* index, int k) {
   const CdcWord* words = entryWords(index, k);
@@ -183,6 +191,33 @@ constexpr std::int32_t seqInt(CdcWord header) {
 }
 constexpr std::int32_t seqFrac(CdcWord header) {
   return fieldOf(header, kSeqFracField);
+}
+
+// The fields of a line record's header word.
+struct RecordFields {
+  std::uint64_t length = 0;
+  std::uint64_t seqInt = 0;
+  std::uint64_t seqFrac = 0;
+  bool skip57 = false;
+  bool skip53 = false;
+};
+
+constexpr RecordFields recordFields(CdcWord header) {
+  const auto field = [header](WordField f) {
+    return static_cast<std::uint64_t>(fieldOf(header, f));
+  };
+  return {field(kLineLengthField), field(kSeqIntField), field(kSeqFracField),
+          field(kSkip57Field) != 0, field(kSkip53Field) != 0};
+}
+
+// The header word that holds these fields, each cut to its width, and zeros
+// in every other bit.
+constexpr CdcWord encodeRecordHeader(const RecordFields& fields) {
+  CdcWord header = withField(0, kLineLengthField, fields.length);
+  header = withField(header, kSeqIntField, fields.seqInt);
+  header = withField(header, kSeqFracField, fields.seqFrac);
+  header = withField(header, kSkip57Field, fields.skip57 ? 1 : 0);
+  return withField(header, kSkip53Field, fields.skip53 ? 1 : 0);
 }
 
 }  // namespace qebpl
