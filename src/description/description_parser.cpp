@@ -319,12 +319,12 @@ bool Parser::lineCodes(const std::vector<Token>& tokens, std::size_t i, std::str
   codes_.clear();
   if (i < tokens.size() && tokens[i].quoted) {
     const std::string_view text = tokens[i].text;
-    const auto bad = std::find_if_not(text.begin(), text.end(), canEncode);
-    if (bad != text.end()) {
+    if (!canEncodeAll(text)) {
+      const char bad = *std::find_if_not(text.begin(), text.end(), canEncode);
       char hex[8];
-      static_cast<void>(std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(*bad)));
-      error = *bad == '\0' ? std::string("NUL cannot be encoded")
-                           : std::string("character ") + hex + " cannot be encoded";
+      static_cast<void>(std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(bad)));
+      error = bad == '\0' ? std::string("NUL cannot be encoded")
+                          : std::string("character ") + hex + " cannot be encoded";
       return false;
     }
     appendEncodedText(text, codes_);
@@ -407,8 +407,8 @@ void Parser::warnEntriesAfterTheEnd(const IndexState& index, const char* name, s
   }
 }
 
-// Word 0 of each block gets its limit where no later statement wrote over
-// it; raw words stay as they are (the image keeps them).
+// The warnings that need the whole description, then the word limits of the
+// blocks.
 void Parser::finish() {
   warnEntriesAfterTheEnd(master_, "master", 0);
   for (const auto& [pru, index] : subindexes_) {
