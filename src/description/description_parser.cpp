@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "description/description_tokens.h"
@@ -55,6 +56,42 @@ bool splitOption(const Token& token, std::string_view& key, Token& value) {
   return true;
 }
 
+// An option KEY=N of a statement, N from min to max.
+struct Option {
+  std::string_view key;
+  std::int64_t min;
+  std::int64_t max;
+};
+
+// Reads the option `token` into values[k], k its place in `options`; false,
+// with `error`, for a token that is none of them, one given twice or a bad
+// number.
+bool readOption(const Token& token, std::span<const Option> options,
+                std::span<std::optional<std::int64_t>> values, std::string& error) {
+  std::string_view key;
+  Token value;
+  const bool isOption = splitOption(token, key, value);
+  std::size_t k = 0;
+  while (k < options.size() && !(isOption && options[k].key == key)) {
+    ++k;
+  }
+  if (k == options.size()) {
+    error = "unexpected " + quote(token);
+    return false;
+  }
+  if (values[k]) {
+    error = std::string(key) + "= given twice";
+    return false;
+  }
+  std::int64_t number = 0;
+  if (!readNumber(value, (std::string(key) + "=").c_str(), options[k].min, options[k].max, number,
+                  error)) {
+    return false;
+  }
+  values[k] = number;
+  return true;
+}
+
 // The entries that statements give to one index (the master index or a
 // subindex), for the warnings about entries the lister never reads.
 struct IndexState {
@@ -76,8 +113,6 @@ class Parser {
   bool subindex(const std::vector<Token>& tokens, std::string& error);
   bool block(const std::vector<Token>& tokens, std::string& error);
   bool line(const std::vector<Token>& tokens, std::string& error);
-  bool lineFields(const std::vector<Token>& tokens, std::size_t& i, RecordFields& fields,
-                  bool& lengthGiven, std::string& error);
   bool lineCodes(const std::vector<Token>& tokens, std::size_t i, std::string& error);
   bool rawWord(const std::vector<Token>& tokens, bool inBlock, std::string& error);
   bool size(const std::vector<Token>& tokens, std::string& error);
@@ -168,37 +203,23 @@ bool Parser::indexEntry(const std::vector<Token>& tokens, const char* label,
   if (!readNumber(tokens[1], label, 0, entries - 1, entry, error)) {
     return false;
   }
-  std::map<std::string, std::int64_t> fields = {
-      {"pru", -1}, {"key", -1}, {"format", 0}, {"nlines", 0}};
-  std::map<std::string, bool> given;
+  constexpr std::int64_t kMost = (std::int64_t{1} << 62) - 1;  // each field keeps its own bits
+  static constexpr std::array<Option, 4> kOptions = {
+      {{"pru", 0, kMost}, {"key", 0, kMost}, {"format", 0, kMost}, {"nlines", 0, kMost}}};
+  std::array<std::optional<std::int64_t>, kOptions.size()> values;
   for (std::size_t i = 2; i < tokens.size(); ++i) {
-    std::string_view keyText;
-    Token value;
-    const bool option = splitOption(tokens[i], keyText, value);
-    const std::string key(keyText);
-    if (!option || fields.count(key) == 0) {
-      error = "unexpected " + quote(tokens[i]);
-      return false;
-    }
-    if (given[key]) {
-      error = key + "= given twice";
-      return false;
-    }
-    given[key] = true;
-    if (!readNumber(value, (key + "=").c_str(), 0, (std::int64_t{1} << 62) - 1, fields[key],
-                    error)) {
+    if (!readOption(tokens[i], kOptions, values, error)) {
       return false;
     }
   }
-  for (const char* required : {"pru", "key"}) {
-    if (!given[required]) {
-      error = std::string(tokens[0].text) + " needs " + required + "=";
+  for (std::size_t required = 0; required < 2; ++required) {
+    if (!values[required]) {
+      error = std::string(tokens[0].text) + " needs " + std::string(kOptions[required].key) + "=";
       return false;
     }
   }
-  auto value = [&](const char* key) { return static_cast<std::uint64_t>(fields[key]); };
-  const IndexEntry words =
-      encodeIndexEntry(value("format"), value("nlines"), value("pru"), value("key"));
+  auto value = [&](std::size_t k) { return static_cast<std::uint64_t>(values[k].value_or(0)); };
+  const IndexEntry words = encodeIndexEntry(value(2), value(3), value(0), value(1));
   const bool isMaster = entries == kMasterEntries;
   (isMaster ? master_ : subindexes_[*subindex_]).entries[entry] = {words.lineKey(), line_};
   if (words.lineKey() != 0 && !isMaster && entry < kFirstSubindexEntry) {
@@ -229,23 +250,14 @@ bool Parser::block(const std::vector<Token>& tokens, std::string& error) {
   if (!readNumber(tokens[1], "PRU", 1, kMaxPru, pru, error)) {
     return false;
   }
-  std::optional<std::int64_t> limit;
-  if (tokens.size() == 3) {
-    std::string_view key;
-    Token value;
-    if (!splitOption(tokens[2], key, value) || key != "limit") {
-      error = "unexpected " + quote(tokens[2]);
-      return false;
-    }
-    std::int64_t n = 0;
-    if (!readNumber(value, "limit=", INT32_MIN, INT32_MAX, n, error)) {
-      return false;
-    }
-    limit = n;
+  static constexpr std::array<Option, 1> kLimit = {{{"limit", INT32_MIN, INT32_MAX}}};
+  std::array<std::optional<std::int64_t>, 1> limit;
+  if (tokens.size() == 3 && !readOption(tokens[2], kLimit, limit, error)) {
+    return false;
   }
   builder_.block(
       static_cast<std::int32_t>(pru),
-      limit ? std::optional<std::int32_t>(static_cast<std::int32_t>(*limit)) : std::nullopt);
+      limit[0] ? std::optional<std::int32_t>(static_cast<std::int32_t>(*limit[0])) : std::nullopt);
   return true;
 }
 
@@ -256,61 +268,27 @@ bool Parser::line(const std::vector<Token>& tokens, std::string& error) {
     error = "line before any block";
     return false;
   }
+  static constexpr std::array<Option, 3> kOptions = {{{"seq", 0, fieldMax(kSeqIntField)},
+                                                      {"frac", 0, fieldMax(kSeqFracField)},
+                                                      {"len", 0, fieldMax(kLineLengthField)}}};
+  std::array<std::optional<std::int64_t>, kOptions.size()> values;
   RecordFields fields;
-  bool lengthGiven = false;
   std::size_t i = 1;
-  if (!lineFields(tokens, i, fields, lengthGiven, error) || !lineCodes(tokens, i, error)) {
-    return false;
-  }
-  const std::vector<CdcWord> text = wordsOfCodes(codes_);
-  if (!lengthGiven) {
-    fields.length = 1 + text.size();
-  }
-  return builder_.record(encodeRecordHeader(fields), text, error);
-}
-
-// The fields before the text or codes, from token i on; leaves i at the
-// first token after them.
-bool Parser::lineFields(const std::vector<Token>& tokens, std::size_t& i, RecordFields& fields,
-                        bool& lengthGiven, std::string& error) {
-  struct Field {
-    std::string_view key;
-    std::int64_t max;
-    std::uint64_t RecordFields::*value;
-  };
-  static constexpr std::array<Field, 3> kFields = {
-      {{"seq", fieldMax(kSeqIntField), &RecordFields::seqInt},
-       {"frac", fieldMax(kSeqFracField), &RecordFields::seqFrac},
-       {"len", fieldMax(kLineLengthField), &RecordFields::length}}};
-  std::array<bool, kFields.size()> given{};
   for (; i < tokens.size() && !tokens[i].quoted && tokens[i].text != "codes"; ++i) {
     if (tokens[i].text == "skip57" || tokens[i].text == "skip53") {
       (tokens[i].text == "skip57" ? fields.skip57 : fields.skip53) = true;
-      continue;
-    }
-    std::string_view key;
-    Token value;
-    const bool option = splitOption(tokens[i], key, value);
-    const auto field = std::find_if(kFields.begin(), kFields.end(),
-                                    [&](const Field& f) { return option && f.key == key; });
-    if (field == kFields.end()) {
-      error = "unexpected " + quote(tokens[i]);
+    } else if (!readOption(tokens[i], kOptions, values, error)) {
       return false;
     }
-    bool& seen = given[static_cast<std::size_t>(field - kFields.begin())];
-    if (seen) {
-      error = std::string(key) + "= given twice";
-      return false;
-    }
-    seen = true;
-    std::int64_t number = 0;
-    if (!readNumber(value, (std::string(key) + "=").c_str(), 0, field->max, number, error)) {
-      return false;
-    }
-    fields.*field->value = static_cast<std::uint64_t>(number);
   }
-  lengthGiven = given[2];
-  return true;
+  if (!lineCodes(tokens, i, error)) {
+    return false;
+  }
+  const std::vector<CdcWord> text = wordsOfCodes(codes_);
+  fields.seqInt = static_cast<std::uint64_t>(values[0].value_or(0));
+  fields.seqFrac = static_cast<std::uint64_t>(values[1].value_or(0));
+  fields.length = static_cast<std::uint64_t>(values[2].value_or(1 + std::ssize(text)));
+  return builder_.record(encodeRecordHeader(fields), text, error);
 }
 
 // The line's codes into codes_: of the quoted text from token i, or of the
