@@ -1,4 +1,4 @@
-// The zero-filled digit writer against the C library's own conversion, the
+// The zero-filled digit writers against the C library's own conversion, the
 // independent side.
 #include "format/number_text.h"
 
@@ -35,8 +35,9 @@ TEST(NumberText, MatchesPrintf) {
   for (const std::uint64_t value : values) {
     for (const auto& [minDigits, base] : {std::pair{1, 10}, {6, 10}, {2, 8}, {20, 8}}) {
       char text[32];
-      ASSERT_EQ(std::string(text, appendNumber(text, value, minDigits, base)),
-                printed(value, minDigits, base))
+      char* const end =
+          base == 8 ? appendOctal(text, value, minDigits) : appendDecimal(text, value, minDigits);
+      ASSERT_EQ(std::string(text, end), printed(value, minDigits, base))
           << value << " base " << base;
     }
   }

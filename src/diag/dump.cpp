@@ -34,7 +34,7 @@ void printEntry(Output& out, const CdcWord* entry) {
     for (; *label != '\0'; ++label) {
       *end++ = *label;
     }
-    end = appendNumber(end, static_cast<std::uint32_t>(value), 1);
+    end = appendDecimal(end, static_cast<std::uint32_t>(value), 1);
   };
   field("  format=", e.format());
   field("  nlines=", e.nlines());

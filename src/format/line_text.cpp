@@ -18,19 +18,19 @@ std::size_t formatSequence(std::int32_t seqInt, std::int32_t seqFrac, SeqType se
     case SeqType::off:
       return 0;
     case SeqType::normal:
-      end = appendNumber(end, whole, 1);
+      end = appendDecimal(end, whole, 1);
       if (fraction != 0) {
         *end++ = '.';
-        end = appendNumber(end, fraction, 6);
+        end = appendDecimal(end, fraction, 6);
         while (end[-1] == '0') {  // a fraction that is not 0 has a digit that is not 0
           --end;
         }
       }
       break;
     case SeqType::full:
-      end = appendNumber(end, whole, 6);
+      end = appendDecimal(end, whole, 6);
       *end++ = '.';
-      end = appendNumber(end, fraction, 6);
+      end = appendDecimal(end, fraction, 6);
       break;
   }
   *end++ = '=';

@@ -1,5 +1,5 @@
-// Numbers written as text: the digits of <charconv>, zero-filled on the left
-// to at least a number of them.
+// Numbers written as text, zero-filled on the left to at least a number of
+// digits: in decimal through <charconv>, in octal two digits a step.
 #pragma once
 
 #include <algorithm>
@@ -11,19 +11,15 @@
 
 namespace qebpl {
 
-// Writes `value` in `base` with at least `minDigits` digits and returns the
-// end of what it wrote (no NUL); there must be room for 22 characters, all
-// the digits of a 64-bit value in octal, and for `minDigits`. The digits are
-// written in place and moved right where zeros must come before them.
-inline char* appendNumber(char* out, std::uint64_t value, int minDigits, int base = 10) {
-  char* const end = std::to_chars(out, out + 22, value, base).ptr;
-  const auto zeros = minDigits - (end - out);
-  if (zeros <= 0) {
-    return end;
+// Writes `value` in decimal with at least `minDigits` digits, and no byte
+// more, and returns the end of what it wrote (no NUL).
+inline char* appendDecimal(char* out, std::uint64_t value, int minDigits) {
+  char digits[20];  // the most a 64-bit value has
+  char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  for (auto count = end - digits; count < minDigits; ++count) {
+    *out++ = '0';
   }
-  std::memmove(out + zeros, out, static_cast<std::size_t>(end - out));
-  std::memset(out, '0', static_cast<std::size_t>(zeros));
-  return out + minDigits;
+  return std::copy(digits, end, out);
 }
 
 // "00" to "77": the two octal digits of each 6-bit value.
@@ -37,8 +33,8 @@ inline constexpr std::array<char, 128> kOctalPairs = [] {
 }();
 
 // The same in octal, written from the last digit back two at a time, six
-// bits a step: a dump writes a 64-bit word on each of its lines, and this
-// takes half the instructions of to_chars there.
+// bits a step: a dump writes a 64-bit word on each of its lines, and
+// to_chars took a sixth more instructions for the whole dump of a file.
 inline char* appendOctal(char* out, std::uint64_t value, int minDigits) {
   const int digits = std::max(minDigits, static_cast<int>(std::bit_width(value) + 2) / 3);
   char* digit = out + digits;
