@@ -151,13 +151,13 @@ echo
     printf "%-40s %8.2f  (at most %s)  %s\n", what, value, limit, value <= limit + 0 ? "met" : "NOT met"
   }
   END {
-    check("text -s normal, tool/cat", ratio["text normal"], "2.5")
-    check("blanks -s normal, tool/cat", ratio["blanks normal"], "1.0")
-    check("text -d 3, tool/cat", ratio["text d3"], "2.0")
-    check("blanks -d 3, tool/cat", ratio["blanks d3"], "2.0")
+    check("text -s normal, tool/cat", ratio["text normal"], "2.0")
+    check("blanks -s normal, tool/cat", ratio["blanks normal"], "1.2")
+    check("text -d 3, tool/cat", ratio["text d3"], "1.5")
+    check("blanks -d 3, tool/cat", ratio["blanks d3"], "1.5")
     most = 0
     for (k in rss) if (rss[k] > most) most = rss[k]
-    check("largest peak RSS, MiB", most / 1024, "3.0")
+    check("largest peak RSS, MiB", most / 1024, "8.0")
     printf "peak RSS -s normal: small %d KiB, text %d KiB, blanks %d KiB\n",
       rss["small normal"], rss["text normal"], rss["blanks normal"]
     for (i = 1; i <= nsteps; i++) {

@@ -6,8 +6,9 @@
 #  - -fstack-protector-strong: a canary in every function with a local array
 #    or a local whose address is taken, checked on return;
 #  - -D_FORTIFY_SOURCE=2 in the optimised configurations (Release,
-#    RelWithDebInfo, MinSizeRel) only: the C library's checks of buffer sizes
-#    need the optimiser's object sizes, and its headers warn without -O;
+#    RelWithDebInfo, MinSizeRel) only, and only where the flags or the
+#    compiler do not define it already: the C library's checks of buffer
+#    sizes need the optimiser's object sizes, and its headers warn without -O;
 #  - -Wl,-z,relro,-z,now: every symbol is bound at start-up and the
 #    relocated data is made read-only before main runs.
 # A flag that the compiler or linker does not take is left out with a status
@@ -73,9 +74,20 @@ else()
   message(STATUS "Hardening: the compiler does not take -fstack-protector-strong")
 endif()
 
-# A packager's flags, or the compiler itself, may already define
-# _FORTIFY_SOURCE (at another level): it is undefined first, so that the
-# definition here is the one that holds and raises no redefinition warning.
-set(optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
-add_compile_options($<${optimised}:-U_FORTIFY_SOURCE> $<${optimised}:-D_FORTIFY_SOURCE=2>)
-list(APPEND QEBPL_HARDENING_APPLIED $<${optimised}:fortify>)
+# _FORTIFY_SOURCE is added only where neither the flags of the build (a
+# packager's CXXFLAGS, say) nor the compiler itself (some distributions' g++
+# at -O) define it already: their level holds then, and it is not this
+# build's to report.
+include(CheckCXXSourceCompiles)
+string(TOUPPER "${CMAKE_BUILD_TYPE}" buildType)
+set(CMAKE_REQUIRED_FLAGS "-O2 ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${buildType}}")
+check_cxx_source_compiles("#ifdef _FORTIFY_SOURCE\n#error defined\n#endif\nint main() {}"
+                          QEBPL_FORTIFY_UNDEFINED)
+unset(CMAKE_REQUIRED_FLAGS)
+if(QEBPL_FORTIFY_UNDEFINED)
+  set(optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
+  add_compile_options($<${optimised}:-D_FORTIFY_SOURCE=2>)
+  list(APPEND QEBPL_HARDENING_APPLIED $<${optimised}:fortify>)
+else()
+  message(STATUS "Hardening: the flags or the compiler define _FORTIFY_SOURCE already")
+endif()

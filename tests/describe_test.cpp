@@ -461,6 +461,40 @@ TEST(Describe, SaysWhatIsOddAndWhyEachRawWordIsRaw) {
   }
 }
 
+// A block that no entry names is described as a block only where it is
+// sound as the editor leaves one: its records end at its word limit and its
+// word 1 is zero. Otherwise its words are raw words outside every structure.
+TEST(Describe, AnUnnamedBlockOnlyWhereItIsSoundWithWordOneZero) {
+  const struct {
+    const char* block;
+    std::string description;
+    bool described;  // as a block statement
+  } cases[] = {
+      {"sound", "magic\nblock 6\nline seq=10 \"lost\"\n", true},
+      {"word 1 not zero", "magic\nblock 6\nline seq=10 \"lost\"\nblockword 6 1 5\n", false},
+      {"a limit its records do not end at", "magic\nblock 6 limit=5\nline seq=10 \"lost\"\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = build(c.description);
+    const std::string described = describeWorkfile(bytes);
+    EXPECT_EQ(described.find("\nblock 6 ") != std::string::npos, c.described) << c.block << ":\n"
+                                                                              << described;
+    EXPECT_EQ(described.find("outside every structure the lister reads") == std::string::npos,
+              c.described)
+        << c.block;
+    EXPECT_TRUE(roundTrips(bytes)) << c.block;
+  }
+}
+
+// A file that begins with the magic word but ends before the master index
+// does is not listed, and its description says so.
+TEST(Describe, AFileShorterThanTheMasterIndexIsNotListed) {
+  const std::string described = describeWorkfile(build("magic\nsize 600\n"));
+  EXPECT_NE(described.find("\n# The lister does not list it.\n"), std::string::npos) << described;
+  EXPECT_EQ(described.find("The lister lists it"), std::string::npos) << described;
+}
+
 // The comment of the first line of `description` that begins with
 // `statement`, without "# "; "(no such line)" when none does.
 std::string commentOf(const std::string& description, const std::string& statement) {

@@ -80,7 +80,7 @@ TEST(IndexDump, SubindexShowsEntriesOneToNinetyFour) {
   std::string expected = "S\n";
   for (int j = 0; j < kSubindexEntries; ++j) {
     setEntry(subindex, j, 0, entryWordB(j, j + 1));
-    if (j >= kFirstSubindexEntry && j < kIndexDumpEnd) {
+    if (j >= 1 && j <= 94) {
       expected +=
           "  format=0  nlines=0  pru=" + std::to_string(j) + "  *L=" + std::to_string(j + 1) + "\n";
     }
@@ -88,8 +88,7 @@ TEST(IndexDump, SubindexShowsEntriesOneToNinetyFour) {
   EXPECT_EQ(
       capture([&](Output& out) { dumpSubindex(out, subindex.data(), kFirstSubindexEntry, "S"); }),
       expected);
-  EXPECT_EQ(capture([&](Output& out) { dumpSubindex(out, subindex.data(), kIndexDumpEnd, "S"); }),
-            "S\n");
+  EXPECT_EQ(capture([&](Output& out) { dumpSubindex(out, subindex.data(), 95, "S"); }), "S\n");
 }
 
 TEST(IndexDump, MasterIndexNeverReadsPastItsPru) {

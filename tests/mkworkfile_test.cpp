@@ -294,6 +294,25 @@ TEST(Mkworkfile, WarnsOfWhatTheListerNeverReadsNamingTheLine) {
   EXPECT_FALSE(readFile(scratch("wf")).empty());
 }
 
+// Where a line is a mistake, the warnings of the lines before it come before
+// it, and none that needs the whole description (entry 3 after the end).
+TEST(Mkworkfile, AMistakeEndsTheWarnings) {
+  writeFile(scratch("desc"),
+            "magic\n"
+            "master 0 pru=3 key=1\n"
+            "master 1 pru=0 key=2      # names no PRU\n"
+            "master 3 pru=9 key=3      # after entry 2, whose key is 0\n"
+            "magix\n");
+  const ProcessResult run = runMkworkfile(scratch("desc") + " " + scratch("wf"));
+  EXPECT_EQ(run.status, 2);
+  const std::string at = "mkworkfile: " + scratch("desc") + ":";
+  EXPECT_EQ(run.err, at +
+                         "3: warning: pru=0 names no PRU (they are numbered from 1): the lister "
+                         "reads nothing there\n" +
+                         at + "5: unknown keyword 'magix'\n");
+  EXPECT_EQ(readFile(scratch("wf")), "");
+}
+
 TEST(Mkworkfile, DescribeAndBuildBackGiveTheSameBytes) {
   const std::string workfile = build(kDescription);
   const struct {

@@ -383,6 +383,24 @@ TEST(BuildWorkfile, CommentsBlanksEscapesAndLineEnds) {
   EXPECT_EQ(wordAt(bytes, 2560 + 24), codesWord({001, 055, 060, 055, 002}));
   EXPECT_EQ(decoded({wordAt(bytes, 2560 + 40)}), "\\\"A\x7F\t");
   EXPECT_EQ(wordAt(bytes, 2560 + 56), codesWord({001, 002}));
+  // A comment may follow the closing quote without a blank.
+  EXPECT_EQ(build("block 6\nline \"ABC\"# note\n"), build("block 6\nline \"ABC\"\n"));
+}
+
+// The warnings that only the whole description gives (an entry after the end
+// of a list) are not given where a line is a mistake: only the warnings of
+// the lines before it.
+TEST(BuildWorkfile, AMistakeEndsTheWarnings) {
+  std::string bytes;
+  std::string error;
+  std::vector<std::string> warnings;
+  EXPECT_FALSE(
+      buildWorkfile("magic\nmaster 0 pru=3 key=1\nmaster 1 pru=0 key=2\n"
+                    "master 3 pru=9 key=3\nmagix\n",
+                    bytes, error, warnings));
+  EXPECT_EQ(error, "line 5: unknown keyword 'magix'");
+  EXPECT_EQ(warnings, std::vector<std::string>{"line 3: warning: pru=0 names no PRU (they are "
+                                               "numbered from 1): the lister reads nothing there"});
 }
 
 TEST(BuildWorkfile, ErrorsNameTheLine) {

@@ -42,22 +42,6 @@ class DescriptionOutput {
   }
   DescriptionOutput& operator<<(int value) { return *this << static_cast<std::int64_t>(value); }
 
-  // The octal digits of `value`, at least `width` of them.
-  void octal(std::uint64_t value, int width) {
-    char digits[24];
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + (value & 7));
-      value >>= 3;
-    } while (value != 0);
-    while (count < width) {
-      digits[count++] = '0';
-    }
-    while (count > 0) {
-      text_ += digits[--count];
-    }
-  }
-
   // What is written and not yet passed on, to append to in place.
   std::string& text() { return text_; }
 

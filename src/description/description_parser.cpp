@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
-#include <unordered_map>
+#include <span>
 #include <vector>
 
 #include "description/description_tokens.h"
@@ -57,66 +56,79 @@ bool splitOption(const Token& token, std::string_view& key, Token& value) {
   return true;
 }
 
+// An option KEY=N of a statement, N from min to max.
+struct Option {
+  std::string_view key;
+  std::int64_t min;
+  std::int64_t max;
+};
+
+// Reads the option `token` into values[k], k its place in `options`; false,
+// with `error`, for a token that is none of them, one given twice or a bad
+// number.
+bool readOption(const Token& token, std::span<const Option> options,
+                std::span<std::optional<std::int64_t>> values, std::string& error) {
+  std::string_view key;
+  Token value;
+  const bool isOption = splitOption(token, key, value);
+  std::size_t k = 0;
+  while (k < options.size() && !(isOption && options[k].key == key)) {
+    ++k;
+  }
+  if (k == options.size()) {
+    error = "unexpected " + quote(token);
+    return false;
+  }
+  if (values[k]) {
+    error = std::string(key) + "= given twice";
+    return false;
+  }
+  std::int64_t number = 0;
+  if (!readNumber(value, (std::string(key) + "=").c_str(), options[k].min, options[k].max, number,
+                  error)) {
+    return false;
+  }
+  values[k] = number;
+  return true;
+}
+
 // The entries that statements give to one index (the master index or a
 // subindex), for the warnings about entries the lister never reads.
 struct IndexState {
   std::map<std::int64_t, std::pair<std::uint64_t, std::size_t>> entries;  // key and line
 };
 
-struct BlockState {
-  int nextWord = kFirstRecordWord;  // where the next record begins
-  std::optional<std::int64_t> limit;
-};
-
 class Parser {
  public:
   Parser(WorkfileImage& image, std::vector<LineMessage>& warnings)
-      : image_(image), warnings_(warnings) {}
+      : builder_(image), warnings_(warnings) {}
 
   bool statement(const std::vector<Token>& tokens, std::size_t lineNumber, std::string& error);
   void finish();
 
  private:
   bool magic(const std::vector<Token>& tokens, std::string& error);
-  bool indexEntry(const std::vector<Token>& tokens, const char* label, std::uint64_t indexOffset,
+  bool indexEntry(const std::vector<Token>& tokens, const char* label, std::int64_t indexOffset,
                   int entries, std::string& error);
   bool subindex(const std::vector<Token>& tokens, std::string& error);
   bool block(const std::vector<Token>& tokens, std::string& error);
   bool line(const std::vector<Token>& tokens, std::string& error);
+  bool lineCodes(const std::vector<Token>& tokens, std::size_t i, std::string& error);
   bool rawWord(const std::vector<Token>& tokens, bool inBlock, std::string& error);
   bool size(const std::vector<Token>& tokens, std::string& error);
 
-  // A structure word. It writes over the word limit of a block, should it
-  // fall there, as it would over any word written before it.
-  void write(std::uint64_t offset, CdcWord value) {
-    if (mayBePending_[static_cast<std::size_t>(offset / kWordBytes) % mayBePending_.size()]) {
-      pendingLimits_.erase(offset);
-    }
-    image_.write(offset, value);
-  }
   void warn(std::size_t line, const std::string& what) {
     warnings_.push_back({line, "warning: " + what});
   }
   void warnEntriesAfterTheEnd(const IndexState& index, const char* name, std::int64_t first);
 
-  WorkfileImage& image_;
+  ImageBuilder builder_;
   std::vector<LineMessage>& warnings_;
   std::size_t line_ = 0;
   IndexState master_;
   std::map<std::int32_t, IndexState> subindexes_;
   std::optional<std::int32_t> subindex_;
-  std::map<std::int32_t, BlockState> blocks_;
-  std::int32_t block_ = 0;         // the current block's PRU, 0 before any
-  BlockState* current_ = nullptr;  // its state in blocks_
-  // Word 0 of each block, where its limit is written at the end unless a
-  // later statement writes over it: offset and the block's PRU. A word
-  // whose flag (its index modulo the flags) is clear holds none, so that
-  // most writes look nothing up.
-  std::unordered_map<std::uint64_t, std::int32_t> pendingLimits_;
-  std::bitset<std::size_t{1} << 16> mayBePending_;
-  // A line's codes and its text words, kept from one line to the next.
-  std::vector<std::uint8_t> codes_;
-  std::vector<CdcWord> text_;
+  std::vector<std::uint8_t> codes_;  // a line's codes, kept from one line to the next
 };
 
 bool expectCount(const std::vector<Token>& tokens, std::size_t count, std::string& error) {
@@ -145,16 +157,14 @@ bool Parser::statement(const std::vector<Token>& tokens, std::size_t lineNumber,
       return magic(tokens, error);
     }
     if (k == "master") {
-      return indexEntry(tokens, "master entry", static_cast<std::uint64_t>(pruOffset(2)),
-                        kMasterEntries, error);
+      return indexEntry(tokens, "master entry", pruOffset(kMasterIndexPru), kMasterEntries, error);
     }
     if (k == "entry") {
       if (!subindex_) {
         error = "entry before any subindex";
         return false;
       }
-      return indexEntry(tokens, "subindex entry", static_cast<std::uint64_t>(pruOffset(*subindex_)),
-                        kSubindexEntries, error);
+      return indexEntry(tokens, "subindex entry", pruOffset(*subindex_), kSubindexEntries, error);
     }
     if (k == "subindex") {
       return subindex(tokens, error);
@@ -177,14 +187,14 @@ bool Parser::magic(const std::vector<Token>& tokens, std::string& error) {
   if (!expectCount(tokens, 1, error)) {
     return false;
   }
-  write(0, magicWord());
+  builder_.magic();
   return true;
 }
 
 // master K ... and entry J ...: word A holds format and nlines, word B pru
 // and the line key.
 bool Parser::indexEntry(const std::vector<Token>& tokens, const char* label,
-                        std::uint64_t indexOffset, int entries, std::string& error) {
+                        std::int64_t indexOffset, int entries, std::string& error) {
   if (tokens.size() < 2) {
     error = std::string(tokens[0].text) + " needs an entry number";
     return false;
@@ -193,50 +203,32 @@ bool Parser::indexEntry(const std::vector<Token>& tokens, const char* label,
   if (!readNumber(tokens[1], label, 0, entries - 1, entry, error)) {
     return false;
   }
-  std::map<std::string, std::int64_t> fields = {
-      {"pru", -1}, {"key", -1}, {"format", 0}, {"nlines", 0}};
-  std::map<std::string, bool> given;
+  constexpr std::int64_t kMost = (std::int64_t{1} << 62) - 1;  // each field keeps its own bits
+  static constexpr std::array<Option, 4> kOptions = {
+      {{"pru", 0, kMost}, {"key", 0, kMost}, {"format", 0, kMost}, {"nlines", 0, kMost}}};
+  std::array<std::optional<std::int64_t>, kOptions.size()> values;
   for (std::size_t i = 2; i < tokens.size(); ++i) {
-    std::string_view keyText;
-    Token value;
-    const bool option = splitOption(tokens[i], keyText, value);
-    const std::string key(keyText);
-    if (!option || fields.count(key) == 0) {
-      error = "unexpected " + quote(tokens[i]);
-      return false;
-    }
-    if (given[key]) {
-      error = key + "= given twice";
-      return false;
-    }
-    given[key] = true;
-    if (!readNumber(value, (key + "=").c_str(), 0, (std::int64_t{1} << 62) - 1, fields[key],
-                    error)) {
+    if (!readOption(tokens[i], kOptions, values, error)) {
       return false;
     }
   }
-  for (const char* required : {"pru", "key"}) {
-    if (!given[required]) {
-      error = std::string(tokens[0].text) + " needs " + required + "=";
+  for (std::size_t required = 0; required < 2; ++required) {
+    if (!values[required]) {
+      error = std::string(tokens[0].text) + " needs " + std::string(kOptions[required].key) + "=";
       return false;
     }
   }
-  auto value = [&](const char* key) { return static_cast<std::uint64_t>(fields[key]); };
-  const CdcWord a =
-      withField(withField(0, kFormatField, value("format")), kNlinesField, value("nlines"));
-  const CdcWord b = withField(withField(0, kPruField, value("pru")), kLineKeyField, value("key"));
-  const std::uint64_t offset = indexOffset + 2 * kWordBytes * static_cast<std::uint64_t>(entry);
-  const std::uint64_t key = fieldOf(b, kLineKeyField);
+  auto value = [&](std::size_t k) { return static_cast<std::uint64_t>(values[k].value_or(0)); };
+  const IndexEntry words = encodeIndexEntry(value(2), value(3), value(0), value(1));
   const bool isMaster = entries == kMasterEntries;
-  (isMaster ? master_ : subindexes_[*subindex_]).entries[entry] = {key, line_};
-  if (key != 0 && !isMaster && entry < kFirstSubindexEntry) {
+  (isMaster ? master_ : subindexes_[*subindex_]).entries[entry] = {words.lineKey(), line_};
+  if (words.lineKey() != 0 && !isMaster && entry < kFirstSubindexEntry) {
     warn(line_, "subindex entry 0 is never listed: the lister reads entries from 1");
   }
-  if (key != 0 && fieldOf(b, kPruField) == 0) {
+  if (words.lineKey() != 0 && words.pru() == 0) {
     warn(line_, "pru=0 names no PRU (they are numbered from 1): the lister reads nothing there");
   }
-  write(offset, a);
-  write(offset + kWordBytes, b);
+  builder_.indexEntry(indexOffset, static_cast<int>(entry), words);
   return true;
 }
 
@@ -258,157 +250,84 @@ bool Parser::block(const std::vector<Token>& tokens, std::string& error) {
   if (!readNumber(tokens[1], "PRU", 1, kMaxPru, pru, error)) {
     return false;
   }
-  std::optional<std::int64_t> limit;
-  if (tokens.size() == 3) {
-    std::string_view key;
-    Token value;
-    if (!splitOption(tokens[2], key, value) || key != "limit") {
-      error = "unexpected " + quote(tokens[2]);
-      return false;
-    }
-    std::int64_t n = 0;
-    if (!readNumber(value, "limit=", INT32_MIN, INT32_MAX, n, error)) {
-      return false;
-    }
-    limit = n;
+  static constexpr std::array<Option, 1> kLimit = {{{"limit", INT32_MIN, INT32_MAX}}};
+  std::array<std::optional<std::int64_t>, 1> limit;
+  if (tokens.size() == 3 && !readOption(tokens[2], kLimit, limit, error)) {
+    return false;
   }
-  block_ = static_cast<std::int32_t>(pru);
-  auto [state, isNew] = blocks_.try_emplace(block_);
-  current_ = &state->second;
-  if (isNew) {
-    const auto limitOffset = static_cast<std::uint64_t>(textBlockOffset(block_));
-    write(limitOffset, 0);
-    pendingLimits_[limitOffset] = block_;
-    mayBePending_.set(static_cast<std::size_t>(limitOffset / kWordBytes) % mayBePending_.size());
-  }
-  if (limit) {
-    state->second.limit = limit;
-  }
+  builder_.block(
+      static_cast<std::int32_t>(pru),
+      limit[0] ? std::optional<std::int32_t>(static_cast<std::int32_t>(*limit[0])) : std::nullopt);
   return true;
 }
 
-// line [seq=I] [frac=F] [skip57] [skip53] [len=N] ["TEXT" | codes C ...]
+// line [seq=I] [frac=F] [skip57] [skip53] [len=N] ["TEXT" | codes C ...]: the
+// fields, the text or codes, the codes packed ten to a word, the record.
 bool Parser::line(const std::vector<Token>& tokens, std::string& error) {
-  if (block_ == 0) {
+  if (!builder_.inBlock()) {
     error = "line before any block";
     return false;
   }
-  struct Field {
-    std::string_view key;
-    const char* what;
-    std::int64_t max;
-  };
-  static constexpr std::array<Field, 3> kFields = {{{"seq", "seq=", fieldMax(kSeqIntField)},
-                                                    {"frac", "frac=", fieldMax(kSeqFracField)},
-                                                    {"len", "len=", fieldMax(kLineLengthField)}}};
-  std::array<std::optional<std::int64_t>, kFields.size()> values;
-  const std::optional<std::int64_t>& seq = values[0];
-  const std::optional<std::int64_t>& frac = values[1];
-  const std::optional<std::int64_t>& len = values[2];
-  bool skip57 = false;
-  bool skip53 = false;
+  static constexpr std::array<Option, 3> kOptions = {{{"seq", 0, fieldMax(kSeqIntField)},
+                                                      {"frac", 0, fieldMax(kSeqFracField)},
+                                                      {"len", 0, fieldMax(kLineLengthField)}}};
+  std::array<std::optional<std::int64_t>, kOptions.size()> values;
+  RecordFields fields;
   std::size_t i = 1;
   for (; i < tokens.size() && !tokens[i].quoted && tokens[i].text != "codes"; ++i) {
-    std::string_view key;
-    Token value;
-    bool* flag = tokens[i].text == "skip57"   ? &skip57
-                 : tokens[i].text == "skip53" ? &skip53
-                                              : nullptr;
-    if (flag != nullptr) {
-      *flag = true;
-      continue;
-    }
-    std::size_t field = kFields.size();
-    if (splitOption(tokens[i], key, value)) {
-      for (std::size_t f = 0; f < kFields.size(); ++f) {
-        field = kFields[f].key == key ? f : field;
-      }
-    }
-    if (field == kFields.size()) {
-      error = "unexpected " + quote(tokens[i]);
+    if (tokens[i].text == "skip57" || tokens[i].text == "skip53") {
+      (tokens[i].text == "skip57" ? fields.skip57 : fields.skip53) = true;
+    } else if (!readOption(tokens[i], kOptions, values, error)) {
       return false;
     }
-    if (values[field]) {
-      error = std::string(key) + "= given twice";
-      return false;
-    }
-    std::int64_t number = 0;
-    if (!readNumber(value, kFields[field].what, 0, kFields[field].max, number, error)) {
-      return false;
-    }
-    values[field] = number;
   }
+  if (!lineCodes(tokens, i, error)) {
+    return false;
+  }
+  const std::vector<CdcWord> text = wordsOfCodes(codes_);
+  fields.seqInt = static_cast<std::uint64_t>(values[0].value_or(0));
+  fields.seqFrac = static_cast<std::uint64_t>(values[1].value_or(0));
+  fields.length = static_cast<std::uint64_t>(values[2].value_or(1 + std::ssize(text)));
+  return builder_.record(encodeRecordHeader(fields), text, error);
+}
+
+// The line's codes into codes_: of the quoted text from token i, or of the
+// octal codes after "codes"; none where the line ends at token i.
+bool Parser::lineCodes(const std::vector<Token>& tokens, std::size_t i, std::string& error) {
   codes_.clear();
   if (i < tokens.size() && tokens[i].quoted) {
-    // The first character that cannot be encoded, looked for only where
-    // there is one.
     const std::string_view text = tokens[i].text;
-    for (const char c : canEncodeAll(text) ? std::string_view() : text) {
-      if (!canEncode(c)) {
-        char hex[8];
-        static_cast<void>(std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(c)));
-        error = c == '\0' ? std::string("NUL cannot be encoded")
+    if (!canEncodeAll(text)) {
+      const char bad = *std::find_if_not(text.begin(), text.end(), canEncode);
+      char hex[8];
+      static_cast<void>(std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(bad)));
+      error = bad == '\0' ? std::string("NUL cannot be encoded")
                           : std::string("character ") + hex + " cannot be encoded";
-        return false;
-      }
+      return false;
     }
-    appendEncodedText(tokens[i].text, codes_);
+    appendEncodedText(text, codes_);
     if (++i < tokens.size()) {
       error = "unexpected " + quote(tokens[i]);
       return false;
     }
-  } else if (i < tokens.size()) {  // codes C C ...
-    for (++i; i < tokens.size(); ++i) {
-      const std::string_view digits = tokens[i].text;
-      if (digits.size() == 2 && !tokens[i].quoted && isOctalDigit(digits[0]) &&
-          isOctalDigit(digits[1])) {  // as the describer writes every code
-        codes_.push_back(static_cast<std::uint8_t>((digits[0] - '0') * 8 + (digits[1] - '0')));
-        continue;
-      }
-      std::uint64_t code = 0;
-      if (tokens[i].quoted || !parseOctal(tokens[i].text, kMaxCodeDigits, code)) {
-        error = "bad code " + quote(tokens[i]) + ": octal 00-77 expected";
-        return false;
-      }
-      codes_.push_back(static_cast<std::uint8_t>(code));
+    return true;
+  }
+  for (i += 1; i < tokens.size(); ++i) {  // codes C C ...
+    // Two digits, as the describer writes every code, are read here: through
+    // from_chars the codes took a fifth of the time of building a file of them.
+    const std::string_view digits = tokens[i].text;
+    if (!tokens[i].quoted && digits.size() == 2 && isOctalDigit(digits[0]) &&
+        isOctalDigit(digits[1])) {
+      codes_.push_back(static_cast<std::uint8_t>((digits[0] - '0') * 8 + (digits[1] - '0')));
+      continue;
     }
-  }
-  // The codes ten to a word, as wordsOfCodes packs them.
-  text_.resize((codes_.size() + kWordChars - 1) / kWordChars);
-  for (std::size_t w = 0; w < text_.size(); ++w) {
-    const std::size_t first = w * kWordChars;
-    const std::size_t count = std::min<std::size_t>(kWordChars, codes_.size() - first);
-    CdcWord word = 0;
-    for (std::size_t c = 0; c < count; ++c) {
-      word = withChar(word, static_cast<int>(c), codes_[first + c]);
+    std::uint64_t code = 0;
+    if (tokens[i].quoted || !parseOctal(digits, kMaxCodeDigits, code)) {
+      error = "bad code " + quote(tokens[i]) + ": octal 00-77 expected";
+      return false;
     }
-    text_[w] = word;
+    codes_.push_back(static_cast<std::uint8_t>(code));
   }
-  if (static_cast<std::int64_t>(text_.size()) > kMaxTextWords) {
-    error = "text needs " + std::to_string(text_.size()) + " words, a record holds at most " +
-            std::to_string(kMaxTextWords);
-    return false;
-  }
-  BlockState& state = *current_;
-  const int length = 1 + static_cast<int>(text_.size());
-  if (state.nextWord + length > kBlockWords) {
-    error = "records of block " + std::to_string(block_) + " run past word " +
-            std::to_string(kLastBlockWord);
-    return false;
-  }
-  CdcWord header = withField(0, kLineLengthField, static_cast<std::uint64_t>(len.value_or(length)));
-  header = withField(header, kSeqIntField, static_cast<std::uint64_t>(seq.value_or(0)));
-  header = withField(header, kSeqFracField, static_cast<std::uint64_t>(frac.value_or(0)));
-  header = withField(header, kSkip57Field, skip57 ? 1 : 0);
-  header = withField(header, kSkip53Field, skip53 ? 1 : 0);
-  std::uint64_t offset = static_cast<std::uint64_t>(textBlockOffset(block_)) +
-                         kWordBytes * static_cast<std::uint64_t>(state.nextWord);
-  write(offset, header);
-  for (const CdcWord word : text_) {
-    offset += kWordBytes;
-    write(offset, word);
-  }
-  state.nextWord += length;
   return true;
 }
 
@@ -436,7 +355,7 @@ bool Parser::rawWord(const std::vector<Token>& tokens, bool inBlock, std::string
     error = "word lies past the largest file, " + std::to_string(kMaxFileBytes) + " bytes";
     return false;
   }
-  image_.writeRaw(offset, value);
+  builder_.rawWord(offset, value);
   return true;
 }
 
@@ -446,7 +365,7 @@ bool Parser::size(const std::vector<Token>& tokens, std::string& error) {
       !readNumber(tokens[1], "size", 0, static_cast<std::int64_t>(kMaxFileBytes), bytes, error)) {
     return false;
   }
-  image_.setSize(static_cast<std::uint64_t>(bytes));
+  builder_.size(static_cast<std::uint64_t>(bytes));
   return true;
 }
 
@@ -466,19 +385,14 @@ void Parser::warnEntriesAfterTheEnd(const IndexState& index, const char* name, s
   }
 }
 
-// Word 0 of each block gets its limit where no later statement wrote over
-// it; raw words stay as they are (the image keeps them).
+// The warnings that need the whole description, then the word limits of the
+// blocks.
 void Parser::finish() {
   warnEntriesAfterTheEnd(master_, "master", 0);
   for (const auto& [pru, index] : subindexes_) {
     warnEntriesAfterTheEnd(index, "subindex", kFirstSubindexEntry);
   }
-  for (const auto& [offset, pru] : pendingLimits_) {
-    const BlockState& state = blocks_.at(pru);
-    const std::int64_t limit = state.limit.value_or(state.nextWord);
-    image_.write(offset, static_cast<std::uint32_t>(limit));
-  }
-  pendingLimits_.clear();
+  builder_.finish();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <system_error>
 
 namespace qebpl::builder {
 
@@ -20,6 +22,13 @@ constexpr std::array<bool, 256> kEndsToken = [] {
   ends[' '] = ends['\t'] = ends['#'] = ends['"'] = true;
   return ends;
 }();
+
+// All of `text` as digits of `base`, no sign, within 64 bits.
+bool digitsOf(std::string_view text, int base, std::uint64_t& value) {
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value, base);
+  return error == std::errc() && stop == end;
+}
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') {
@@ -138,41 +147,27 @@ bool parseNumber(std::string_view text, bool allowNegative, std::int64_t& value)
   if (negative) {
     text.remove_prefix(1);
   }
-  unsigned base = 10;
-  if (text.size() > 2 && text[0] == '0' && text[1] == 'o') {
-    base = 8;
-    text.remove_prefix(2);
-  }
-  if (text.empty()) {
-    return false;
-  }
+  const bool octal = text.size() > 2 && text.substr(0, 2) == "0o";
   std::uint64_t magnitude = 0;
-  for (const char c : text) {
-    const unsigned digit = static_cast<unsigned>(c - '0');
-    if (c < '0' || digit >= base) {
-      return false;
-    }
-    magnitude = magnitude * base + digit;
-    if (magnitude >= kMaxMagnitude) {
-      return false;
-    }
+  if (!digitsOf(octal ? text.substr(2) : text, octal ? 8 : 10, magnitude) ||
+      magnitude >= kMaxMagnitude) {
+    return false;
   }
   value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
   return true;
 }
 
 bool parseOctal(std::string_view text, std::size_t maxDigits, std::uint64_t& value) {
-  if (text.empty() || text.size() > maxDigits) {
+  // 21 octal digits hold 63 bits: of a 22nd in front only its lowest bit
+  // stays within 64.
+  const std::size_t split = text.size() > 21 ? text.size() - 21 : 0;
+  std::uint64_t high = 0;
+  if (text.empty() || text.size() > maxDigits ||
+      (split > 0 && !digitsOf(text.substr(0, split), 8, high)) ||
+      !digitsOf(text.substr(split), 8, value)) {
     return false;
   }
-  std::uint64_t result = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '7') {
-      return false;
-    }
-    result = result * 8 + static_cast<std::uint64_t>(c - '0');  // bits above 63 drop out
-  }
-  value = result;
+  value |= high << 63;
   return true;
 }
 

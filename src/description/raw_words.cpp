@@ -1,8 +1,8 @@
 #include "description/raw_words.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
+
+#include "format/number_text.h"
 
 namespace qebpl::builder {
 
@@ -17,9 +17,8 @@ std::string number(std::int64_t value) {
 
 // At least 20 octal digits, two to each 6-bit code of the word.
 std::string octal(CdcWord value) {
-  char digits[32];
-  static_cast<void>(std::snprintf(digits, sizeof digits, "%020" PRIo64, value));
-  return digits;
+  char digits[24];
+  return {digits, appendOctal(digits, value, 2 * kWordChars)};
 }
 
 bool onlyHighBits(const RawWord& raw) {

@@ -5,20 +5,12 @@
 #include <cstring>
 
 #include "format/line_text.h"
+#include "format/number_text.h"
 #include "format/text_encoder.h"
 
 namespace qebpl::builder {
 
 namespace {
-
-// " CC" for each code 00 to 77.
-constexpr std::array<std::array<char, 3>, 64> kCodeTexts = [] {
-  std::array<std::array<char, 3>, 64> texts{};
-  for (std::size_t code = 0; code < texts.size(); ++code) {
-    texts[code] = {' ', static_cast<char>('0' + code / 8), static_cast<char>('0' + code % 8)};
-  }
-  return texts;
-}();
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -110,11 +102,9 @@ void appendRecordText(std::string& out, std::span<const CdcWord> words, std::str
   const std::size_t at = out.size();
   out.resize(at + 3 * count);
   char* code = out.data() + at;
-  std::size_t i = 0;
-  for (const CdcWord word : words) {
-    for (int position = 0; position < kWordChars && i < count; ++position, ++i, code += 3) {
-      std::memcpy(code, kCodeTexts[static_cast<std::size_t>(wordChar(word, position))].data(), 3);
-    }
+  for (std::size_t i = 0; i < count; ++i, code += 3) {
+    *code = ' ';
+    appendOctal(code + 1, static_cast<std::uint64_t>(codeAt(i)), 2);
   }
 }
 

@@ -120,7 +120,7 @@ std::string StructureWriter::header() const {
   std::string out = "# ---- PRU 1, the header PRU: word 0 holds the magic word\n";
   if (plan_.magic) {
     addLine(out, "magic",
-            std::string("word 0: ") + kMagicText + " in the codes " + magicCodesText().data());
+            std::string("word 0: ") + kMagicText + " in the codes " + magicCodesText());
   } else {
     out +=
         "# Word 0 is not the magic word: the lister stops there (\"First word is not\n"
@@ -287,79 +287,56 @@ std::vector<Section> structureSections(const WalkPlan& plan) {
   return sections;
 }
 
-namespace {
-
-// The two words of an index entry statement: the fields it gives, and zeros
-// in every other bit.
-void writeEntry(WorkfileImage& image, std::int64_t at, const IndexEntry& entry) {
-  auto field = [](std::int32_t value) { return static_cast<std::uint64_t>(value); };
-  const CdcWord a = withField(withField(0, kFormatField, field(entry.format())), kNlinesField,
-                              field(entry.nlines()));
-  const CdcWord b =
-      withField(withField(0, kPruField, field(entry.pru())), kLineKeyField, field(entry.lineKey()));
-  image.write(static_cast<std::uint64_t>(at), a);
-  image.write(static_cast<std::uint64_t>(at) + kWordBytes, b);
-}
-
-// A block's statement and its line statements: the word limit, then each
-// record where the builder places it, after the one before. The limit the
-// builder writes last, where no later statement writes over word 0, is
-// written first here, so that a later statement's word stays over it as it
-// would: the same words either way.
-void writeBlock(WorkfileImage& image, const BlockPlan& block, const CdcWord* words) {
-  const auto base = static_cast<std::uint64_t>(block.offset);
-  image.write(base, static_cast<std::uint32_t>(blockWordLimit(words[kBlockLimitWord])));
-  std::uint64_t next = kFirstRecordWord;
-  for (const RecordPlan& record : block.records) {
-    const CdcWord fileHeader = words[record.word];
-    auto field = [](std::int32_t value) { return static_cast<std::uint64_t>(value); };
-    CdcWord header = withField(0, kLineLengthField, field(lineLength(fileHeader)));
-    header = withField(header, kSeqIntField, field(seqInt(fileHeader)));
-    header = withField(header, kSeqFracField, field(seqFrac(fileHeader)));
-    header = withField(header, kSkip57Field, field(skipFlag57(fileHeader)));
-    header = withField(header, kSkip53Field, field(skipFlag53(fileHeader)));
-    image.write(base + kWordBytes * next, header);
-    // A quoted text encodes to exactly the file's text words, and codes give
-    // them as they are: bits 59..0 of each.
-    for (int w = 1; w <= record.textWords; ++w) {
-      image.write(base + kWordBytes * (next + static_cast<std::uint64_t>(w)),
-                  words[record.word + w] & kWordBitsMask);
-    }
-    next += 1 + static_cast<std::uint64_t>(record.textWords);
-  }
-}
-
-}  // namespace
-
 WorkfileImage structureImage(const WalkPlan& plan, const std::vector<Section>& sections,
                              RandomAccessInput& file) {
   WorkfileImage image;
-  std::vector<CdcWord> blockWords(kBlockWords);
+  ImageBuilder build(image);
+  // An entry statement gives the fields of the file's entry, and zeros in
+  // every other bit.
+  auto entry = [&](std::int64_t index, int k) {
+    const IndexEntry e = entryAt(file, index, k);
+    build.indexEntry(index, k, encodeIndexEntry(e.format(), e.nlines(), e.pru(), e.lineKey()));
+  };
+  std::vector<CdcWord> words(kBlockWords);
+  std::vector<CdcWord> text;
+  std::string unused;
   for (const Section& section : sections) {
     switch (section.part) {
       case Structure::headerPru:
         if (plan.magic) {
-          image.write(0, magicWord());
+          build.magic();
         }
         break;
       case Structure::masterIndex:
         for (int k = 0; k < plan.masterEntries(); ++k) {
-          writeEntry(image, entryOffset(section.begin, k), entryAt(file, section.begin, k));
+          entry(section.begin, k);
         }
         break;
-      case Structure::subindex: {
-        const SubindexPlan& sub = plan.subindexes[section.item];
-        for (int j = kFirstSubindexEntry; j <= sub.entries(); ++j) {
-          writeEntry(image, entryOffset(sub.offset, j), entryAt(file, sub.offset, j));
+      case Structure::subindex:
+        for (int j = kFirstSubindexEntry; j <= plan.subindexes[section.item].entries(); ++j) {
+          entry(section.begin, j);
+        }
+        break;
+      case Structure::textBlock: {
+        const BlockPlan& block = plan.blocks[section.item];
+        readWords(file, block.offset, words.data(), kBlockWords);
+        build.block(block.pru, blockWordLimit(words[kBlockLimitWord]));
+        // A quoted text encodes to exactly the file's text words, and codes
+        // give them as they are: bits 59..0 of each. The walk's records lie
+        // one after another, so each fits where the builder places it.
+        for (const RecordPlan& record : block.records) {
+          const auto first = words.begin() + record.word + 1;
+          text.assign(first, first + record.textWords);
+          for (CdcWord& word : text) {
+            word &= kWordBitsMask;
+          }
+          build.record(encodeRecordHeader(recordFields(words[record.word])), text, unused);
         }
         break;
       }
-      case Structure::textBlock:
-        readWords(file, plan.blocks[section.item].offset, blockWords.data(), kBlockWords);
-        writeBlock(image, plan.blocks[section.item], blockWords.data());
-        break;
     }
   }
+  build.finish();
   return image;
 }
 

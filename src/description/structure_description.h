@@ -59,9 +59,8 @@ class StructureWriter {
   std::string decoded_;  // room for a record's decoded text
 };
 
-// The words that the statements of `sections` write, as the builder reads
-// them (in the order of the sections, a later write over an earlier one,
-// each block's word limit where no later statement writes over it), made
+// The words that the statements of `sections` write: the fields they give,
+// built through the parser's ImageBuilder in the order of the sections,
 // from the plan and the file's words without the statements' text.
 WorkfileImage structureImage(const WalkPlan& plan, const std::vector<Section>& sections,
                              RandomAccessInput& file);

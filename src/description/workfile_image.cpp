@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "format/layout.h"
-
 namespace qebpl::builder {
 
 namespace {
@@ -86,6 +84,56 @@ std::string WorkfileImage::bytes() const {
     return true;
   });
   return out;
+}
+
+void ImageBuilder::indexEntry(std::int64_t index, int k, const IndexEntry& entry) {
+  const auto offset = static_cast<std::uint64_t>(entryOffset(index, k));
+  write(offset, entry.a);
+  write(offset + kWordBytes, entry.b);
+}
+
+void ImageBuilder::block(std::int32_t pru, std::optional<std::int32_t> limit) {
+  pru_ = pru;
+  auto [block, isNew] = blocks_.try_emplace(pru);
+  current_ = &block->second;
+  if (isNew) {
+    const auto limitOffset = static_cast<std::uint64_t>(textBlockOffset(pru));
+    write(limitOffset, 0);
+    pendingLimits_[limitOffset] = pru;
+  }
+  if (limit) {
+    current_->limit = limit;
+  }
+}
+
+bool ImageBuilder::record(CdcWord header, std::span<const CdcWord> text, std::string& error) {
+  if (static_cast<std::int64_t>(text.size()) > kMaxTextWords) {
+    error = "text needs " + std::to_string(text.size()) + " words, a record holds at most " +
+            std::to_string(kMaxTextWords);
+    return false;
+  }
+  const int length = 1 + static_cast<int>(text.size());
+  if (current_->nextWord + length > kBlockWords) {
+    error = "records of block " + std::to_string(pru_) + " run past word " +
+            std::to_string(kLastBlockWord);
+    return false;
+  }
+  auto offset = static_cast<std::uint64_t>(wordOffset(textBlockOffset(pru_), current_->nextWord));
+  write(offset, header);
+  for (const CdcWord word : text) {
+    offset += kWordBytes;
+    write(offset, word);
+  }
+  current_->nextWord += length;
+  return true;
+}
+
+void ImageBuilder::finish() {
+  for (const auto& [offset, pru] : pendingLimits_) {
+    const Block& block = blocks_.at(pru);
+    image_.write(offset, static_cast<std::uint32_t>(block.limit.value_or(block.nextWord)));
+  }
+  pendingLimits_.clear();
 }
 
 }  // namespace qebpl::builder

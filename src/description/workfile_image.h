@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "format/cdc_word.h"
+#include "format/layout.h"
 
 namespace qebpl::builder {
 
@@ -58,6 +62,55 @@ class WorkfileImage {
   std::vector<bool> raw_;                       // one flag for each word
   std::uint64_t end_;
   std::optional<std::uint64_t> size_;
+};
+
+// Builds an image from what a description states, in the order it states
+// it: the magic word, index entries, text blocks and their records one after
+// another, raw words, the file's length. The parser of descriptions and the
+// describer's image of the statements it writes both build through it, so
+// that the same statements make the same words.
+class ImageBuilder {
+ public:
+  explicit ImageBuilder(WorkfileImage& image) : image_(image) {}
+
+  void magic() { write(0, magicWord()); }
+  // Entry k of the index that begins at byte `index`.
+  void indexEntry(std::int64_t index, int k, const IndexEntry& entry);
+  // Makes block `pru` the one that records go into: a new block gets a word
+  // 0 of zero, a block named again goes on after its records so far. Its
+  // word limit is `limit` once one is given, else the word after its last
+  // record; finish writes it.
+  void block(std::int32_t pru, std::optional<std::int32_t> limit);
+  bool inBlock() const { return current_ != nullptr; }
+  // Places a record, its header word and then its text words, after the
+  // last one of the current block. False, with `error`, where it does not
+  // fit there.
+  bool record(CdcWord header, std::span<const CdcWord> text, std::string& error);
+  // A word that stays whatever the structure writes there.
+  void rawWord(std::uint64_t offset, CdcWord value) { image_.writeRaw(offset, value); }
+  void size(std::uint64_t bytes) { image_.setSize(bytes); }
+  // Writes the word limit of each block whose word 0 no later structure
+  // word went over.
+  void finish();
+
+ private:
+  struct Block {
+    int nextWord = kFirstRecordWord;  // where the next record begins
+    std::optional<std::int32_t> limit;
+  };
+
+  // A structure word: it writes over a block's pending word limit too.
+  void write(std::uint64_t offset, CdcWord value) {
+    pendingLimits_.erase(offset);
+    image_.write(offset, value);
+  }
+
+  WorkfileImage& image_;
+  std::map<std::int32_t, Block> blocks_;
+  std::int32_t pru_ = 0;      // the current block
+  Block* current_ = nullptr;  // its state in blocks_
+  // Word 0 of each block whose limit finish writes: its offset, the PRU.
+  std::unordered_map<std::uint64_t, std::int32_t> pendingLimits_;
 };
 
 template <typename Put>

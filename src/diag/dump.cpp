@@ -1,12 +1,10 @@
 #include "diag/dump.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
-#include <cstring>
 
-#include "format/decimal.h"
 #include "format/layout.h"
+#include "format/number_text.h"
 
 namespace qebpl {
 
@@ -15,43 +13,16 @@ namespace {
 constexpr std::size_t kWordLineBytes = 22 + 1 + kWordChars + 1;  // digits of 64 bits
 constexpr std::size_t kEntryLineBytes = 96;
 
-// "00" to "77": the two octal digits of each 6-bit code.
-constexpr std::array<char, 128> kOctalPairs = [] {
-  std::array<char, 128> pairs{};
-  for (std::size_t code = 0; code < 64; ++code) {
-    pairs[2 * code] = static_cast<char>('0' + (code >> 3));
-    pairs[2 * code + 1] = static_cast<char>('0' + (code & 07));
-  }
-  return pairs;
-}();
-
 }  // namespace
 
-// The octal number is written from the codes: a 6-bit code is two octal
-// digits, so bits 59..0 are the twenty digits of the ten codes in position
-// order. Bits 63..60 add one digit in front (two when bit 63 is set) only
-// when one of them is set, as "at least 20 digits" asks.
 void dumpWord(Output& out, CdcWord word) {
   char* const line = out.reserve(kWordLineBytes);
-  char* end = line;
-  const auto high = static_cast<std::uint32_t>(word >> 60);
-  if (high >= 010) {
-    *end++ = '1';
-  }
-  if (high != 0) {
-    *end++ = static_cast<char>('0' + (high & 07));
-  }
-  // Each code gives its two digits and, after the blank, its character.
-  char* const digits = end;
-  char* const chars = digits + std::ptrdiff_t{2} * kWordChars + 1;
+  char* end = appendOctal(line, word, 2 * kWordChars);
+  *end++ = ' ';
   for (int position = 0; position < kWordChars; ++position) {
-    const auto code = static_cast<std::size_t>(wordChar(word, position));
-    std::memcpy(digits + std::ptrdiff_t{2} * position, &kOctalPairs[2 * code], 2);
-    chars[position] = headerChars[code];
+    *end++ = headerChars[static_cast<std::size_t>(wordChar(word, position))];
   }
-  digits[std::ptrdiff_t{2} * kWordChars] = ' ';
-  chars[kWordChars] = '\n';
-  end = chars + kWordChars + 1;
+  *end++ = '\n';
   out.commit(static_cast<std::size_t>(end - line));
 }
 

@@ -2,11 +2,12 @@
 // PRUs are numbered from 1; every field is read through wordField.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "format/cdc_word.h"
+#include "format/number_text.h"
 
 namespace qebpl {
 
@@ -108,17 +109,14 @@ constexpr std::int64_t entryOffset(std::int64_t index, int k) {
   return wordOffset(index, 2 * static_cast<std::int64_t>(k));
 }
 
-// The magic word's ten codes, two octal digits each and a blank between,
-// NUL-terminated: "21 05 ... 35".
-inline constexpr std::size_t kMagicCodesTextBytes = std::size_t{3} * kWordChars;
-constexpr std::array<char, kMagicCodesTextBytes> magicCodesText() {
-  std::array<char, kMagicCodesTextBytes> text{};
+// The magic word's ten codes, two octal digits each and a blank between:
+// "21 05 ... 35".
+inline std::string magicCodesText() {
+  std::string text;
   for (int position = 0; position < kWordChars; ++position) {
-    const std::int32_t code = wordChar(magicWord(), position);
-    const std::size_t at = std::size_t{3} * static_cast<std::size_t>(position);
-    text[at] = static_cast<char>('0' + code / 8);
-    text[at + 1] = static_cast<char>('0' + code % 8);
-    text[at + 2] = position + 1 < kWordChars ? ' ' : '\0';
+    char digits[2];
+    appendOctal(digits, static_cast<std::uint64_t>(wordChar(magicWord(), position)), 2);
+    text.append(position == 0 ? "" : " ").append(digits, 2);
   }
   return text;
 }
@@ -149,6 +147,14 @@ struct IndexEntry {
 // Word A of entry k of an index buffer; word B follows it.
 inline const CdcWord* entryWords(const CdcWord* index, int k) {
   return index + 2 * static_cast<std::ptrdiff_t>(k);
+}
+
+// The words of an index entry that holds these fields, each cut to its
+// width, and zeros in every other bit.
+constexpr IndexEntry encodeIndexEntry(std::uint64_t format, std::uint64_t nlines, std::uint64_t pru,
+                                      std::uint64_t lineKey) {
+  return {withField(withField(0, kFormatField, format), kNlinesField, nlines),
+          withField(withField(0, kPruField, pru), kLineKeyField, lineKey)};
 }
 
 // Entry k of an index buffer: words 2k and 2k + 1.
@@ -185,6 +191,33 @@ constexpr std::int32_t seqInt(CdcWord header) {
 }
 constexpr std::int32_t seqFrac(CdcWord header) {
   return fieldOf(header, kSeqFracField);
+}
+
+// The fields of a line record's header word.
+struct RecordFields {
+  std::uint64_t length = 0;
+  std::uint64_t seqInt = 0;
+  std::uint64_t seqFrac = 0;
+  bool skip57 = false;
+  bool skip53 = false;
+};
+
+constexpr RecordFields recordFields(CdcWord header) {
+  const auto field = [header](WordField f) {
+    return static_cast<std::uint64_t>(fieldOf(header, f));
+  };
+  return {field(kLineLengthField), field(kSeqIntField), field(kSeqFracField),
+          field(kSkip57Field) != 0, field(kSkip53Field) != 0};
+}
+
+// The header word that holds these fields, each cut to its width, and zeros
+// in every other bit.
+constexpr CdcWord encodeRecordHeader(const RecordFields& fields) {
+  CdcWord header = withField(0, kLineLengthField, fields.length);
+  header = withField(header, kSeqIntField, fields.seqInt);
+  header = withField(header, kSeqFracField, fields.seqFrac);
+  header = withField(header, kSkip57Field, fields.skip57 ? 1 : 0);
+  return withField(header, kSkip53Field, fields.skip53 ? 1 : 0);
 }
 
 }  // namespace qebpl

@@ -253,10 +253,12 @@ bool encodesTo(std::string_view ascii, std::span<const CdcWord> words) {
 }
 
 std::vector<CdcWord> wordsOfCodes(std::span<const std::uint8_t> codes) {
-  std::vector<CdcWord> words((codes.size() + kWordChars - 1) / kWordChars, 0);
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    const int position = static_cast<int>(i % kWordChars);
-    words[i / kWordChars] = withChar(words[i / kWordChars], position, codes[i]);
+  std::vector<CdcWord> words((codes.size() + kWordChars - 1) / kWordChars);
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    for (std::size_t i = w * kWordChars; i < (w + 1) * kWordChars; ++i) {
+      const CdcWord code = i < codes.size() ? codes[i] & (kCodes - 1u) : 0;
+      words[w] = words[w] << kCodeBits | code;  // position 0 ends leftmost
+    }
   }
   return words;
 }

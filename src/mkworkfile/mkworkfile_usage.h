@@ -122,7 +122,7 @@ What -describe writes:
 )";
 
 inline std::string mkworkfileUsage() {
-  return std::string(kUsageBeforeMagicCodes) + magicCodesText().data() + kUsageAfterMagicCodes;
+  return std::string(kUsageBeforeMagicCodes) + magicCodesText() + kUsageAfterMagicCodes;
 }
 
 }  // namespace qebpl::builder
