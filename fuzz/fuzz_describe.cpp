@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "description/salvage.h"
-#include "description/workfile_builder.h"
-#include "description/workfile_describer.h"
-#include "description/workfile_image.h"
+#include "describer/salvage.h"
+#include "language/workfile_builder.h"
+#include "describer/describer.h"
+#include "language/workfile_image.h"
 #include "format/cdc_word.h"
 #include "check/damage.h"
 #include "fuzz_target.h"
@@ -54,7 +54,7 @@ std::string firstDifference(std::string_view file, const std::string& built) {
 
 // The salvage's mended copy of `file`, checked as the header says.
 void checkSalvage(std::string_view file) {
-  using namespace qebpl::builder;
+  using namespace qebpl::description;
   qebpl::RandomAccessInput words(file);
   const Salvage salvage = salvageWorkfile(words);
   if (!salvage.fits) {
@@ -108,16 +108,16 @@ void checkSalvage(std::string_view file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > qebpl::builder::kMaxFileBytes) {
+  if (size > qebpl::description::kMaxFileBytes) {
     return 0;  // the describer takes no larger file
   }
   // An empty input may come without a buffer.
   const std::string_view file =
       size > 0 ? std::string_view(reinterpret_cast<const char*>(data), size) : std::string_view();
-  const std::string description = qebpl::builder::describeWorkfile(file);
+  const std::string description = qebpl::description::describeWorkfile(file);
   std::string built;
   std::string error;
-  if (!qebpl::builder::buildWorkfile(description, built, error)) {
+  if (!qebpl::description::buildWorkfile(description, built, error)) {
     fail("the description of a file of " + std::to_string(size) +
          " bytes does not build: " + error);
   }

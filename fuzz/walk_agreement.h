@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "cli/run.h"
-#include "description/workfile_walk.h"
+#include "describer/walk_plan.h"
 #include "format/cdc_word.h"
 #include "format/layout.h"
 #include "format/line_text.h"
@@ -126,7 +126,7 @@ inline Listed listedByTheLister(std::string_view bytes, SeqType seqtype) {
 
 // What the plan says the lister lists of `file`; `why` names a plan that
 // cannot be expanded, or holds what no visit uses, or in another order.
-inline Listed listedByThePlan(RandomAccessInput& file, const builder::WalkPlan& plan,
+inline Listed listedByThePlan(RandomAccessInput& file, const description::WalkPlan& plan,
                               SeqType seqtype, std::string& why) {
   Listed listed;
   listed.listed = plan.magic && file.size() >= static_cast<std::uint64_t>(kOpeningBytes);
@@ -176,12 +176,12 @@ inline Listed listedByThePlan(RandomAccessInput& file, const builder::WalkPlan& 
                std::to_string(visit.pru) + ", which the plan lacks; ";
         continue;
       }
-      const builder::BlockPlan& block = plan.blocks[found->second];
+      const description::BlockPlan& block = plan.blocks[found->second];
       if (used.insert(found->second).second) {
         blockOrder.push_back(found->second);
       }
       readWords(file, block.offset, words.data(), kBlockWords);
-      for (const builder::RecordPlan& r : block.records) {
+      for (const description::RecordPlan& r : block.records) {
         listed.records.push_back({block.pru, r.word});
         // The record alone: its header and the text words the plan gives it.
         std::fill(record.begin(), record.end(), CdcWord{0});
@@ -229,7 +229,7 @@ inline std::string lineOf(const std::string& text, std::size_t n) {
 }
 
 // Empty when `plan`, of `bytes`, and the lister agree; else what differs.
-inline std::string disagreement(std::string_view bytes, const builder::WalkPlan& plan) {
+inline std::string disagreement(std::string_view bytes, const description::WalkPlan& plan) {
   RandomAccessInput file(bytes);
   std::string why;
   const Listed planned = listedByThePlan(file, plan, SeqType::full, why);
@@ -279,7 +279,7 @@ inline std::string disagreement(std::string_view bytes, const builder::WalkPlan&
 // Empty when the describer's plan of `bytes` and the lister agree.
 inline std::string disagreement(std::string_view bytes) {
   RandomAccessInput file(bytes);
-  return disagreement(bytes, builder::walkWorkfile(file));
+  return disagreement(bytes, description::walkWorkfile(file));
 }
 
 }  // namespace qebpl::agreement

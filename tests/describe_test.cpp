@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "description/workfile_builder.h"
-#include "description/workfile_describer.h"
+#include "language/workfile_builder.h"
+#include "describer/describer.h"
 #include "check/damage.h"
 #include "format/layout.h"
 #include "io/random_access_input.h"
 #include "workfile_fixtures.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 namespace {
 
 using fixtures::build;
@@ -608,4 +608,4 @@ TEST(Describe, TheExampleReadsLikeItsSource) {
 }
 
 }  // namespace
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

@@ -6,9 +6,10 @@
 #   io            format
 #   check         format
 #   diag          format, io
-#   description   format, io, check
-#   cli           format, io, check, diag            (QEBPLList)
-#   mkworkfile    format, io, check, description     (mkworkfile)
+#   language      format                              (the description language)
+#   describer     format, io, check, language
+#   cli           format, io, check, diag             (QEBPLList)
+#   mkworkfile    format, io, check, language, describer   (mkworkfile)
 #
 #   layers.sh SRC_DIR
 #
@@ -27,9 +28,10 @@ declare -A allowed=(
   [io]="format io"
   [check]="format check"
   [diag]="format io diag"
-  [description]="format io check description"
+  [language]="format language"
+  [describer]="format io check language describer"
   [cli]="format io check diag cli"
-  [mkworkfile]="format io check description mkworkfile"
+  [mkworkfile]="format io check language describer mkworkfile"
 )
 
 crossings=0

@@ -11,7 +11,7 @@
 
 #include "mkworkfile_script.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 namespace {
 
 using CheckRun = testing::ScriptResult;
@@ -110,4 +110,4 @@ TEST(MkworkfileCheck, ACommandLineWithoutFileAndAFailingOutput) {
 }
 
 }  // namespace
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

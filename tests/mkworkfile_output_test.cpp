@@ -16,7 +16,7 @@
 
 #include "mkworkfile_script.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 namespace {
 
 using testing::buildBytes;
@@ -318,4 +318,4 @@ TEST(MkworkfileOutput, StandardOutputCutShortPartWay) {
 }
 
 }  // namespace
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

@@ -11,7 +11,7 @@
 #include "format/layout.h"
 #include "mkworkfile_script.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 namespace {
 
 using testing::runScript;
@@ -112,4 +112,4 @@ TEST(MkworkfileSalvage, FailuresPutNothingInPlace) {
 }
 
 }  // namespace
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "description/workfile_builder.h"
+#include "language/workfile_builder.h"
 
-namespace qebpl::builder::testing {
+namespace qebpl::description::testing {
 
 std::string scratchDir(const std::string& prefix) {
   std::string dir = ::testing::TempDir() + prefix + "." + std::to_string(getpid()) + "." +
@@ -52,4 +52,4 @@ void writeWorkfile(const std::string& path, const std::string& description) {
   writeFile(path, buildBytes(description));
 }
 
-}  // namespace qebpl::builder::testing
+}  // namespace qebpl::description::testing

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace qebpl::builder::testing {
+namespace qebpl::description::testing {
 
 struct ScriptResult {
   int status = -1;  // the script's exit status, -1 when a signal ended it
@@ -28,4 +28,4 @@ void writeWorkfile(const std::string& path, const std::string& description);
 // Runs `script` with bash in `dir`, $MKWORKFILE naming the built mkworkfile.
 ScriptResult runScript(const std::string& dir, const std::string& script);
 
-}  // namespace qebpl::builder::testing
+}  // namespace qebpl::description::testing

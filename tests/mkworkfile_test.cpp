@@ -14,9 +14,9 @@
 #include <iterator>
 #include <string>
 
-#include "description/workfile_builder.h"
+#include "language/workfile_builder.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 namespace {
 
 struct ProcessResult {
@@ -342,4 +342,4 @@ TEST(Mkworkfile, DescribeAndBuildBackGiveTheSameBytes) {
 }
 
 }  // namespace
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

@@ -14,7 +14,7 @@
 
 #include "cli/options.h"
 #include "cli/run.h"
-#include "description/workfile_builder.h"
+#include "language/workfile_builder.h"
 #include "output_capture.h"
 
 namespace qebpl::testing {
@@ -111,7 +111,7 @@ struct FailureCase {
 TEST(ReadFailure, KeepsWhatWasListedAndNamesTheReason) {
   std::string bytes;
   std::string error;
-  ASSERT_TRUE(builder::buildWorkfile(kTwoBlocks, bytes, error)) << error;
+  ASSERT_TRUE(description::buildWorkfile(kTwoBlocks, bytes, error)) << error;
   const FailureCase cases[] = {
       {"inside the magic word", 4, 0, "First word is not QEBPLOVEX2\nUnable to open wf\n"},
       {"inside the header, after the magic word", 100, 0, "Unable to open wf\n"},
@@ -142,7 +142,7 @@ TEST(ReadFailure, KeepsWhatWasListedAndNamesTheReason) {
 TEST(ReadFailure, StreamThatNeverFailsIsListedWhole) {
   std::string bytes;
   std::string error;
-  ASSERT_TRUE(builder::buildWorkfile(kTwoBlocks, bytes, error)) << error;
+  ASSERT_TRUE(description::buildWorkfile(kTwoBlocks, bytes, error)) << error;
   for (const bool seekable : {true, false}) {
     FailingBytes stream{bytes, std::numeric_limits<std::size_t>::max()};
     const Outcome run = listFailing(stream, seekable, 0);

@@ -3,7 +3,7 @@
 // index's bytes and the new subindexes differ from the file; the blocks kept
 // are the walk's and the sound ones found by their records, none that shares
 // a used word with one before it, at most 3040 of them named.
-#include "description/salvage.h"
+#include "describer/salvage.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "../fuzz/walk_agreement.h"
-#include "description/workfile_builder.h"
-#include "description/workfile_describer.h"
+#include "language/workfile_builder.h"
+#include "describer/describer.h"
 #include "check/damage.h"
 #include "format/layout.h"
 #include "io/random_access_input.h"
 #include "workfile_fixtures.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 namespace {
 
 using fixtures::build;
@@ -390,4 +390,4 @@ TEST(Salvage, ThePatchedViewReadsAsTheMendedBytes) {
 }
 
 }  // namespace
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

@@ -16,16 +16,16 @@
 #include <string_view>
 #include <vector>
 
-#include "description/description_output.h"
-#include "description/description_parser.h"
-#include "description/structure_description.h"
-#include "description/workfile_image.h"
-#include "description/workfile_walk.h"
+#include "describer/description_output.h"
+#include "language/parser.h"
+#include "describer/structure_writer.h"
+#include "language/workfile_image.h"
+#include "describer/walk_plan.h"
 #include "format/layout.h"
 #include "io/random_access_input.h"
 #include "workfile_fixtures.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 namespace {
 
 using fixtures::readFile;
@@ -136,4 +136,4 @@ TEST(StructureImage, RandomBytesAfterTheMagicWord) {
 }
 
 }  // namespace
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

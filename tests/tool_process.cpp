@@ -12,7 +12,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "description/workfile_builder.h"
+#include "language/workfile_builder.h"
 
 namespace qebpl::testing {
 
@@ -150,7 +150,7 @@ ToolResult runShell(const std::string& script) {
 std::string writeWorkfile(std::string_view description, const std::string& name) {
   std::string bytes;
   std::string error;
-  if (!builder::buildWorkfile(description, bytes, error)) {
+  if (!description::buildWorkfile(description, bytes, error)) {
     ADD_FAILURE() << "bad workfile description: " << error;
   }
   std::string path = scratchDir() + "/" + name;

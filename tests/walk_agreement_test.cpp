@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "description/workfile_builder.h"
-#include "description/workfile_walk.h"
+#include "language/workfile_builder.h"
+#include "describer/walk_plan.h"
 #include "format/cdc_word.h"
 #include "format/layout.h"
 #include "io/random_access_input.h"
@@ -203,54 +203,54 @@ TEST(WalkAgreement, TellsAWrongPlan) {
       "block 23\nline seq=4 \"four\"\nblock 24\nline seq=5 \"five\"\n"
       "block 57\nline seq=6 \"lost\"\n");
   RandomAccessInput file(bytes);
-  const builder::WalkPlan right = builder::walkWorkfile(file);
+  const description::WalkPlan right = description::walkWorkfile(file);
   ASSERT_EQ(right.blocks.size(), 4u);
   ASSERT_FALSE(right.blocks[3].named);
-  auto check = [&](const builder::WalkPlan& plan) { return disagreement(bytes, plan); };
+  auto check = [&](const description::WalkPlan& plan) { return disagreement(bytes, plan); };
   ASSERT_EQ(check(right), "");
   const struct {
     const char* fault;
-    std::function<void(builder::WalkPlan&)> change;
+    std::function<void(description::WalkPlan&)> change;
   } wrongs[] = {
       {"the last record of each block left out",
-       [](builder::WalkPlan& plan) {
-         for (builder::BlockPlan& block : plan.blocks) {
+       [](description::WalkPlan& plan) {
+         for (description::BlockPlan& block : plan.blocks) {
            block.records.pop_back();
          }
        }},
       {"the skipped record left out",
-       [](builder::WalkPlan& plan) {
+       [](description::WalkPlan& plan) {
          auto& records = plan.blocks[0].records;
          records.erase(records.begin() + 1);
        }},
       {"the subindex walked again left out",
-       [](builder::WalkPlan& plan) { plan.masterVisits.erase(plan.masterVisits.begin() + 2); }},
+       [](description::WalkPlan& plan) { plan.masterVisits.erase(plan.masterVisits.begin() + 2); }},
       {"the subindex past the end left out",
-       [](builder::WalkPlan& plan) { plan.masterVisits.pop_back(); }},
+       [](description::WalkPlan& plan) { plan.masterVisits.pop_back(); }},
       {"the block past the end left out",
-       [](builder::WalkPlan& plan) { plan.subindexes[1].blockVisits.pop_back(); }},
+       [](description::WalkPlan& plan) { plan.subindexes[1].blockVisits.pop_back(); }},
       {"the block named again left out",
-       [](builder::WalkPlan& plan) { plan.subindexes[0].blockVisits.pop_back(); }},
+       [](description::WalkPlan& plan) { plan.subindexes[0].blockVisits.pop_back(); }},
       {"a text word too few",
-       [](builder::WalkPlan& plan) { --plan.blocks[1].records[0].textWords; }},
-      {"a record one word on", [](builder::WalkPlan& plan) { ++plan.blocks[2].records[0].word; }},
+       [](description::WalkPlan& plan) { --plan.blocks[1].records[0].textWords; }},
+      {"a record one word on", [](description::WalkPlan& plan) { ++plan.blocks[2].records[0].word; }},
       {"blocks out of walk order",
-       [](builder::WalkPlan& plan) { std::swap(plan.blocks[1], plan.blocks[2]); }},
-      {"the unnamed block as named", [](builder::WalkPlan& plan) { plan.blocks[3].named = true; }},
-      {"a named block as unnamed", [](builder::WalkPlan& plan) { plan.blocks[2].named = false; }},
+       [](description::WalkPlan& plan) { std::swap(plan.blocks[1], plan.blocks[2]); }},
+      {"the unnamed block as named", [](description::WalkPlan& plan) { plan.blocks[3].named = true; }},
+      {"a named block as unnamed", [](description::WalkPlan& plan) { plan.blocks[2].named = false; }},
       {"a named block planned twice",
-       [](builder::WalkPlan& plan) {
+       [](description::WalkPlan& plan) {
          plan.blocks.insert(plan.blocks.begin() + 3, plan.blocks[0]);
        }},
       {"a subindex planned that nothing walks",
-       [](builder::WalkPlan& plan) {
+       [](description::WalkPlan& plan) {
          plan.subindexes.push_back(plan.subindexes[1]);
          plan.subindexes.back().pru = 100;
        }},
-      {"not listed", [](builder::WalkPlan& plan) { plan.magic = false; }},
+      {"not listed", [](description::WalkPlan& plan) { plan.magic = false; }},
   };
   for (const auto& wrong : wrongs) {
-    builder::WalkPlan plan = right;
+    description::WalkPlan plan = right;
     wrong.change(plan);
     EXPECT_NE(check(plan), "") << wrong.fault;
   }

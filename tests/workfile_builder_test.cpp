@@ -1,7 +1,7 @@
 // The workfile builder: text encoding against the line text decoder, files
 // built from descriptions compared word by word with words written by hand,
 // the error messages, and mkworkfile as a process.
-#include "description/workfile_builder.h"
+#include "language/workfile_builder.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -19,7 +19,7 @@
 #include "format/layout.h"
 #include "format/line_text.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 namespace {
 
 // A text word from its codes, position 0 first, missing codes 00.
@@ -461,4 +461,4 @@ TEST(BuildWorkfile, ErrorsNameTheLine) {
 }
 
 }  // namespace
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

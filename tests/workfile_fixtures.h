@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "description/workfile_builder.h"
+#include "language/workfile_builder.h"
 
 namespace qebpl::fixtures {
 
@@ -25,7 +25,7 @@ inline std::string readFile(const std::string& path) {
 inline std::string build(const std::string& description) {
   std::string bytes;
   std::string error;
-  EXPECT_TRUE(builder::buildWorkfile(description, bytes, error)) << error << "\n" << description;
+  EXPECT_TRUE(description::buildWorkfile(description, bytes, error)) << error << "\n" << description;
   return bytes;
 }
 

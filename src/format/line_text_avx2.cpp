@@ -10,7 +10,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "format/line_text.h"
+#include "format/layout.h"
+#include "format/text_codes.h"
 
 namespace qebpl {
 namespace {

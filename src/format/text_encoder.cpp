@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "format/line_text.h"
+#include "format/text_codes.h"
 
 namespace qebpl {
 

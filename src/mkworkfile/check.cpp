@@ -10,9 +10,9 @@
 #include "io/output.h"
 #include "io/random_access_input.h"
 #include "io/temporary_copy.h"
-#include "mkworkfile/mkworkfile_diagnostics.h"
+#include "mkworkfile/diagnostics.h"
 
-namespace qebpl::builder {
+namespace qebpl::mkworkfile {
 
 namespace {
 
@@ -149,4 +149,4 @@ int checkFiles(const std::vector<const char*>& files) {
   return tally.damaged > 0 ? kCheckFoundDamage : kCheckAllSound;
 }
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::mkworkfile

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace qebpl::builder {
+namespace qebpl::mkworkfile {
 
 // The exit statuses of the check.
 inline constexpr int kCheckAllSound = 0;
@@ -18,4 +18,4 @@ inline constexpr int kCheckFoundDamage = 1;  // and every file could be read
 // could not be opened or read or standard output failed.
 int checkFiles(const std::vector<const char*>& files);
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::mkworkfile

@@ -1,5 +1,5 @@
 #include "mkworkfile/run.h"
 
 int main(int argc, char** argv) {
-  return qebpl::builder::runMkworkfile(argc, argv);
+  return qebpl::mkworkfile::runMkworkfile(argc, argv);
 }

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "description/description_parser.h"
-#include "description/salvage.h"
-#include "description/workfile_describer.h"
-#include "description/workfile_image.h"
+#include "language/parser.h"
+#include "describer/salvage.h"
+#include "describer/describer.h"
+#include "language/workfile_image.h"
 #include "format/cdc_word.h"
 #include "format/walk.h"
 #include "io/file_input.h"
@@ -17,15 +17,15 @@
 #include "io/random_access_input.h"
 #include "io/temporary_copy.h"
 #include "mkworkfile/check.h"
-#include "mkworkfile/mkworkfile_diagnostics.h"
-#include "mkworkfile/mkworkfile_usage.h"
+#include "mkworkfile/diagnostics.h"
+#include "mkworkfile/usage.h"
 
 namespace {
 
-using qebpl::builder::kMkworkfileDone;
-using qebpl::builder::kMkworkfileFailed;
-using qebpl::builder::MkworkfileCommand;
-namespace diagnostics = qebpl::builder::diagnostics;
+using qebpl::mkworkfile::kMkworkfileDone;
+using qebpl::mkworkfile::kMkworkfileFailed;
+using qebpl::mkworkfile::MkworkfileCommand;
+namespace diagnostics = qebpl::mkworkfile::diagnostics;
 
 // Opens the input of `command` and makes sure the output is another file;
 // null, with its message written, when either fails.
@@ -90,13 +90,13 @@ int build(const MkworkfileCommand& command) {
   if (input == nullptr) {
     return kMkworkfileFailed;
   }
-  qebpl::builder::WorkfileImage image;
-  std::vector<qebpl::builder::LineMessage> warnings;
-  qebpl::builder::LineMessage mistake;
+  qebpl::description::WorkfileImage image;
+  std::vector<qebpl::description::LineMessage> warnings;
+  qebpl::description::LineMessage mistake;
   bool parsed = true;
   bool firstLine = true;
   bool workfileGiven = false;
-  qebpl::builder::DescriptionReader reader(image, &warnings);
+  qebpl::description::DescriptionReader reader(image, &warnings);
   int readError = 0;
   const bool read = qebpl::readLines(
       input,
@@ -129,7 +129,7 @@ int build(const MkworkfileCommand& command) {
   if (read && parsed) {
     reader.finish();
   }
-  for (const qebpl::builder::LineMessage& warning : warnings) {
+  for (const qebpl::description::LineMessage& warning : warnings) {
     diagnostics::atLine(command.input, warning.line, warning.text);
   }
   if (!read) {
@@ -159,7 +159,7 @@ bool measureInput(qebpl::RandomAccessInput& input, const char* name) {
     return true;
   }
   if (input.tooLong()) {
-    diagnostics::tooLong(name, qebpl::builder::kMaxFileBytes);
+    diagnostics::tooLong(name, qebpl::description::kMaxFileBytes);
   } else if (input.copyFailed()) {
     diagnostics::copyFailed(name, qebpl::temporaryDirectory(), input.error());
   } else {
@@ -191,7 +191,7 @@ int withWorkfile(const MkworkfileCommand& command, Use use) {
   if (file == nullptr) {
     return kMkworkfileFailed;
   }
-  qebpl::RandomAccessInput input(file, qebpl::builder::kMaxFileBytes);
+  qebpl::RandomAccessInput input(file, qebpl::description::kMaxFileBytes);
   if (!measureInput(input, command.input)) {
     return kMkworkfileFailed;
   }
@@ -208,7 +208,7 @@ int writeDescription(const MkworkfileCommand& command, qebpl::RandomAccessInput&
   if (!openOutput(output, command.output)) {
     return kMkworkfileFailed;
   }
-  const bool written = describe(qebpl::builder::DescriptionSink(
+  const bool written = describe(qebpl::description::DescriptionSink(
       [&](std::string_view piece) { return output.write(piece.data(), piece.size()); }));
   if (!readWhole(input, command.input)) {
     return kMkworkfileFailed;
@@ -224,8 +224,8 @@ int writeDescription(const MkworkfileCommand& command, qebpl::RandomAccessInput&
 // describing it holds about as much memory as the structure's image.
 int describe(const MkworkfileCommand& command) {
   return withWorkfile(command, [&](qebpl::RandomAccessInput& input) {
-    return writeDescription(command, input, [&](const qebpl::builder::DescriptionSink& put) {
-      return qebpl::builder::describeWorkfile(input, put);
+    return writeDescription(command, input, [&](const qebpl::description::DescriptionSink& put) {
+      return qebpl::description::describeWorkfile(input, put);
     });
   });
 }
@@ -233,7 +233,7 @@ int describe(const MkworkfileCommand& command) {
 // The description of the mended copy of the file that `input` reads, after
 // the salvage's own failure or warning.
 int salvageInto(const MkworkfileCommand& command, qebpl::RandomAccessInput& input) {
-  const qebpl::builder::Salvage salvage = qebpl::builder::salvageWorkfile(input);
+  const qebpl::description::Salvage salvage = qebpl::description::salvageWorkfile(input);
   if (!readWhole(input, command.input)) {
     return kMkworkfileFailed;
   }
@@ -244,8 +244,8 @@ int salvageInto(const MkworkfileCommand& command, qebpl::RandomAccessInput& inpu
   if (salvage.leftOut() > 0) {
     diagnostics::blocksLeftOut(command.input, salvage.leftOut());
   }
-  return writeDescription(command, input, [&](const qebpl::builder::DescriptionSink& put) {
-    return qebpl::builder::describeSalvage(input, salvage, put);
+  return writeDescription(command, input, [&](const qebpl::description::DescriptionSink& put) {
+    return qebpl::description::describeSalvage(input, salvage, put);
   });
 }
 
@@ -268,10 +268,10 @@ int printOnStandardOutput(const std::string& text) {
 
 }  // namespace
 
-namespace qebpl::builder {
+namespace qebpl::mkworkfile {
 
 int runMkworkfile(int argc, const char* const* argv) {
-  const MkworkfileCommand command = qebpl::builder::parseMkworkfileCommand(argc, argv);
+  const MkworkfileCommand command = qebpl::mkworkfile::parseMkworkfileCommand(argc, argv);
   switch (command.kind) {
     case MkworkfileCommand::Kind::help:
       return printOnStandardOutput(mkworkfileUsage());
@@ -292,4 +292,4 @@ int runMkworkfile(int argc, const char* const* argv) {
   return kMkworkfileFailed;
 }
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::mkworkfile

@@ -4,11 +4,11 @@
 // all, and never names the file being read.
 #pragma once
 
-#include "mkworkfile/mkworkfile_command.h"
+#include "mkworkfile/command.h"
 
-namespace qebpl::builder {
+namespace qebpl::mkworkfile {
 
 // A whole run of mkworkfile on its arguments; returns the exit status.
 int runMkworkfile(int argc, const char* const* argv);
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::mkworkfile

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "description/workfile_describer.h"
+#include "describer/describer.h"
 #include "format/cdc_word.h"
 #include "io/random_access_input.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 struct SalvagedBlock {
   std::int32_t pru = 0;
@@ -47,4 +47,4 @@ Salvage salvageWorkfile(RandomAccessInput& file);
 // False when `put` refused a piece.
 bool describeSalvage(RandomAccessInput& file, const Salvage& salvage, const DescriptionSink& put);
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

@@ -1,4 +1,4 @@
-#include "description/salvage.h"
+#include "describer/salvage.h"
 
 #include <algorithm>
 #include <set>
@@ -11,7 +11,7 @@
 #include "check/unnamed_blocks.h"
 #include "format/walk.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 namespace {
 
@@ -199,4 +199,4 @@ bool describeSalvage(RandomAccessInput& file, const Salvage& salvage, const Desc
   return describeWorkfile(mended, put, salvageNotes(salvage));
 }
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

@@ -13,7 +13,7 @@
 
 #include "format/cdc_word.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 class DescriptionOutput {
  public:
@@ -63,4 +63,4 @@ class DescriptionOutput {
   bool refused_ = false;
 };
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

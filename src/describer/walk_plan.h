@@ -15,7 +15,7 @@
 #include "format/walk.h"
 #include "io/random_access_input.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 // A line record: small, as a plan holds one for every record of the file.
 // Its header word is read from the file again where it is needed.
@@ -61,4 +61,4 @@ IndexEntry entryAt(RandomAccessInput& file, std::int64_t index, int k);
 // word (the lister stops there without it: the plan says what it would read).
 WalkPlan walkWorkfile(RandomAccessInput& file);
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

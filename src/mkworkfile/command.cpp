@@ -1,8 +1,8 @@
-#include "mkworkfile/mkworkfile_command.h"
+#include "mkworkfile/command.h"
 
 #include <cstring>
 
-namespace qebpl::builder {
+namespace qebpl::mkworkfile {
 
 namespace {
 
@@ -67,4 +67,4 @@ MkworkfileCommand parseMkworkfileCommand(int argc, const char* const* argv) {
   return command;
 }
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::mkworkfile

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 // A token's text lies in the line it was read from or, for a quoted text with
 // its escapes undone, in the `texts` that splitLine was given: either must
@@ -33,4 +33,4 @@ bool parseNumber(std::string_view text, bool allowNegative, std::int64_t& value)
 // bits (22 digits can hold 66) the low 64 bits are kept.
 bool parseOctal(std::string_view text, std::size_t maxDigits, std::uint64_t& value);
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

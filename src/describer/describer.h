@@ -15,7 +15,7 @@ namespace qebpl {
 class RandomAccessInput;
 }  // namespace qebpl
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 // Takes the next piece of a description; false stops the description.
 using DescriptionSink = std::function<bool(std::string_view)>;
@@ -44,4 +44,4 @@ bool describeWorkfile(std::string_view bytes, const DescriptionSink& put);
 // The whole description as one text.
 std::string describeWorkfile(std::string_view bytes);
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

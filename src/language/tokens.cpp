@@ -1,11 +1,11 @@
-#include "description/description_tokens.h"
+#include "language/tokens.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <system_error>
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 namespace {
 
@@ -171,4 +171,4 @@ bool parseOctal(std::string_view text, std::size_t maxDigits, std::uint64_t& val
   return true;
 }
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

@@ -10,7 +10,7 @@
 
 #include "format/text_encoder.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 // The bytes of the whole file that `description` describes. False, with
 // `error` as "line N: what is wrong", for a bad description.
@@ -21,4 +21,4 @@ bool buildWorkfile(std::string_view description, std::string& bytes, std::string
 bool buildWorkfile(std::string_view description, std::string& bytes, std::string& error,
                    std::vector<std::string>& warnings);
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

@@ -1,9 +1,9 @@
-#include "description/workfile_image.h"
+#include "language/workfile_image.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 namespace {
 
@@ -136,4 +136,4 @@ void ImageBuilder::finish() {
   pendingLimits_.clear();
 }
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "description/description_output.h"
-#include "description/workfile_image.h"
-#include "description/workfile_walk.h"
+#include "describer/description_output.h"
+#include "language/workfile_image.h"
+#include "describer/walk_plan.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 // One structure of the file: the bytes it spans, and a note on the others it
 // shares bytes with.
@@ -68,4 +68,4 @@ WorkfileImage structureImage(const WalkPlan& plan, const std::vector<Section>& s
 // "bytes B-E" of a structure, E the last byte.
 std::string byteRange(std::int64_t begin, std::int64_t end);
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

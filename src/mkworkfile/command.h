@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qebpl::builder {
+namespace qebpl::mkworkfile {
 
 struct MkworkfileCommand {
   enum class Kind { help, version, build, describe, check, salvage, wrong };
@@ -18,4 +18,4 @@ struct MkworkfileCommand {
 
 MkworkfileCommand parseMkworkfileCommand(int argc, const char* const* argv);
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::mkworkfile

@@ -6,7 +6,7 @@
 
 #include "format/layout.h"
 
-namespace qebpl::builder {
+namespace qebpl::mkworkfile {
 
 // The usage text is written in two pieces around the codes of the magic word,
 // which come from the format's magicWord().
@@ -125,4 +125,4 @@ inline std::string mkworkfileUsage() {
   return std::string(kUsageBeforeMagicCodes) + magicCodesText() + kUsageAfterMagicCodes;
 }
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::mkworkfile

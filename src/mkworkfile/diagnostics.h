@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace qebpl::builder {
+namespace qebpl::mkworkfile {
 
 // The exit statuses of mkworkfile: success (and -help), and every failure,
 // a wrong command line included.
@@ -60,4 +60,4 @@ std::string shownBytes(std::string_view text);
 
 }  // namespace diagnostics
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::mkworkfile

@@ -18,7 +18,7 @@
 #include "format/cdc_word.h"
 #include "format/layout.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 // No file is built longer than this.
 inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
@@ -125,4 +125,4 @@ bool WorkfileImage::forEachPiece(Put put) const {
   return true;
 }
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

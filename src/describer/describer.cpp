@@ -1,18 +1,18 @@
-#include "description/workfile_describer.h"
+#include "describer/describer.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "description/description_output.h"
-#include "description/raw_words.h"
-#include "description/structure_description.h"
-#include "description/workfile_image.h"
-#include "description/workfile_walk.h"
+#include "describer/description_output.h"
+#include "describer/raw_words.h"
+#include "describer/structure_writer.h"
+#include "language/workfile_image.h"
+#include "describer/walk_plan.h"
 #include "check/damage.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 namespace {
 
@@ -230,4 +230,4 @@ std::string describeWorkfile(std::string_view bytes) {
   return description;
 }
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

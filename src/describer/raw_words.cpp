@@ -1,10 +1,10 @@
-#include "description/raw_words.h"
+#include "describer/raw_words.h"
 
 #include <algorithm>
 
 #include "format/number_text.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 namespace {
 
@@ -118,4 +118,4 @@ std::string rawStatement(const RawWord& raw, const Section* owner, bool shared,
   return statement + "\n";
 }
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

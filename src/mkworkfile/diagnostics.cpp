@@ -1,11 +1,11 @@
-#include "mkworkfile/mkworkfile_diagnostics.h"
+#include "mkworkfile/diagnostics.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "format/layout.h"
 
-namespace qebpl::builder::diagnostics {
+namespace qebpl::mkworkfile::diagnostics {
 
 namespace {
 
@@ -112,4 +112,4 @@ void atLine(const char* file, std::size_t line, std::string_view message) {
   static_cast<void>(std::fprintf(stderr, "mkworkfile: %s:%zu: %s\n", file, line, shown.c_str()));
 }
 
-}  // namespace qebpl::builder::diagnostics
+}  // namespace qebpl::mkworkfile::diagnostics

@@ -1,9 +1,9 @@
-#include "description/workfile_walk.h"
+#include "describer/walk_plan.h"
 
 #include <algorithm>
 #include <set>
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 namespace {
 
@@ -170,4 +170,4 @@ WalkPlan walkWorkfile(RandomAccessInput& file) {
   return plan;
 }
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

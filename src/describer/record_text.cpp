@@ -1,4 +1,4 @@
-#include "description/record_text.h"
+#include "describer/record_text.h"
 
 #include <array>
 #include <cstddef>
@@ -8,7 +8,7 @@
 #include "format/number_text.h"
 #include "format/text_encoder.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 namespace {
 
@@ -115,4 +115,4 @@ std::string recordText(const std::vector<CdcWord>& words) {
   return out;
 }
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

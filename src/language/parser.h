@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "description/workfile_image.h"
+#include "language/workfile_image.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 // A warning or a mistake of a description at its line, numbered from 1; the
 // text of a warning begins "warning: ".
@@ -49,4 +49,4 @@ class DescriptionReader {
 bool parseDescription(std::string_view description, WorkfileImage& image, std::string& error,
                       std::vector<std::string>* warnings = nullptr);
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

@@ -1,11 +1,11 @@
-#include "description/structure_description.h"
+#include "describer/structure_writer.h"
 
 #include <algorithm>
 #include <set>
 
-#include "description/record_text.h"
+#include "describer/record_text.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 namespace {
 
@@ -340,4 +340,4 @@ WorkfileImage structureImage(const WalkPlan& plan, const std::vector<Section>& s
   return image;
 }
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

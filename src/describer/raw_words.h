@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "description/structure_description.h"
+#include "describer/structure_writer.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 struct RawWord {
   std::int64_t offset;  // of the word in the file
@@ -22,4 +22,4 @@ struct RawWord {
 std::string rawStatement(const RawWord& raw, const Section* owner, bool shared,
                          const WalkPlan& plan, std::uint64_t fileSize);
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

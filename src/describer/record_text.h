@@ -10,7 +10,7 @@
 
 #include "format/cdc_word.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 // `text` in quotes, with the escapes that the description language reads:
 // \\ \" \t \r \n, and \xHH for the other control characters and 7F.
@@ -27,4 +27,4 @@ std::string recordText(const std::vector<CdcWord>& words);
 // from one record to the next.
 void appendRecordText(std::string& out, std::span<const CdcWord> words, std::string& decoded);
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

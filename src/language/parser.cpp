@@ -1,4 +1,4 @@
-#include "description/description_parser.h"
+#include "language/parser.h"
 
 #include <algorithm>
 #include <array>
@@ -10,11 +10,11 @@
 #include <span>
 #include <vector>
 
-#include "description/description_tokens.h"
+#include "language/tokens.h"
 #include "format/layout.h"
 #include "format/text_encoder.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 namespace {
 
@@ -464,4 +464,4 @@ bool parseDescription(std::string_view description, WorkfileImage& image, std::s
   return parsed;
 }
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description

@@ -1,9 +1,9 @@
-#include "description/workfile_builder.h"
+#include "language/workfile_builder.h"
 
-#include "description/description_parser.h"
-#include "description/workfile_image.h"
+#include "language/parser.h"
+#include "language/workfile_image.h"
 
-namespace qebpl::builder {
+namespace qebpl::description {
 
 bool buildWorkfile(std::string_view description, std::string& bytes, std::string& error,
                    std::vector<std::string>& warnings) {
@@ -20,4 +20,4 @@ bool buildWorkfile(std::string_view description, std::string& bytes, std::string
   return buildWorkfile(description, bytes, error, warnings);
 }
 
-}  // namespace qebpl::builder
+}  // namespace qebpl::description
