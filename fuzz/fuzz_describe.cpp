@@ -13,14 +13,14 @@
 #include <string>
 #include <string_view>
 
-#include "describer/salvage.h"
-#include "language/workfile_builder.h"
-#include "describer/describer.h"
-#include "language/workfile_image.h"
-#include "format/cdc_word.h"
 #include "check/damage.h"
+#include "describer/describer.h"
+#include "describer/salvage.h"
+#include "format/cdc_word.h"
 #include "fuzz_target.h"
 #include "io/random_access_input.h"
+#include "language/workfile_builder.h"
+#include "language/workfile_image.h"
 #include "walk_agreement.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include <iterator>
 #include <string>
 
+#include "check/damage.h"
 #include "cli/options.h"
 #include "cli/run.h"
-#include "check/damage.h"
 #include "format/line_text.h"
 #include "format/line_text_avx2.h"
 #include "fuzz_target.h"

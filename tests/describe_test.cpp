@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "language/workfile_builder.h"
-#include "describer/describer.h"
 #include "check/damage.h"
+#include "describer/describer.h"
 #include "format/layout.h"
 #include "io/random_access_input.h"
+#include "language/workfile_builder.h"
 #include "workfile_fixtures.h"
 
 namespace qebpl::description {

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "describer/description_output.h"
-#include "language/parser.h"
 #include "describer/structure_writer.h"
-#include "language/workfile_image.h"
 #include "describer/walk_plan.h"
 #include "format/layout.h"
 #include "io/random_access_input.h"
+#include "language/parser.h"
+#include "language/workfile_image.h"
 #include "workfile_fixtures.h"
 
 namespace qebpl::description {

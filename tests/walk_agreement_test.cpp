@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "language/workfile_builder.h"
 #include "describer/walk_plan.h"
 #include "format/cdc_word.h"
 #include "format/layout.h"
 #include "io/random_access_input.h"
+#include "language/workfile_builder.h"
 #include "workfile_fixtures.h"
 
 namespace qebpl::agreement {
@@ -233,11 +233,14 @@ TEST(WalkAgreement, TellsAWrongPlan) {
        [](description::WalkPlan& plan) { plan.subindexes[0].blockVisits.pop_back(); }},
       {"a text word too few",
        [](description::WalkPlan& plan) { --plan.blocks[1].records[0].textWords; }},
-      {"a record one word on", [](description::WalkPlan& plan) { ++plan.blocks[2].records[0].word; }},
+      {"a record one word on",
+       [](description::WalkPlan& plan) { ++plan.blocks[2].records[0].word; }},
       {"blocks out of walk order",
        [](description::WalkPlan& plan) { std::swap(plan.blocks[1], plan.blocks[2]); }},
-      {"the unnamed block as named", [](description::WalkPlan& plan) { plan.blocks[3].named = true; }},
-      {"a named block as unnamed", [](description::WalkPlan& plan) { plan.blocks[2].named = false; }},
+      {"the unnamed block as named",
+       [](description::WalkPlan& plan) { plan.blocks[3].named = true; }},
+      {"a named block as unnamed",
+       [](description::WalkPlan& plan) { plan.blocks[2].named = false; }},
       {"a named block planned twice",
        [](description::WalkPlan& plan) {
          plan.blocks.insert(plan.blocks.begin() + 3, plan.blocks[0]);

@@ -25,7 +25,8 @@ inline std::string readFile(const std::string& path) {
 inline std::string build(const std::string& description) {
   std::string bytes;
   std::string error;
-  EXPECT_TRUE(description::buildWorkfile(description, bytes, error)) << error << "\n" << description;
+  EXPECT_TRUE(description::buildWorkfile(description, bytes, error)) << error << "\n"
+                                                                     << description;
   return bytes;
 }
 

@@ -23,10 +23,10 @@
 #include <optional>
 #include <vector>
 
+#include "check/unnamed_blocks.h"
 #include "format/first_visits.h"
 #include "format/layout.h"
 #include "format/line_text.h"
-#include "check/unnamed_blocks.h"
 #include "format/walk.h"
 
 namespace qebpl {

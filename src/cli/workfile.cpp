@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "diag/dump.h"
 #include "check/unnamed_blocks.h"
+#include "diag/dump.h"
 
 namespace qebpl {
 

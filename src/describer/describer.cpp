@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "check/damage.h"
 #include "describer/description_output.h"
 #include "describer/raw_words.h"
 #include "describer/structure_writer.h"
-#include "language/workfile_image.h"
 #include "describer/walk_plan.h"
-#include "check/damage.h"
+#include "language/workfile_image.h"
 
 namespace qebpl::description {
 

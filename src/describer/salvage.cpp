@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "check/damage.h"
+#include "check/unnamed_blocks.h"
 #include "format/layout.h"
 #include "format/line_text.h"
-#include "check/unnamed_blocks.h"
 #include "format/walk.h"
 
 namespace qebpl::description {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "describer/description_output.h"
-#include "language/workfile_image.h"
 #include "describer/walk_plan.h"
+#include "language/workfile_image.h"
 
 namespace qebpl::description {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "format/cdc_word.h"
 #include "check/damage.h"
+#include "format/cdc_word.h"
 #include "format/layout.h"
 #include "format/walk.h"
 #include "io/random_access_input.h"

@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "language/tokens.h"
 #include "format/layout.h"
 #include "format/text_encoder.h"
+#include "language/tokens.h"
 
 namespace qebpl::description {
 

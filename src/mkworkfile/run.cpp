@@ -6,16 +6,16 @@
 #include <string_view>
 #include <vector>
 
-#include "language/parser.h"
-#include "describer/salvage.h"
 #include "describer/describer.h"
-#include "language/workfile_image.h"
+#include "describer/salvage.h"
 #include "format/cdc_word.h"
 #include "format/walk.h"
 #include "io/file_input.h"
 #include "io/output.h"
 #include "io/random_access_input.h"
 #include "io/temporary_copy.h"
+#include "language/parser.h"
+#include "language/workfile_image.h"
 #include "mkworkfile/check.h"
 #include "mkworkfile/diagnostics.h"
 #include "mkworkfile/usage.h"
