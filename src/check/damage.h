@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "check/unnamed_blocks.h"
-#include "format/first_visits.h"
 #include "format/layout.h"
 #include "format/line_text.h"
+#include "format/part_index.h"
 #include "format/walk.h"
 
 namespace qebpl {
@@ -85,10 +85,10 @@ template <class Report>
 class DamageFinder {
  public:
   explicit DamageFinder(Report& report) : report_(report) {
-    byBegin_.push_back({0, 0});
-    visited_.push_back({{Structure::headerPru, 0}, 0, kPruBytes});
-    byBegin_.push_back({kPruBytes, 1});
-    visited_.push_back({{Structure::masterIndex, 0}, kPruBytes, kOpeningBytes});
+    parts_.add(0, kPruBytes);
+    names_.push_back({Structure::headerPru, 0});
+    parts_.add(kPruBytes, kOpeningBytes);
+    names_.push_back({Structure::masterIndex, 0});
   }
 
   bool stopped() const { return false; }
@@ -104,7 +104,7 @@ class DamageFinder {
     block_.firstVisit = visitPart(visit);
     block_.pru = visit.pru;
     if (block_.firstVisit && !visit.outside() && visit.pru >= kFirstUnnamedPru) {
-      walkedBlocks_.push_back(visit.offset);
+      walkedBlocks_.add(visit.offset, visit.offset + kBlockBytes);
     }
   }
 
@@ -187,12 +187,6 @@ class DamageFinder {
     bool cut = false;   // its finding of a code without a character is made
   };
 
-  struct Visited {
-    PartName name;
-    std::int64_t begin;
-    std::int64_t end;
-  };
-
   // The findings of one visit; true for the first visit of the part.
   bool visitPart(const PartVisit& visit) {
     const PartName name{visit.structure, visit.pru};
@@ -202,7 +196,7 @@ class DamageFinder {
       damage.kind = visit.outside() ? DamageKind::outside : DamageKind::endsInside;
       report_(damage);
     }
-    if (!visits_.firstVisit(name.structure, name.pru)) {
+    if (!parts_.firstVisit(name.structure, name.pru)) {
       damage.kind = DamageKind::namedAgain;
       damage.entry = visit.entry;
       damage.indexPru = visit.indexPru;
@@ -214,63 +208,23 @@ class DamageFinder {
     }
     const std::int64_t begin = visit.offset;
     const std::int64_t end = wordOffset(begin, partWords(visit.structure));
-    // The parts that share its bytes begin less than the longest part before
-    // it; they are reported in the order of their first visits.
-    overlapping_.clear();
-    const Begin earliest{begin - kLongestPartBytes, SIZE_MAX};
-    // The walk mostly meets parts in the order of their bytes: the parts
-    // that may share them are then the last few, found from the end.
-    auto from = byBegin_.end();
-    if (byBegin_.back().offset <= begin) {
-      while (from != byBegin_.begin() && earliest < *(from - 1)) {
-        --from;
-      }
-    } else {
-      from = std::upper_bound(byBegin_.begin(), byBegin_.end(), earliest);
-    }
-    for (auto at = from; at != byBegin_.end() && at->offset < end; ++at) {
-      if (begin < visited_[at->index].end) {
-        overlapping_.push_back(at->index);
-      }
-    }
-    std::sort(overlapping_.begin(), overlapping_.end());
-    for (const std::size_t before : overlapping_) {
+    for (const std::size_t before : parts_.sharing(begin, end)) {
       damage.kind = DamageKind::overlaps;
-      damage.other = visited_[before].name;
+      damage.other = names_[before];
       report_(damage);
     }
-    const Begin entry{begin, visited_.size()};
-    if (byBegin_.back() < entry) {
-      byBegin_.push_back(entry);
-    } else {
-      byBegin_.insert(std::upper_bound(byBegin_.begin(), byBegin_.end(), entry), entry);
-    }
-    visited_.push_back({name, begin, end});
+    parts_.add(begin, end);
+    names_.push_back(name);
     return true;
   }
 
-  static constexpr std::int64_t kLongestPartBytes =
-      static_cast<std::int64_t>(kBlockWords) * static_cast<std::int64_t>(kWordBytes);
-
-  // A part of visited_ by its first byte, in the order of first bytes and,
-  // for the same byte, of first visits.
-  struct Begin {
-    std::int64_t offset;
-    std::size_t index;
-    bool operator<(const Begin& other) const {
-      return offset != other.offset ? offset < other.offset : index < other.index;
-    }
-  };
-
   Report& report_;
-  std::vector<Visited> visited_;  // the parts in the file, in order of first visit
-  std::vector<Begin> byBegin_;
-  std::vector<std::size_t> overlapping_;
-  FirstVisits visits_;
+  PartIndex parts_;              // the parts visited, and the bytes of those in the file
+  std::vector<PartName> names_;  // the latter by number
   WalkedBlock block_;
-  bool listedBefore_ = false;               // a record has been listed on a first visit
-  CdcWord lastListed_ = 0;                  // the header word of the last
-  std::vector<std::int64_t> walkedBlocks_;  // the blocks whose words the walk uses
+  bool listedBefore_ = false;  // a record has been listed on a first visit
+  CdcWord lastListed_ = 0;     // the header word of the last
+  PartIndex walkedBlocks_;     // the text blocks whose words the walk uses
 };
 
 // The finding of the opening of a file, if it has one: word 0 (the first

@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "format/cdc_word.h"
 #include "format/layout.h"
 #include "format/line_text.h"
+#include "format/part_index.h"
 #include "format/walk.h"
 
 namespace qebpl {
@@ -21,38 +21,6 @@ namespace qebpl {
 // The first PRU at which a block found by its records may lie: PRUs 1 and
 // 2 hold the header and the master index.
 inline constexpr std::int32_t kFirstUnnamedPru = kMasterIndexPru + 1;
-
-inline constexpr std::int64_t kBlockBytes =
-    static_cast<std::int64_t>(kBlockWords) * static_cast<std::int64_t>(kWordBytes);
-
-// The bytes that the blocks the walk reaches use, merged, to tell whether a
-// range shares a byte with any of them.
-class UsedBlockBytes {
- public:
-  explicit UsedBlockBytes(const std::vector<std::int64_t>& blockOffsets) {
-    std::vector<std::int64_t> begins = blockOffsets;
-    std::sort(begins.begin(), begins.end());
-    for (const std::int64_t begin : begins) {
-      if (!spans_.empty() && begin <= spans_.back().second) {
-        spans_.back().second = std::max(spans_.back().second, begin + kBlockBytes);
-      } else {
-        spans_.emplace_back(begin, begin + kBlockBytes);
-      }
-    }
-  }
-  // True when [begin, end) shares a byte with a block.
-  bool shares(std::int64_t begin, std::int64_t end) const {
-    const auto after =
-        std::upper_bound(spans_.begin(), spans_.end(), begin,
-                         [](std::int64_t at, const std::pair<std::int64_t, std::int64_t>& span) {
-                           return at < span.second;
-                         });
-    return after != spans_.end() && after->first < end;
-  }
-
- private:
-  std::vector<std::pair<std::int64_t, std::int64_t>> spans_;
-};
 
 // The records of `block` that the lister lists: those without a skip flag.
 inline std::int32_t listedRecords(const CdcWord* block) {
@@ -67,16 +35,15 @@ inline std::int32_t listedRecords(const CdcWord* block) {
 }
 
 // Finds the blocks that no entry names in the file that `input` reads, the
-// walk having reached the blocks at `walkedOffsets`, and hands each to
+// walk having reached the blocks whose bytes `walked` holds, and hands each to
 // `found(pru, offset, words)`, `words` the block's 1024 words (zeros past the
 // file's end). The file is read forward in pieces of many blocks, and only
 // where a block may lie. Returns the error of a read that failed, 0 when
 // none did.
 template <class Input, class Found>
-int findUnnamedBlocks(Input& input, const std::vector<std::int64_t>& walkedOffsets, Found found) {
+int findUnnamedBlocks(Input& input, const PartIndex& walked, Found found) {
   constexpr int kPieceWords = 64 * kBlockWords;
-  constexpr auto kPieceBytes = static_cast<std::int64_t>(kPieceWords) * kBlockBytes / kBlockWords;
-  const UsedBlockBytes walked(walkedOffsets);
+  constexpr auto kPieceBytes = kPieceWords * kWordOffsetBytes;
   std::vector<CdcWord> piece;
   std::int64_t pieceBegin = 0;
   std::int64_t fileEnd = INT64_MAX;  // known once a read comes up short

@@ -48,9 +48,9 @@ void Workfile::warnOfUnnamedBlocks() {
 void Workfile::visitTextBlock(const PartVisit& visit, const CdcWord* words) {
   block = words;
   blockPru_ = visit.pru;
-  warnsOfCodes_ = visits_.firstVisit(Structure::textBlock, visit.pru);
+  warnsOfCodes_ = walkedBlocks.firstVisit(Structure::textBlock, visit.pru);
   if (warnsOfCodes_ && !visit.outside() && visit.pru >= kFirstUnnamedPru) {
-    walkedBlocks.push_back(visit.offset);
+    walkedBlocks.add(visit.offset, visit.offset + kBlockBytes);
   }
   loadTextBlock(visit);
 }

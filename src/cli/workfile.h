@@ -10,9 +10,9 @@
 
 #include "cli/diagnostics.h"
 #include "format/cdc_word.h"
-#include "format/first_visits.h"
 #include "format/layout.h"
 #include "format/line_text.h"
+#include "format/part_index.h"
 #include "format/walk.h"
 #include "io/output.h"
 #include "io/random_access_input.h"
@@ -32,9 +32,9 @@ struct Workfile {
   const Diagnostics* diagnostics = nullptr;  // where warnings go
   int readError = 0;  // the error of the read that stopped the walk, if one did
   std::uint64_t linesListed = 0;
-  // The blocks whose words the walk uses, for the search of blocks that no
-  // entry names (check/unnamed_blocks.h).
-  std::vector<std::int64_t> walkedBlocks;
+  // The blocks visited, and the bytes of those whose words the walk uses,
+  // for the search of blocks that no entry names (check/unnamed_blocks.h).
+  PartIndex walkedBlocks;
 
   // Lists every line record reached from the master index, with the dumps
   // that debugLevel asks for. Stops early when the output fails or a read
@@ -70,7 +70,6 @@ struct Workfile {
   // entry names, when the file holds some.
   void warnOfUnnamedBlocks();
 
-  FirstVisits visits_;
   std::int32_t blockPru_ = 0;  // the text block being listed
   bool warnsOfCodes_ = false;  // its first visit, and no such warning yet
 };

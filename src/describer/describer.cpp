@@ -10,53 +10,22 @@
 #include "describer/raw_words.h"
 #include "describer/structure_writer.h"
 #include "describer/walk_plan.h"
+#include "format/part_index.h"
 #include "language/workfile_image.h"
 
 namespace qebpl::description {
 
 namespace {
 
-constexpr std::int64_t kWord = static_cast<std::int64_t>(kWordBytes);
-constexpr std::int64_t kLongestSection = kWord * kBlockWords;
-
-// Finds the first section in walk order that spans each word, and whether
-// another spans it too.
-class Owners {
- public:
-  explicit Owners(const std::vector<Section>& sections) : sections_(sections) {
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-      byBegin_.push_back(i);
-    }
-    std::sort(byBegin_.begin(), byBegin_.end(),
-              [&](std::size_t a, std::size_t b) { return sections[a].begin < sections[b].begin; });
+// The sections by their bytes, numbered in walk order: the first that
+// spans a word owns it.
+PartIndex sectionIndex(const std::vector<Section>& sections) {
+  PartIndex index;
+  for (const Section& section : sections) {
+    index.add(section.begin, section.end);
   }
-
-  // The index of the owner of the word at `offset`, or sections.size().
-  std::size_t find(std::int64_t offset, bool& shared) const {
-    auto it =
-        std::upper_bound(byBegin_.begin(), byBegin_.end(), offset,
-                         [&](std::int64_t at, std::size_t s) { return at < sections_[s].begin; });
-    std::size_t owner = sections_.size();
-    int spanning = 0;
-    while (it != byBegin_.begin()) {
-      --it;
-      const Section& section = sections_[*it];
-      if (section.begin <= offset - kLongestSection) {
-        break;
-      }
-      if (offset < section.end) {
-        ++spanning;
-        owner = std::min(owner, *it);
-      }
-    }
-    shared = spanning > 1;
-    return owner;
-  }
-
- private:
-  const std::vector<Section>& sections_;
-  std::vector<std::size_t> byBegin_;
-};
+  return index;
+}
 
 // The ranges of [0, size) that no section spans, in order.
 std::vector<std::pair<std::int64_t, std::int64_t>> gaps(const std::vector<Section>& sections,
@@ -116,7 +85,11 @@ class RawWords {
  public:
   RawWords(RandomAccessInput& file, const WorkfileImage& image,
            const std::vector<Section>& sections, const WalkPlan& plan)
-      : file_(file), image_(image), sections_(sections), owners_(sections), plan_(plan) {}
+      : file_(file),
+        image_(image),
+        sections_(sections),
+        owners_(sectionIndex(sections)),
+        plan_(plan) {}
 
   // Appends the raw statements of the words in [begin, end) whose first
   // owner is section `owner` (sections.size(): those that no section spans),
@@ -141,7 +114,7 @@ class RawWords {
           continue;
         }
         bool shared = false;
-        if (owners_.find(offset, shared) != owner) {
+        if (owners_.firstSharing(offset, offset + kWordOffsetBytes, shared) != owner) {
           continue;
         }
         const Section* section = owner < sections_.size() ? &sections_[owner] : nullptr;
@@ -169,12 +142,12 @@ class RawWords {
     return left >= kWordBytes ? word : word & ((CdcWord{1} << (8 * left)) - 1);
   }
 
-  static constexpr std::int64_t kChunkBytes = kLongestSection;
+  static constexpr std::int64_t kChunkBytes = kBlockBytes;
 
   RandomAccessInput& file_;
   const WorkfileImage& image_;
   const std::vector<Section>& sections_;
-  Owners owners_;
+  PartIndex owners_;  // the sections by their bytes
   const WalkPlan& plan_;
   std::uint64_t rawEnd_ = 0;
   std::vector<unsigned char> chunk_ = std::vector<unsigned char>(kChunkBytes);

@@ -8,7 +8,6 @@ namespace qebpl::description {
 
 namespace {
 
-constexpr std::int64_t kWord = static_cast<std::int64_t>(kWordBytes);
 constexpr CdcWord kHighBits = ~kWordBitsMask;
 
 std::string number(std::int64_t value) {
@@ -43,7 +42,7 @@ std::string indexReason(const RawWord& raw, const char* name, int entry, int fir
 }
 
 std::string blockReason(const RawWord& raw, const BlockPlan& block) {
-  const auto w = static_cast<int>((raw.offset - block.offset) / kWord);
+  const auto w = static_cast<int>((raw.offset - block.offset) / kWordOffsetBytes);
   if (w == kBlockLimitWord) {
     return "word 0: bits above the 32 of the word limit";
   }
@@ -72,16 +71,18 @@ std::string reason(const RawWord& raw, const Section* owner, const WalkPlan& pla
   switch (owner->part) {
     case Structure::headerPru:
       if (raw.offset != 0) {
-        return "header PRU word " + number(raw.offset / kWord) + ", which the lister does not read";
+        return "header PRU word " + number(raw.offset / kWordOffsetBytes) +
+               ", which the lister does not read";
       }
       return plan.magic ? "bits 63..60 of the magic word, which the lister ignores"
                         : "word 0, which does not hold the magic word";
     case Structure::masterIndex:
-      return indexReason(raw, "master", static_cast<int>((raw.offset - owner->begin) / (2 * kWord)),
-                         0, plan.masterEntries());
+      return indexReason(raw, "master",
+                         static_cast<int>((raw.offset - owner->begin) / (2 * kWordOffsetBytes)), 0,
+                         plan.masterEntries());
     case Structure::subindex:
       return indexReason(raw, "subindex",
-                         static_cast<int>((raw.offset - owner->begin) / (2 * kWord)),
+                         static_cast<int>((raw.offset - owner->begin) / (2 * kWordOffsetBytes)),
                          kFirstSubindexEntry, plan.subindexes[owner->item].entries());
     case Structure::textBlock:
       break;
@@ -96,13 +97,13 @@ std::string rawStatement(const RawWord& raw, const Section* owner, bool shared,
   std::string statement;
   if (owner != nullptr && owner->part == Structure::textBlock) {
     const BlockPlan& block = plan.blocks[owner->item];
-    statement =
-        "blockword " + number(block.pru) + " " + number((raw.offset - block.offset) / kWord);
+    statement = "blockword " + number(block.pru) + " " +
+                number((raw.offset - block.offset) / kWordOffsetBytes);
   } else {
     // Words past the last PRU an index can name run on from it.
     const std::int64_t pru = std::min<std::int64_t>(raw.offset / kPruBytes + 1, kMaxPru);
     statement = "word " + number(pru) + " " +
-                number((raw.offset - pruOffset(static_cast<std::int32_t>(pru))) / kWord);
+                number((raw.offset - pruOffset(static_cast<std::int32_t>(pru))) / kWordOffsetBytes);
   }
   statement += ' ';  // not " " + std::string: g++ 12 at -O3 warns of a false -Wrestrict
   statement += octal(raw.value) + "   # ";
@@ -110,7 +111,7 @@ std::string rawStatement(const RawWord& raw, const Section* owner, bool shared,
     statement += "where structures overlap, the file holds this; ";
   }
   statement += reason(raw, owner, plan);
-  const auto end = static_cast<std::uint64_t>(raw.offset + kWord);
+  const auto end = static_cast<std::uint64_t>(raw.offset + kWordOffsetBytes);
   if (end > fileSize) {
     statement += "; the file ends after " +
                  number(static_cast<std::int64_t>(fileSize) - raw.offset) + " of its bytes";

@@ -1,7 +1,6 @@
 #include "describer/salvage.h"
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -9,6 +8,7 @@
 #include "check/unnamed_blocks.h"
 #include "format/layout.h"
 #include "format/line_text.h"
+#include "format/part_index.h"
 #include "format/walk.h"
 
 namespace qebpl::description {
@@ -20,7 +20,8 @@ namespace {
 // not take its place.
 class WalkedBlocks {
  public:
-  explicit WalkedBlocks(std::vector<SalvagedBlock>& blocks) : blocks_(blocks) {}
+  WalkedBlocks(std::vector<SalvagedBlock>& blocks, PartIndex& walked)
+      : blocks_(blocks), walked_(walked) {}
 
   bool stopped() const { return false; }
   void visitSubindex(const PartVisit& visit, const CdcWord* words) {
@@ -29,9 +30,11 @@ class WalkedBlocks {
     counting_ = false;
   }
   void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
-    counting_ = !visit.outside() && visit.pru >= kFirstUnnamedPru && seen_.insert(visit.pru).second;
+    counting_ = !visit.outside() && visit.pru >= kFirstUnnamedPru &&
+                walked_.firstVisit(Structure::textBlock, visit.pru);
     if (counting_) {
       blocks_.push_back({visit.pru, visit.offset, false, 0, words[kFirstRecordWord]});
+      walked_.add(visit.offset, visit.offset + kBlockBytes);
     }
   }
   void visitRecord(const CdcWord* block, std::int32_t word) {
@@ -42,29 +45,22 @@ class WalkedBlocks {
 
  private:
   std::vector<SalvagedBlock>& blocks_;
-  std::set<std::int32_t> seen_;
+  PartIndex& walked_;  // the blocks kept, and their bytes
   bool counting_ = false;
 };
 
 // The text blocks that the lister's walk reaches, when it lists the file (a
-// failed read is the file's own to tell).
-std::vector<SalvagedBlock> walkedBlocks(RandomAccessInput& file) {
+// failed read is the file's own to tell), then every block that no entry
+// names, as the check finds them.
+std::vector<SalvagedBlock> keptBlocks(RandomAccessInput& file) {
   std::vector<SalvagedBlock> blocks;
-  WalkedBlocks visitor(blocks);
+  PartIndex walked;
+  WalkedBlocks visitor(blocks, walked);
   walkListedFile(file, visitor);
-  return blocks;
-}
-
-// Adds every block that no entry names, as the check finds them.
-void addFoundBlocks(RandomAccessInput& file, std::vector<SalvagedBlock>& blocks) {
-  std::vector<std::int64_t> walked;
-  walked.reserve(blocks.size());
-  for (const SalvagedBlock& block : blocks) {
-    walked.push_back(block.offset);
-  }
   findUnnamedBlocks(file, walked, [&](std::int32_t pru, std::int64_t offset, const CdcWord* words) {
     blocks.push_back({pru, offset, true, listedRecords(words), words[kFirstRecordWord]});
   });
+  return blocks;
 }
 
 // The key of an index entry that names `block`: the sequence number of its
@@ -164,8 +160,7 @@ DescriptionNotes salvageNotes(const Salvage& salvage) {
 
 Salvage salvageWorkfile(RandomAccessInput& file) {
   Salvage salvage;
-  salvage.blocks = walkedBlocks(file);
-  addFoundBlocks(file, salvage.blocks);
+  salvage.blocks = keptBlocks(file);
   std::stable_sort(salvage.blocks.begin(), salvage.blocks.end(),
                    [](const SalvagedBlock& a, const SalvagedBlock& b) {
                      return std::pair(seqInt(a.firstHeader), seqFrac(a.firstHeader)) <

@@ -9,8 +9,6 @@ namespace qebpl::description {
 
 namespace {
 
-constexpr std::int64_t kWord = static_cast<std::int64_t>(kWordBytes);
-
 void addLine(std::string& out, const std::string& statement, const std::string& comment) {
   out += statement;
   out += "   # ";
@@ -268,12 +266,12 @@ std::vector<Section> structureSections(const WalkPlan& plan) {
   auto addBlock = [&](std::size_t b) {
     const BlockPlan& block = plan.blocks[b];
     sections.push_back(
-        {Structure::textBlock, b, block.offset, block.offset + kWord * kBlockWords, {}});
+        {Structure::textBlock, b, block.offset, block.offset + kWordOffsetBytes * kBlockWords, {}});
   };
   for (std::size_t s = 0; s < plan.subindexes.size(); ++s) {
     const SubindexPlan& sub = plan.subindexes[s];
     sections.push_back(
-        {Structure::subindex, s, sub.offset, sub.offset + kWord * kSubindexWords, {}});
+        {Structure::subindex, s, sub.offset, sub.offset + kWordOffsetBytes * kSubindexWords, {}});
     for (const std::size_t block : sub.newBlocks) {
       addBlock(block);
     }

@@ -1,32 +1,10 @@
 #include "describer/walk_plan.h"
 
-#include <algorithm>
-#include <set>
+#include "format/part_index.h"
 
 namespace qebpl::description {
 
 namespace {
-
-constexpr auto kWordSize = static_cast<std::int64_t>(kWordBytes);
-
-// Marks the words of [begin, end) that lie in the file.
-void cover(std::vector<bool>& covered, std::int64_t begin, std::int64_t end) {
-  const auto words = static_cast<std::int64_t>(covered.size());
-  for (std::int64_t w = std::max<std::int64_t>(begin / kWordSize, 0);
-       w < std::min(end / kWordSize, words); ++w) {
-    covered[static_cast<std::size_t>(w)] = true;
-  }
-}
-
-bool anyCovered(const std::vector<bool>& covered, std::int64_t begin, std::int64_t end) {
-  const auto words = static_cast<std::int64_t>(covered.size());
-  for (std::int64_t w = begin / kWordSize; w < std::min(end / kWordSize, words); ++w) {
-    if (covered[static_cast<std::size_t>(w)]) {
-      return true;
-    }
-  }
-  return false;
-}
 
 // The plan of the record whose header is word `word` of `block`.
 RecordPlan recordPlan(const CdcWord* block, std::int32_t word) {
@@ -40,7 +18,7 @@ RecordPlan recordPlan(const CdcWord* block, std::int32_t word) {
 // block it names was planned the first time.
 class Planner {
  public:
-  Planner(WalkPlan& plan, std::vector<bool>& covered) : plan_(plan), covered_(covered) {}
+  Planner(WalkPlan& plan, PartIndex& used) : plan_(plan), used_(used) {}
 
   bool stopped() const { return false; }
 
@@ -49,12 +27,12 @@ class Planner {
     plan_.masterVisits.push_back(visit);
     planning_ = false;
     block_ = kNone;
-    if (visit.outside() || !subindexes_.insert(visit.pru).second) {
+    if (visit.outside() || !used_.firstVisit(Structure::subindex, visit.pru)) {
       return;
     }
     plan_.subindexes.push_back({visit.pru, visit.offset, {}, {}});
     planning_ = true;
-    cover(covered_, visit.offset, wordOffset(visit.offset, kSubindexWords));
+    used_.add(visit.offset, wordOffset(visit.offset, kSubindexWords));
   }
 
   void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
@@ -65,10 +43,10 @@ class Planner {
     }
     SubindexPlan& sub = plan_.subindexes.back();
     sub.blockVisits.push_back(visit);
-    if (visit.outside() || !blocks_.insert(visit.pru).second) {
+    if (visit.outside() || !used_.firstVisit(Structure::textBlock, visit.pru)) {
       return;
     }
-    cover(covered_, visit.offset, wordOffset(visit.offset, kBlockWords));
+    used_.add(visit.offset, visit.offset + kBlockBytes);
     block_ = plan_.blocks.size();
     sub.newBlocks.push_back(block_);
     plan_.blocks.push_back({visit.pru, visit.offset, {}});
@@ -81,13 +59,11 @@ class Planner {
     plan_.blocks[block_].records.push_back(recordPlan(block, word));
   }
 
-  bool named(std::int32_t pru) const { return blocks_.count(pru) != 0; }
+  bool named(std::int32_t pru) const { return used_.visited(Structure::textBlock, pru); }
 
  private:
   WalkPlan& plan_;
-  std::vector<bool>& covered_;
-  std::set<std::int32_t> subindexes_;
-  std::set<std::int32_t> blocks_;
+  PartIndex& used_;  // the parts planned, and their bytes
   static constexpr std::size_t kNone = ~std::size_t{0};
   bool planning_ = false;      // the last subindex of the plan is being walked
   std::size_t block_ = kNone;  // the block being planned
@@ -124,8 +100,8 @@ IndexEntry entryAt(RandomAccessInput& file, std::int64_t index, int k) {
 WalkPlan walkWorkfile(RandomAccessInput& file) {
   WalkPlan plan;
   plan.magic = holdsMagicWord(file.wordAt(0));
-  std::vector<bool> covered((file.size() + kWordBytes - 1) / kWordBytes, false);
-  cover(covered, 0, kOpeningBytes);
+  PartIndex used;
+  used.add(0, kOpeningBytes);
   // The walk's buffers: the describer reads the words of the plan from the
   // file again where it needs them.
   std::vector<CdcWord> buffers(kMasterIndexWords + kSubindexWords + kBlockWords);
@@ -138,7 +114,7 @@ WalkPlan walkWorkfile(RandomAccessInput& file) {
       readWords(file, pruOffset(kMasterIndexPru), masterIndex, kMasterIndexWords);
   // The plan is made whatever the opening; the damage of the parts is found
   // on the same walk, as the check finds it, where the opening has none.
-  Planner planner(plan, covered);
+  Planner planner(plan, used);
   auto report = [&](const Damage& damage) { plan.damage.push_back(damage); };
   if (const auto opening = openingDamage(header[0], headerRead, masterRead)) {
     plan.damage.push_back(*opening);
@@ -153,16 +129,16 @@ WalkPlan walkWorkfile(RandomAccessInput& file) {
     const std::int64_t offset = textBlockOffset(pru);
     // A block whose word 0 lies in a structure already planned is one that
     // the check below refuses whatever its limit: it is not read at all.
-    if (planner.named(pru) || covered[static_cast<std::size_t>(offset / kWordBytes)]) {
+    if (planner.named(pru) || used.shares(offset, offset + kWordOffsetBytes)) {
       continue;
     }
     readWords(file, offset, textBlock, kBlockWords);
     const std::int32_t limit = chainedBlockLimit([&](std::int32_t word) { return textBlock[word]; },
                                                  file.size() - static_cast<std::uint64_t>(offset));
-    if (limit == 0 || anyCovered(covered, offset, wordOffset(offset, limit))) {
+    if (limit == 0 || used.shares(offset, wordOffset(offset, limit))) {
       continue;
     }
-    cover(covered, offset, wordOffset(offset, limit));
+    used.add(offset, wordOffset(offset, limit));
     plan.blocks.push_back({pru, offset, {}, false});
     RecordCollector collector(plan.blocks.back());
     walkRecords(textBlock, collector);

@@ -35,6 +35,9 @@ inline constexpr int kIndexDumpEnd = 95;
 inline constexpr int kBlockPrus = 16;
 inline constexpr int kBlockWords = kBlockPrus * kPruWords;  // one TextBlock
 inline constexpr int kLastBlockWord = kBlockWords - 1;      // 1023
+// The bytes of a word as a count of byte offsets, and of a text block.
+inline constexpr std::int64_t kWordOffsetBytes = static_cast<std::int64_t>(kWordBytes);
+inline constexpr std::int64_t kBlockBytes = kBlockWords * kWordOffsetBytes;
 inline constexpr int kBlockLimitWord = 0;                   // holds the word limit
 inline constexpr int kFirstRecordWord = 2;
 
