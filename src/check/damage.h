@@ -270,39 +270,44 @@ struct BothVisitors {
   }
 };
 
-// What reading a file's opening and walking its index gave: the finding of
-// the opening that stops the lister, if it has one, and the error of the
+// What reading a file's opening, or walking its index too, gave: the finding
+// of the opening that stops the lister, if it has one, and the error of the
 // read that failed, 0 when none did.
 struct ListedWalk {
   std::optional<Damage> opening;
   int error = 0;
 };
 
-// Reads the header PRU and, when word 0 holds the magic word, the master
-// index, as the lister does; when the lister lists the file, walks its index
-// with `visitor`.
-template <class Input, class Visitor>
+// Reads the opening of a file as the lister does: the header PRU into
+// `header` and, behind the magic word, the master index into `masterIndex`
+// (the lister reads no further without it).
+template <WalkInput Input>
+ListedWalk readOpening(Input& input, CdcWord* header, CdcWord* masterIndex) {
+  const ReadResult headerRead = readWords(input, pruOffset(kHeaderPru), header, kPruWords);
+  ReadResult masterRead;
+  if (headerRead.error == 0 && holdsMagicWord(header[0])) {
+    masterRead = readWords(input, pruOffset(kMasterIndexPru), masterIndex, kMasterIndexWords);
+  }
+  return {openingDamage(header[0], headerRead, masterRead),
+          headerRead.error != 0 ? headerRead.error : masterRead.error};
+}
+
+// Reads the opening as the lister does and, when the lister lists the file,
+// walks its index with `visitor`.
+template <WalkInput Input, WalkVisitor Visitor>
 ListedWalk walkListedFile(Input& input, Visitor& visitor) {
   std::vector<CdcWord> buffers(kPruWords + kMasterIndexWords + kSubindexWords + kBlockWords);
   CdcWord* header = buffers.data();
   CdcWord* masterIndex = header + kPruWords;
   CdcWord* subindex = masterIndex + kMasterIndexWords;
-  CdcWord* textBlock = subindex + kSubindexWords;
-  const ReadResult headerRead = readWords(input, pruOffset(kHeaderPru), header, kPruWords);
-  if (headerRead.error != 0) {
-    return {std::nullopt, headerRead.error};
+  ListedWalk walked = readOpening(input, header, masterIndex);
+  if (walked.error != 0) {
+    return {std::nullopt, walked.error};
   }
-  ReadResult masterRead;
-  if (holdsMagicWord(header[0])) {  // the lister reads no further without it
-    masterRead = readWords(input, pruOffset(kMasterIndexPru), masterIndex, kMasterIndexWords);
-    if (masterRead.error != 0) {
-      return {std::nullopt, masterRead.error};
-    }
+  if (!walked.opening) {
+    walked.error = walkIndex(input, masterIndex, subindex, subindex + kSubindexWords, visitor);
   }
-  if (auto opening = openingDamage(header[0], headerRead, masterRead)) {
-    return {opening, 0};
-  }
-  return {std::nullopt, walkIndex(input, masterIndex, subindex, textBlock, visitor)};
+  return walked;
 }
 
 // Finds the damage of the file that `input` reads and hands each finding to

@@ -48,23 +48,15 @@ int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype,
   workfile.diagnostics = &diagnostics;
   workfile.debugLevel = debugLevel;
 
-  // The opening, checked as the check checks it: the master index is read
-  // only behind the magic word.
-  const ReadResult header = readWords(input, pruOffset(kHeaderPru), workfile.header, kPruWords);
-  ReadResult master;
-  if (holdsMagicWord(workfile.header[0])) {
-    master = readWords(input, pruOffset(kMasterIndexPru), workfile.masterIndex, kMasterIndexWords);
-  }
-  if (const auto opening = openingDamage(workfile.header[0], header, master)) {
-    const bool notAWorkfile = opening->kind == DamageKind::notAWorkfile;
-    if (notAWorkfile) {
+  if (const ListedWalk opening = readOpening(input, workfile.header, workfile.masterIndex);
+      opening.opening) {
+    if (opening.opening->kind == DamageKind::notAWorkfile) {
       out.puts("First word is not QEBPLOVEX2\n");
     }
-    const int error = notAWorkfile ? header.error : master.error;
-    failUnableToOpen(out, diagnostics, &input, error);
-    if (error == 0) {
+    failUnableToOpen(out, diagnostics, &input, opening.error);
+    if (opening.error == 0) {
       out.flush();
-      diagnostics.damage(*opening);
+      diagnostics.damage(*opening.opening);
     }
     return kExitFailure;
   }

@@ -109,15 +109,16 @@ WalkPlan walkWorkfile(RandomAccessInput& file) {
   CdcWord* subindex = masterIndex + kMasterIndexWords;
   CdcWord* textBlock = subindex + kSubindexWords;
   CdcWord header[kPruWords];
-  const ReadResult headerRead = readWords(file, pruOffset(kHeaderPru), header, kPruWords);
-  const ReadResult masterRead =
-      readWords(file, pruOffset(kMasterIndexPru), masterIndex, kMasterIndexWords);
+  const ListedWalk opening = readOpening(file, header, masterIndex);
+  if (!plan.magic) {  // the plan says what the lister would read past the magic word
+    readWords(file, pruOffset(kMasterIndexPru), masterIndex, kMasterIndexWords);
+  }
   // The plan is made whatever the opening; the damage of the parts is found
   // on the same walk, as the check finds it, where the opening has none.
   Planner planner(plan, used);
   auto report = [&](const Damage& damage) { plan.damage.push_back(damage); };
-  if (const auto opening = openingDamage(header[0], headerRead, masterRead)) {
-    plan.damage.push_back(*opening);
+  if (opening.opening) {
+    plan.damage.push_back(*opening.opening);
     walkIndex(file, masterIndex, subindex, textBlock, planner);
   } else {
     DamageFinder<decltype(report)> finder(report);
