@@ -53,6 +53,20 @@ TEST(MkworkfileSalvage, FromAFileOrAPipeIntoAFileOrStandardOutput) {
   EXPECT_EQ(piped.err, "");
 }
 
+// The longest file whose new subindex an entry still names: it begins at
+// its end, PRU 1048573, whose three PRUs end at the last one.
+TEST(MkworkfileSalvage, TheLongestFileItSalvages) {
+  const std::string dir = scratchDir();
+  writeWorkfile(dir + "/lost.wf", kUnindexed);
+  const ScriptResult run = runScript(
+      dir,
+      "cp lost.wf big.wf && truncate -s 536868864 big.wf && "
+      "\"$MKWORKFILE\" -salvage big.wf out.txt && grep -m 1 -o '^master 0 pru=[0-9]*' out.txt");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "master 0 pru=1048573\n");
+  EXPECT_EQ(run.err, "");
+}
+
 TEST(MkworkfileSalvage, BlocksBeyondWhatAnIndexNamesAreAWarning) {
   const std::string dir = scratchDir();
   for (const int over : {1, 2}) {

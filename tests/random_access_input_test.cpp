@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "failing_stream.h"
 #include "io/temporary_copy.h"
 
 namespace qebpl::testing {
@@ -33,34 +34,10 @@ std::string patterned(std::size_t size) {
   return bytes;
 }
 
-// A stream that cannot be positioned, like a pipe; reads from `failAt` on
-// fail with EIO. It remembers how far it has been read.
-struct Stream {
-  std::string bytes;
-  std::size_t failAt = std::numeric_limits<std::size_t>::max();
-  std::size_t position = 0;
-};
+using testing::FailingStream;
 
-ssize_t readStream(void* cookie, char* buffer, std::size_t size) {
-  auto& stream = *static_cast<Stream*>(cookie);
-  if (stream.position >= stream.failAt) {
-    errno = EIO;
-    return -1;
-  }
-  const std::size_t end = std::min(stream.failAt, stream.bytes.size());
-  const std::size_t n = std::min(size, end - std::min(end, stream.position));
-  std::memcpy(buffer, stream.bytes.data() + stream.position, n);
-  stream.position += n;
-  return static_cast<ssize_t>(n);
-}
-
-// The stream, unbuffered, so that it is read exactly as far as the input
-// reads it.
-std::FILE* openStream(Stream& stream) {
-  std::FILE* file = fopencookie(&stream, "rb", {readStream, nullptr, nullptr, nullptr});
-  EXPECT_NE(file, nullptr);
-  static_cast<void>(std::setvbuf(file, nullptr, _IONBF, 0));
-  return file;
+std::FILE* openStream(FailingStream& stream) {
+  return testing::openFailingStream(stream);
 }
 
 struct Read {
@@ -118,7 +95,7 @@ std::FILE* fileOf(const std::string& bytes) {
 // kept and goes past it, one past the end of the stream. The stream is read
 // only as far as the furthest read so far.
 TEST(KeptStream, ReadsBehindAndPastWhatIsKept) {
-  Stream stream{patterned(300000)};
+  FailingStream stream{patterned(300000)};
   RandomAccessInput input(openStream(stream), 1000000);
   const struct {
     std::size_t offset, bytes, streamReadTo;
@@ -154,7 +131,7 @@ TEST(KeptStream, TheBoundAndTheWholeSize) {
     bool fits;
   } cases[] = {{4999, false}, {5000, true}, {5001, true}, {1 << 20, true}};
   for (const auto& c : cases) {
-    Stream stream{bytes};
+    FailingStream stream{bytes};
     RandomAccessInput input(openStream(stream), c.bound);
     const Read cut = readAt(input, 4990, 100);
     const std::size_t inBound = std::min<std::uint64_t>(c.bound, bytes.size()) - 4990;
@@ -177,7 +154,7 @@ TEST(KeptStream, TheBoundAndTheWholeSize) {
 // there would give it; after that every read fails alike, also one of bytes
 // already kept.
 TEST(KeptStream, TheFirstFailureIsKept) {
-  Stream stream{patterned(8000), 3000};
+  FailingStream stream{patterned(8000), 3000};
   RandomAccessInput input(openStream(stream), 1000000);
   EXPECT_EQ(readAt(input, 0, 1000).result.error, 0);
   const Read failed = readAt(input, 2500, 1000);
@@ -202,7 +179,7 @@ TEST(KeptStream, CountingToTheEnd) {
     bool counted;
   } cases[] = {{std::numeric_limits<std::size_t>::max(), true}, {150000, false}};
   for (const auto& c : cases) {
-    Stream stream{patterned(200000), c.failAt};
+    FailingStream stream{patterned(200000), c.failAt};
     RandomAccessInput input(openStream(stream), 1000);
     EXPECT_EQ(readAt(input, 0, 500).result.bytes, 500U);
     EXPECT_EQ(input.countToEnd(), c.counted) << c.failAt;
@@ -220,7 +197,7 @@ TEST(KeptStream, CountingToTheEnd) {
 // failure of the copy.
 TEST(KeptStream, ATemporaryDirectoryThatIsMissing) {
   const TmpdirSetTo missing("/nonexistent/qebpl-test");
-  Stream stream{patterned(2000)};
+  FailingStream stream{patterned(2000)};
   RandomAccessInput input(openStream(stream), 1000000);
   const Read read = readAt(input, 100, 200);
   EXPECT_EQ(read.result.error, ENOENT);
@@ -273,7 +250,7 @@ TEST(RegularFile, IsReadAsItIsNow) {
 TEST(EveryKindOfSource, GivesTheSameBytes) {
   const std::string bytes = patterned(30005);
   std::FILE* file = fileOf(bytes);
-  Stream stream{bytes};
+  FailingStream stream{bytes};
   RandomAccessInput byDescriptor(fileno(file));
   RandomAccessInput byFile(fdopen(dup(fileno(file)), "rb"), 1000000);
   RandomAccessInput byStream(openStream(stream), 1000000);

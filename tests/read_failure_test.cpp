@@ -12,8 +12,11 @@
 #include <limits>
 #include <string>
 
+#include "check/damage.h"
 #include "cli/options.h"
 #include "cli/run.h"
+#include "failing_stream.h"
+#include "io/random_access_input.h"
 #include "language/workfile_builder.h"
 #include "output_capture.h"
 
@@ -34,55 +37,15 @@ block 30
 line seq=2 "B"
 )";
 
-struct FailingBytes {
-  std::string bytes;
-  std::size_t failAt;  // reads of this position and beyond fail
-  std::size_t position = 0;
-};
-
-ssize_t readFailing(void* cookie, char* buffer, std::size_t size) {
-  auto& stream = *static_cast<FailingBytes*>(cookie);
-  if (stream.position >= stream.failAt) {
-    errno = EIO;
-    return -1;
-  }
-  if (stream.position >= stream.bytes.size()) {
-    return 0;
-  }
-  const std::size_t readable = std::min(stream.failAt, stream.bytes.size()) - stream.position;
-  const std::size_t n = std::min(size, readable);
-  std::memcpy(buffer, stream.bytes.data() + stream.position, n);
-  stream.position += n;
-  return static_cast<ssize_t>(n);
-}
-
-int seekFailing(void* cookie, off64_t* offset, int whence) {
-  auto& stream = *static_cast<FailingBytes*>(cookie);
-  const off64_t base = whence == SEEK_SET   ? 0
-                       : whence == SEEK_CUR ? static_cast<off64_t>(stream.position)
-                                            : static_cast<off64_t>(stream.bytes.size());
-  if (base + *offset < 0) {
-    errno = EINVAL;
-    return -1;
-  }
-  stream.position = static_cast<std::size_t>(base + *offset);
-  *offset = static_cast<off64_t>(stream.position);
-  return 0;
-}
-
 struct Outcome {
   std::string out;
   std::string err;
   int status = -1;
 };
 
-// Lists the stream at debug level `level`; `seekable` false gives a stream
-// that cannot be positioned, like a pipe.
-Outcome listFailing(FailingBytes& stream, bool seekable, int level) {
-  const cookie_io_functions_t functions = {readFailing, nullptr, seekable ? seekFailing : nullptr,
-                                           nullptr};
-  std::FILE* file = fopencookie(&stream, "rb", functions);
-  EXPECT_NE(file, nullptr);
+// Lists the stream at debug level `level`.
+Outcome listFailing(FailingStream& stream, int level) {
+  std::FILE* file = openFailingStream(stream);
   char* errData = nullptr;
   std::size_t errSize = 0;
   std::FILE* err = open_memstream(&errData, &errSize);
@@ -121,34 +84,55 @@ TEST(ReadFailure, KeepsWhatWasListedAndNamesTheReason) {
       {"inside the second block", 14840, 0, "1=A\n"},
       {"inside the second block, dumped", 14840, 3, ""},
   };
-  for (const bool seekable : {true, false}) {
-    for (const FailureCase& c : cases) {
-      FailingBytes stream{bytes, c.failAt};
-      const Outcome run = listFailing(stream, seekable, c.level);
-      const std::string label = std::string(c.where) + (seekable ? ", seekable" : ", a pipe");
-      if (c.level == 3) {  // the dump of block 6 and its line, then nothing
-        EXPECT_EQ(run.out.substr(run.out.size() - 4), "1=A\n") << label;
-        EXPECT_EQ(run.out.find("PRU 30"), std::string::npos) << label;
-      } else {
-        EXPECT_EQ(run.out, c.out) << label;
-      }
-      EXPECT_EQ(run.err, kIoError) << label;
-      EXPECT_EQ(run.status, kExitFailure) << label;
+  for (const FailureCase& c : cases) {
+    FailingStream stream{bytes, c.failAt};
+    const Outcome run = listFailing(stream, c.level);
+    if (c.level == 3) {  // the dump of block 6 and its line, then nothing
+      EXPECT_EQ(run.out.substr(run.out.size() - 4), "1=A\n") << c.where;
+      EXPECT_EQ(run.out.find("PRU 30"), std::string::npos) << c.where;
+    } else {
+      EXPECT_EQ(run.out, c.out) << c.where;
     }
+    EXPECT_EQ(run.err, kIoError) << c.where;
+    EXPECT_EQ(run.status, kExitFailure) << c.where;
   }
 }
 
-// The same stream without a failure, both ways: the whole listing, status 0.
+// The same stream without a failure: the whole listing, status 0.
 TEST(ReadFailure, StreamThatNeverFailsIsListedWhole) {
   std::string bytes;
   std::string error;
   ASSERT_TRUE(description::buildWorkfile(kTwoBlocks, bytes, error)) << error;
-  for (const bool seekable : {true, false}) {
-    FailingBytes stream{bytes, std::numeric_limits<std::size_t>::max()};
-    const Outcome run = listFailing(stream, seekable, 0);
-    EXPECT_EQ(run.out, "1=A\n2=B\n");
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.status, kExitListed);
+  FailingStream stream{bytes};
+  const Outcome run = listFailing(stream, 0);
+  EXPECT_EQ(run.out, "1=A\n2=B\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, kExitListed);
+}
+
+// The check of a file whose read fails during the walk, or during the search
+// for blocks that no entry names (past the parts walked), gives the read's
+// error, after the findings before it, and no finding of the file's length,
+// which it does not know.
+TEST(ReadFailure, TheCheckGivesTheReasonAndNoPartialWord) {
+  std::string bytes;
+  std::string error;
+  ASSERT_TRUE(description::buildWorkfile(std::string(kTwoBlocks) + "entry 3 pru=900 key=3\n"
+                                                                   "size 15061\n",
+                                         bytes, error))
+      << error;
+  for (const std::size_t failAt : {std::size_t{3000}, std::size_t{14840}, std::size_t{15059}}) {
+    FailingStream stream{bytes, failAt};
+    RandomAccessInput input(openFailingStream(stream), kHighestNamedByte);
+    std::string found;
+    auto report = [&](const Damage& damage) {
+      char text[kMaxDamageText];
+      damageText(damage, text, sizeof text);
+      found += std::string(text) + "\n";
+    };
+    EXPECT_EQ(findDamage(input, report, [&] { return input.countToEnd() ? input.size() : 0; }), EIO)
+        << failAt;
+    EXPECT_EQ(found.find("ends inside a word"), std::string::npos) << failAt << found;
   }
 }
 

@@ -225,6 +225,8 @@ TEST(Salvage, TheBlocksKept) {
            "\n",
        ""},
       {"a limit past the block", unindexed + "block 6\nline seq=1 \"A\"\nblockword 6 0 2001\n", ""},
+      {"a limit of 2, before the first record",
+       unindexed + "block 6\nline seq=1 \"A\"\nblockword 6 0 2\n", ""},
       {"a record of length 0 before the limit",
        unindexed + "block 6 limit=6\nline seq=1 \"A\"\nline seq=2 len=0\n", ""},
       {"a block whose words end past the file's end",
@@ -285,6 +287,36 @@ TEST(Salvage, WhatTheDescriptionSays) {
                      "their records), 1 line\n"),
             std::string::npos)
       << one;
+}
+
+// Blocks found by their records keep their comment whatever their order in
+// the new index; the master entry's nlines is held at 1023; a magic word
+// with a bit above the 60 is kept as it is.
+TEST(Salvage, FoundBlocksLinesAndTheMagicWord) {
+  const std::string against =
+      salvageDescription(build("magic\nblock 6\nline seq=9 \"A\"\nblock 23\nline seq=5 \"B\"\n"));
+  for (const char* block : {"\nblock 6 ", "\nblock 23 "}) {
+    EXPECT_NE(
+        against.find(std::string("\n# found by its records: no index entry names it") + block),
+        std::string::npos)
+        << block << against;
+  }
+  std::string many = "magic\n";
+  int seq = 0;
+  for (const int pru : {6, 23, 40}) {
+    many += "block " + std::to_string(pru) + "\n";
+    for (int line = 0; line < 400; ++line) {
+      many += "line seq=" + std::to_string(++seq) + " \"A\"\n";
+    }
+  }
+  const std::string lines = salvageDescription(build(many));
+  EXPECT_NE(lines.find("\nmaster 0 pru="), std::string::npos);
+  EXPECT_NE(lines.find(" key=1 nlines=1023 "), std::string::npos) << lines.substr(0, 2000);
+  std::string high = build("magic\nblock 6\nline seq=1 \"A\"\n");
+  high[7] = static_cast<char>(high[7] | 0x10);  // bit 60 of word 0
+  const std::string mended = mend(high);
+  EXPECT_EQ(loadWord(reinterpret_cast<const unsigned char*>(mended.data())),
+            magicWord() | (CdcWord{1} << 60));
 }
 
 // The empty file and a file of no block: the copy holds the magic word and
