@@ -9,12 +9,15 @@
 #include <iterator>
 
 #include "language/workfile_builder.h"
+#include "scratch_root.h"
 
 namespace qebpl::description::testing {
 
+using qebpl::testing::scratchRoot;
+using qebpl::testing::testFileName;
+
 std::string scratchDir(const std::string& prefix) {
-  std::string dir = ::testing::TempDir() + prefix + "." + std::to_string(getpid()) + "." +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string dir = scratchRoot() + "/" + prefix + "." + testFileName();
   const int made = std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
   EXPECT_EQ(made, 0) << dir;
   return dir;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "language/workfile_builder.h"
+#include "scratch_root.h"
 
 namespace qebpl::description {
 namespace {
@@ -31,11 +32,9 @@ std::string build(const std::string& description) {
   return bytes;
 }
 
-// A scratch path of the running test; the process's number keeps runs of the
-// same test in other builds apart.
+// A scratch path of the running test.
 std::string scratch(const std::string& name) {
-  return ::testing::TempDir() + "mkworkfile_test." + std::to_string(getpid()) + "." +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "." + name;
+  return qebpl::testing::scratchRoot() + "/" + qebpl::testing::testFileName() + "." + name;
 }
 
 std::string readFile(const std::string& path) {

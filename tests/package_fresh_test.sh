@@ -21,7 +21,11 @@ if ! log=$("$cmake" -S "$source" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DQEBPL_BU
   echo "FAIL: the build without tests cannot be configured"
   exit 1
 fi
-if ! log=$("$cmake" --build "$dir" --target package 2>&1); then
+# The tools that cpack runs (dpkg-shlibdeps) leave files in TMPDIR: one of
+# the build's own, removed after.
+mkdir -p "$dir/tmp"
+trap 'rm -rf "$dir/tmp"' EXIT
+if ! log=$(TMPDIR="$dir/tmp" "$cmake" --build "$dir" --target package 2>&1); then
   echo "$log" | tail -n 20
   echo "FAIL: the package target of a fresh build failed"
   exit 1

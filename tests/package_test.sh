@@ -36,11 +36,16 @@ the_package() {
 build() {
   local cpack=$1 config=$2 dir=$3 log
   rm -f "$dir"/qebpllist_*.deb
-  if ! log=$("$cpack" -G DEB --config "$config" -B "$dir" 2>&1); then
+  # The tools that cpack runs (dpkg-shlibdeps) leave files in TMPDIR: one of
+  # the scratch directory's own, removed after.
+  mkdir -p "$dir/tmp"
+  if ! log=$(TMPDIR="$dir/tmp" "$cpack" -G DEB --config "$config" -B "$dir" 2>&1); then
     echo "$log"
     echo "FAIL: cpack -G DEB --config $config did not make the package"
+    rm -rf "$dir/tmp"
     return 1
   fi
+  rm -rf "$dir/tmp"
   the_package "$dir" > /dev/null || return 1
   echo "cpack made $(the_package "$dir")"
 }
@@ -78,6 +83,8 @@ contents() {
   # and the changelog names all four jobs.
   local unpacked
   unpacked=$(mktemp -d)
+  # shellcheck disable=SC2064 # the directory of this call, removed however it ends
+  trap "rm -rf '$unpacked'" RETURN
   dpkg-deb -x "$deb" "$unpacked"
   for page in QEBPLList mkworkfile; do
     if ! gzip -dc "$unpacked/usr/share/man/man1/$page.1.gz" |
@@ -94,7 +101,6 @@ contents() {
       missing=1
     fi
   done
-  rm -rf "$unpacked"
   [[ $missing -eq 0 ]] || return 1
   echo "dpkg-deb -c lists both programs and both manual pages, which name /usr/share"
 }

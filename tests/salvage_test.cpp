@@ -23,6 +23,7 @@
 #include "format/layout.h"
 #include "io/random_access_input.h"
 #include "language/workfile_builder.h"
+#include "scratch_root.h"
 #include "workfile_fixtures.h"
 
 namespace qebpl::description {
@@ -395,7 +396,7 @@ TEST(Salvage, ThePatchedViewReadsAsTheMendedBytes) {
     expected.replace(patch.offset, patch.bytes.size(),
                      reinterpret_cast<const char*>(patch.bytes.data()), patch.bytes.size());
   }
-  const std::string path = ::testing::TempDir() + "/patched_view.bin";
+  const std::string path = qebpl::testing::scratchRoot() + "/patched_view.bin";
   std::ofstream(path, std::ios::binary) << bytes;
   const int descriptor = open(path.c_str(), O_RDONLY);
   ASSERT_GE(descriptor, 0);

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "language/workfile_builder.h"
+#include "scratch_root.h"
 
 namespace qebpl::testing {
 
@@ -68,23 +69,8 @@ std::vector<char*> toolArgv(const std::vector<std::string>& args) {
 }
 
 std::string scratchDir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string dir = ::testing::TempDir() + "qebpl-" + std::to_string(getpid());
+  const std::string dir = scratchRoot() + "/" + testFileName();
   mkdir(dir.c_str(), 0700);
-  if (info != nullptr) {
-    dir += std::string("/") + info->test_suite_name() + "." + info->name();
-    for (char& c : dir) {
-      if (c == '<' || c == '>' || c == ' ') {
-        c = '_';
-      }
-    }
-    // Parameterized names hold a '/', one directory level per part.
-    for (std::size_t slash = dir.find('/', 1); slash != std::string::npos;
-         slash = dir.find('/', slash + 1)) {
-      mkdir(dir.substr(0, slash).c_str(), 0700);
-    }
-    mkdir(dir.c_str(), 0700);
-  }
   return dir;
 }
 
