@@ -128,6 +128,12 @@ run_lintian() {
     return 77
   fi
   deb=$(the_package "$dir") || return 1
+  # lintian keeps its caches in TMPDIR: one of this call's own, removed after.
+  local TMPDIR
+  TMPDIR=$(mktemp -d)
+  export TMPDIR
+  # shellcheck disable=SC2064 # the directory of this call, removed however it ends
+  trap "rm -rf '$TMPDIR'" RETURN
   if ! lintian --fail-on error,warning "$deb"; then
     echo "FAIL: lintian finds errors or warnings in $deb"
     return 1
