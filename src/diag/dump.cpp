@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "format/layout.h"
 #include "format/number_text.h"
@@ -15,15 +16,24 @@ constexpr std::size_t kEntryLineBytes = 96;
 
 }  // namespace
 
+// The octal number is written from the codes: a 6-bit code is two octal
+// digits, so bits 59..0 are the twenty digits of the ten codes in position
+// order, and each code gives its character too in the same step. Bits 63..60
+// add a digit or two in front only when one of them is set, as "at least 20
+// digits" asks.
 void dumpWord(Output& out, CdcWord word) {
   char* const line = out.reserve(kWordLineBytes);
-  char* end = appendOctal(line, word, 2 * kWordChars);
-  *end++ = ' ';
+  const std::uint64_t high = word >> (6 * kWordChars);
+  char* const digits = high != 0 ? appendOctal(line, high, 1) : line;
+  char* const chars = digits + std::ptrdiff_t{2} * kWordChars + 1;
   for (int position = 0; position < kWordChars; ++position) {
-    *end++ = headerChars[static_cast<std::size_t>(wordChar(word, position))];
+    const auto code = static_cast<std::size_t>(wordChar(word, position));
+    std::memcpy(digits + std::ptrdiff_t{2} * position, &kOctalPairs[2 * code], 2);
+    chars[position] = headerChars[code];
   }
-  *end++ = '\n';
-  out.commit(static_cast<std::size_t>(end - line));
+  digits[std::ptrdiff_t{2} * kWordChars] = ' ';
+  chars[kWordChars] = '\n';
+  out.commit(static_cast<std::size_t>(chars + kWordChars + 1 - line));
 }
 
 void printEntry(Output& out, const CdcWord* entry) {

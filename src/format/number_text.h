@@ -14,12 +14,14 @@ namespace qebpl {
 // Writes `value` in decimal with at least `minDigits` digits, and no byte
 // more, and returns the end of what it wrote (no NUL).
 inline char* appendDecimal(char* out, std::uint64_t value, int minDigits) {
-  char digits[20];  // the most a 64-bit value has
-  char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  for (auto count = end - digits; count < minDigits; ++count) {
+  int digits = 1;
+  for (std::uint64_t rest = value / 10; rest != 0; rest /= 10) {
+    ++digits;
+  }
+  for (; digits < minDigits; --minDigits) {
     *out++ = '0';
   }
-  return std::copy(digits, end, out);
+  return std::to_chars(out, out + digits, value).ptr;
 }
 
 // "00" to "77": the two octal digits of each 6-bit value.
