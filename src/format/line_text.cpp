@@ -1,7 +1,6 @@
 #include "format/line_text.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "format/layout.h"
@@ -161,17 +160,10 @@ namespace {
 // the vector decoder at all; without it the serial loop decodes every text.
 #if QEBPL_VECTOR_DECODER
 // Asked on the first text decoded, not at start-up: a program that decodes
-// none (the check) does not wait for the processor's answer. Kept without
-// the guard of a static local, which would need the C++ runtime library that
-// the lister does without; threads that ask at once get the same answer.
+// none (the check) does not wait for the processor's answer.
 bool decodeWithAvx2() {
-  static std::atomic<int> known{0};  // 0 before the first question, 1 no, 2 yes
-  int answer = known.load(std::memory_order_relaxed);
-  if (answer == 0) {
-    answer = haveAvx2() ? 2 : 1;
-    known.store(answer, std::memory_order_relaxed);
-  }
-  return answer == 2;
+  static const bool answer = haveAvx2();
+  return answer;
 }
 #endif
 

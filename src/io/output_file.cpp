@@ -25,7 +25,9 @@ const int kCleanupSignals[12] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, 
 
 namespace {
 
-// The temporary file being written, for the signal handler to remove.
+// The temporary file being written, for the signal handler to remove: the
+// one state of the programs kept outside the objects that own it, as a
+// handler can reach nothing else.
 char pendingPath[4096];
 volatile std::sig_atomic_t pendingExists = 0;
 
