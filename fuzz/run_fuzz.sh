@@ -14,9 +14,10 @@
 #
 # OUT_DIR (or the variable FUZZ_OUT_DIR) keeps the run: OUT_DIR/NAME/corpus,
 # the corpus as it grew, which the next run into OUT_DIR starts from as well,
-# OUT_DIR/NAME/fuzz-N.log (fuzz.log with one job), and the inputs that failed
-# in OUT_DIR/artifacts/. Without it the corpus and the logs are removed at
-# the end and the inputs that failed are kept in a directory of the run under
+# the last run's logs OUT_DIR/NAME/fuzz-N.log (fuzz.log with one job), and
+# the inputs that failed in a directory of each run under OUT_DIR/artifacts/.
+# Without it the corpus and the logs are removed at the end and the inputs
+# that failed are kept in a directory of the run under
 # BUILD_DIR/fuzz/artifacts/. Either way they are named after the target that
 # failed on them (fuzz_workfile-crash-..., fuzz_describe-...).
 #
@@ -48,7 +49,7 @@ mkdir -p "$TMPDIR"
 if [ -n "$out" ]; then
   mkdir -p "$out"
   work=$(cd "$out" && pwd)
-  artifacts=$work/artifacts
+  artifacts=$work/artifacts/$(date +%Y%m%d-%H%M%S)-$$
 else
   work=$temporary/work
   artifacts=$build/fuzz/artifacts/$(date +%Y%m%d-%H%M%S)-$$
@@ -107,5 +108,5 @@ if [ "${#failed[@]}" -gt 0 ]; then
   ls -l "$artifacts" >&2
   exit 1
 fi
-rmdir "$artifacts" 2> /dev/null || true
+rmdir "$artifacts"
 echo "fuzzing found nothing"
