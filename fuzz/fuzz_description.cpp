@@ -3,13 +3,16 @@
 // by line as mkworkfile reads one.
 //
 // Besides sanitizer faults, a run fails on a message that is not clear: each
-// warning and the mistake that stops the text must be one line, as mkworkfile
-// writes it, "mkworkfile: FILE:LINE: TEXT", with LINE a line of the text (the
-// mistake's the last line read), TEXT not empty, without a newline of its
-// own and beginning "warning: " for a warning alone. The builder that the
+// warning and the mistake that stops the text must be one line of printable
+// characters as mkworkfile writes it, "mkworkfile: FILE:LINE: TEXT", with
+// LINE a line of the text (the mistake's the last line read) and TEXT not
+// empty, beginning with no blank, and beginning "warning: " for a warning
+// alone. (A token that TEXT quotes is the token as read, its escapes
+// decoded: a newline written \n in it is shown as \x0A.) The builder that the
 // tests use must find the same mistake and warnings and build the same bytes.
 // When the text builds, the workfile it builds is described, and the
 // description must build the same bytes again.
+#include <algorithm>
 #include <cstdio>  // fmemopen: g++ and clang++ define _GNU_SOURCE for C++
 #include <cstdlib>
 #include <string>
@@ -51,10 +54,13 @@ void checkMessage(const qebpl::builder::LineMessage& message, std::size_t lines,
     fail("a message names line " + std::to_string(message.line) + " of a text of " +
          std::to_string(lines) + " lines read: " + shown);
   }
+  constexpr std::string_view kWarning = "warning: ";
   const std::string_view text = message.text;
-  const bool saysWarning = text.starts_with("warning: ");
-  if (text.empty() || text.find('\n') != std::string_view::npos || saysWarning != warning ||
-      text.size() == std::string_view("warning: ").size()) {
+  const bool saysWarning = text.starts_with(kWarning);
+  const std::string_view what = saysWarning ? text.substr(kWarning.size()) : text;
+  const bool printable =
+      std::all_of(shown.begin(), shown.end(), [](char c) { return c >= ' ' && c <= '~'; });
+  if (saysWarning != warning || what.empty() || what.front() == ' ' || !printable) {
     fail(std::string(warning ? "a warning" : "a mistake") + " is not clear: " + shown);
   }
 }
