@@ -189,9 +189,13 @@ void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t byt
   if (qebpl::findDamage(input, report, [&] { return bytes; }) != 0) {
     fail("fuzz: the check of the input failed to read it\n");
   }
-  ListedLines listed;
-  qebpl::RandomAccessInput again(openInputFile(), qebpl::kHighestNamedByte);
-  if (!qebpl::walkListedFile(again, listed).opening && listed.lines == 0 && unnamedBlocks > 0) {
+  // The lines listed are counted only where the sum may be due.
+  const auto listsNoLine = [&] {
+    ListedLines listed;
+    qebpl::RandomAccessInput again(openInputFile(), qebpl::kHighestNamedByte);
+    return !qebpl::walkListedFile(again, listed).opening && listed.lines == 0;
+  };
+  if (unnamedBlocks > 0 && listsNoLine()) {
     expected += std::string("QEBPLList: warning: ") + kFileName +
                 ": no line is listed, but the file holds " + std::to_string(unnamedBlocks) +
                 (unnamedBlocks == 1 ? " text block" : " text blocks") + " with " +
