@@ -61,12 +61,15 @@ clean:
 sanitize:
 	cmake --workflow --preset sanitize
 
-# Builds the libFuzzer targets (clang) and fuzzes them on copies of the seed
-# corpus for FUZZ_SECONDS in all, in FUZZ_JOBS processes: two thirds of the
-# time the listing (fuzz_workfile), the rest the describer's round trip
-# (fuzz_describe).
+# Builds the libFuzzer targets (clang) and fuzzes them from the seed corpus
+# for FUZZ_SECONDS in all, in FUZZ_JOBS processes: half of the time the
+# listing (fuzz_workfile), a quarter the describer's round trip
+# (fuzz_describe), a quarter the description language (fuzz_description).
+# FUZZ_OUT_DIR, where given, keeps the grown corpus, the logs and the failing
+# inputs, and the next run there goes on from that corpus.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
+FUZZ_OUT_DIR ?=
 fuzz:
 	cmake --workflow --preset fuzz
-	./fuzz/run_fuzz.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+	./fuzz/run_fuzz.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_OUT_DIR)

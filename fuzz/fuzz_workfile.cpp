@@ -11,12 +11,19 @@
 // when the options ask for it, when the same bytes read forward only (as from
 // a pipe) list otherwise, or end otherwise, than read from a file, and when
 // the check finds otherwise in the bytes in a file than in memory.
+//
+// A listing at -d 3 of a file whose entries name the same blocks again and
+// again runs to megabytes, so no listing is kept: the two listings compared
+// are told apart by their length and a running hash of their bytes, taken as
+// they are written. The input is written once into a file in memory, which
+// every pass that reads a file reads through a descriptor of its own.
 #include <sys/mman.h>  // memfd_create
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>  // fopencookie: g++ and clang++ define _GNU_SOURCE for C++
 #include <cstdlib>
 #include <cstring>
@@ -58,22 +65,46 @@ int expectedStatus(const std::uint8_t* workfile, std::size_t bytes) {
   return (word0 & kWordBits) == kMagicWord ? qebpl::kExitListed : qebpl::kExitFailure;
 }
 
-// The bytes as a regular file in memory, open for reading: the lister reads
-// it with pread, as it reads a workfile on disk.
-std::FILE* openBytes(const std::uint8_t* workfile, std::size_t bytes) {
-  const int descriptor = memfd_create("fuzz", 0);
+// The file in memory that holds the input being run, read with pread as the
+// lister reads a workfile on disk; made once, rewritten for each input.
+int inputFile() {
+  static const int descriptor = memfd_create("fuzz", 0);
+  if (descriptor < 0) {
+    fail("fuzz: cannot make a file in memory\n");
+  }
+  return descriptor;
+}
+
+void storeInput(const std::uint8_t* workfile, std::size_t bytes) {
+  const int descriptor = inputFile();
+  if (ftruncate(descriptor, 0) != 0 ||
+      pwrite(descriptor, workfile, bytes, 0) != static_cast<ssize_t>(bytes)) {
+    fail("fuzz: cannot write the input to a file in memory\n");
+  }
+}
+
+// The input's file, open for reading on a descriptor of its own, which the
+// lister closes when it is done.
+std::FILE* openInputFile() {
+  const int descriptor = dup(inputFile());
   std::FILE* file = descriptor < 0 ? nullptr : fdopen(descriptor, "rb");
-  if (file == nullptr || pwrite(descriptor, workfile, bytes, 0) != static_cast<ssize_t>(bytes)) {
+  if (file == nullptr) {
     fail("fuzz: cannot open the input as a file\n");
   }
   return file;
+}
+
+// Asked of the processor once: the answer does not change between inputs.
+bool haveAvx2() {
+  static const bool have = qebpl::haveAvx2();
+  return have;
 }
 
 // The first 62 words of the input, as the text of a record, decoded by the
 // vector decoder (from a copy with readable words after it, and in place)
 // and by the serial loop.
 void checkVectorDecoder(const std::uint8_t* workfile, std::size_t bytes) {
-  if (!qebpl::haveAvx2()) {
+  if (!haveAvx2()) {
     return;
   }
   constexpr int kMostWords = qebpl::kMaxTextWords;
@@ -95,19 +126,14 @@ void checkVectorDecoder(const std::uint8_t* workfile, std::size_t bytes) {
 
 // Every finding of the check of the bytes in a file read with pread, one
 // line each.
-std::string findingsInPlace(const std::uint8_t* workfile, std::size_t bytes) {
-  static const int descriptor = memfd_create("fuzz", 0);
-  if (descriptor < 0 || ftruncate(descriptor, 0) != 0 ||
-      pwrite(descriptor, workfile, bytes, 0) != static_cast<ssize_t>(bytes)) {
-    fail("fuzz: cannot write the input to a file in memory\n");
-  }
+std::string findingsInPlace(std::size_t bytes) {
   std::string found;
   auto report = [&](const qebpl::Damage& damage) {
     char text[qebpl::kMaxDamageText];
     qebpl::damageText(damage, text, sizeof text);
     found += std::string(text) + "\n";
   };
-  qebpl::RandomAccessInput input(descriptor);
+  qebpl::RandomAccessInput input(inputFile());
   if (qebpl::findDamage(input, report, [&] { return bytes; }) != 0) {
     fail("fuzz: the check of the input in place failed to read it\n");
   }
@@ -163,9 +189,13 @@ void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t byt
   if (qebpl::findDamage(input, report, [&] { return bytes; }) != 0) {
     fail("fuzz: the check of the input failed to read it\n");
   }
-  ListedLines listed;
-  qebpl::RandomAccessInput again(openBytes(workfile, bytes), qebpl::kHighestNamedByte);
-  if (!qebpl::walkListedFile(again, listed).opening && listed.lines == 0 && unnamedBlocks > 0) {
+  // The lines listed are counted only where the sum may be due.
+  const auto listsNoLine = [&] {
+    ListedLines listed;
+    qebpl::RandomAccessInput again(openInputFile(), qebpl::kHighestNamedByte);
+    return !qebpl::walkListedFile(again, listed).opening && listed.lines == 0;
+  };
+  if (unnamedBlocks > 0 && listsNoLine()) {
     expected += std::string("QEBPLList: warning: ") + kFileName +
                 ": no line is listed, but the file holds " + std::to_string(unnamedBlocks) +
                 (unnamedBlocks == 1 ? " text block" : " text blocks") + " with " +
@@ -175,12 +205,10 @@ void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t byt
   if (expected != warnings) {
     fail("fuzz: the lister's warnings are not the check's findings\n");
   }
-  if (findingsInPlace(workfile, bytes) != found) {
+  if (findingsInPlace(bytes) != found) {
     fail("fuzz: the check finds otherwise in a file\n");
   }
 }
-
-}  // namespace
 
 // The input's bytes as a stream that cannot be positioned, like a pipe.
 struct ForwardBytes {
@@ -197,45 +225,107 @@ ssize_t readForward(void* cookie, char* buffer, std::size_t size) {
   return static_cast<ssize_t>(n);
 }
 
-// Lists `file` into memory; returns the status and stores the listing.
-int listToMemory(std::FILE* file, const qebpl::Options& options, std::string& listing) {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* memory = open_memstream(&data, &size);
-  if (memory == nullptr) {
-    fail("fuzz: cannot open a memory stream\n");
+// What a listing wrote, told apart from another without keeping it: its
+// length and a running hash of its bytes, taken eight at a time as they are
+// written, however the writes cut them. Each step of the hash is a bijection
+// of the hash so far for a given word, and gives another hash for another
+// word: two listings of the same length that differ in a word never hash
+// alike, and others do so by chance alone.
+class ListingDigest {
+ public:
+  bool operator==(const ListingDigest&) const = default;
+
+  void add(const char* text, std::size_t size) {
+    bytes_ += size;
+    std::size_t i = 0;
+    for (; i < size && filled_ != 0; ++i) {
+      push(static_cast<unsigned char>(text[i]));
+    }
+    for (; i + sizeof(std::uint64_t) <= size; i += sizeof(std::uint64_t)) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text + i, sizeof word);
+      mix(word);
+    }
+    for (; i < size; ++i) {
+      push(static_cast<unsigned char>(text[i]));
+    }
   }
+
+ private:
+  void mix(std::uint64_t word) {
+    constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15U;
+    constexpr int kTurn = 23;
+    hash_ = (std::rotl(hash_, kTurn) ^ word) * kOdd;
+  }
+  // One byte into the word being filled; a full word is mixed in.
+  void push(unsigned char byte) {
+    pending_ |= static_cast<std::uint64_t>(byte) << (8 * filled_);
+    if (++filled_ == sizeof(std::uint64_t)) {
+      mix(pending_);
+      pending_ = 0;
+      filled_ = 0;
+    }
+  }
+
+  std::uint64_t bytes_ = 0;
+  std::uint64_t hash_ = 0;
+  std::uint64_t pending_ = 0;  // the bytes of a word not yet whole
+  unsigned filled_ = 0;
+};
+
+ssize_t writeDigest(void* cookie, const char* text, std::size_t size) {
+  static_cast<ListingDigest*>(cookie)->add(text, size);
+  return static_cast<ssize_t>(size);
+}
+
+// A stream whose bytes go into `digest` as they are written; unbuffered, so
+// that each write of the output reaches it whole.
+std::FILE* openDigest(ListingDigest& digest) {
+  std::FILE* stream = fopencookie(&digest, "wb", {nullptr, writeDigest, nullptr, nullptr});
+  if (stream == nullptr || std::setvbuf(stream, nullptr, _IONBF, 0) != 0) {
+    fail("fuzz: cannot open a stream into a digest\n");
+  }
+  return stream;
+}
+
+// Lists `file` (closed by the lister) into `listing`, its lines on standard
+// error into `messages` (null discards them); returns the status.
+int listInto(std::FILE* file, const qebpl::Options& options, ListingDigest& listing,
+             std::FILE* messages) {
+  std::FILE* stream = openDigest(listing);
   int status = 0;
   {
-    qebpl::Output out(memory);
+    qebpl::Output out(stream);
     status = qebpl::listOpenWorkfile(file, options.fileName, options.seqtype, options.debugLevel,
-                                     out, nullptr);
-    out.flush();
+                                     out, messages);
+    if (!out.flush()) {
+      fail("fuzz: the output into a digest reported a failed write\n");
+    }
   }
-  static_cast<void>(std::fclose(memory));
-  listing.assign(data, size);
-  std::free(data);
+  static_cast<void>(std::fclose(stream));
   return status;
 }
 
-// The bytes listed in place and forward only must give the same listing and
-// status. The forward-only pass keeps what it reads in a temporary copy, as
-// the lister keeps a pipe.
+// The bytes read forward only must give the listing and the status that
+// they gave read in place. The forward-only pass keeps what it reads in a
+// temporary copy, as the lister keeps a pipe (run_fuzz.sh puts TMPDIR in
+// memory for the run).
 void checkForwardOnly(const std::uint8_t* workfile, std::size_t bytes,
-                      const qebpl::Options& options) {
-  std::string inPlace;
-  std::string forward;
-  const int inPlaceStatus = listToMemory(openBytes(workfile, bytes), options, inPlace);
+                      const qebpl::Options& options, int inPlaceStatus,
+                      const ListingDigest& inPlace) {
   ForwardBytes stream{workfile, bytes};
   std::FILE* file = fopencookie(&stream, "rb", {readForward, nullptr, nullptr, nullptr});
   if (file == nullptr) {
     fail("fuzz: cannot open the input as a stream\n");
   }
-  const int forwardStatus = listToMemory(file, options, forward);
+  ListingDigest forward;
+  const int forwardStatus = listInto(file, options, forward, nullptr);
   if (forwardStatus != inPlaceStatus || forward != inPlace) {
     fail("fuzz: the input read forward only listed otherwise than read in place\n");
   }
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::uint8_t options = size > 0 ? data[0] : qebpl::fuzz::kDefaultOptionsByte;
@@ -251,15 +341,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("fuzz: the options of the run were not taken\n");
   }
 
-  qebpl::Output out(nullptr);
+  storeInput(workfile, bytes);
   char* messages = nullptr;
   std::size_t messagesSize = 0;
   std::FILE* messageStream = open_memstream(&messages, &messagesSize);
   if (messageStream == nullptr) {
     fail("fuzz: cannot open a memory stream\n");
   }
-  const int status = qebpl::listOpenWorkfile(openBytes(workfile, bytes), parsed.fileName,
-                                             parsed.seqtype, parsed.debugLevel, out, messageStream);
+  ListingDigest listing;
+  const int status = listInto(openInputFile(), parsed, listing, messageStream);
   static_cast<void>(std::fclose(messageStream));
   const std::string warnings(messages, messagesSize);
   std::free(messages);
@@ -268,12 +358,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail(status == qebpl::kExitListed ? "fuzz: a file that is no workfile was listed\n"
                                       : "fuzz: a workfile was refused\n");
   }
-  if (!out.flush()) {
-    fail("fuzz: the discarding output reported a failed write\n");
-  }
   checkVectorDecoder(workfile, bytes);
   if ((options & qebpl::fuzz::kForwardOnlyBit) != 0) {
-    checkForwardOnly(workfile, bytes, parsed);
+    checkForwardOnly(workfile, bytes, parsed, status, listing);
   }
   return 0;
 }

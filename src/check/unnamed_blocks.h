@@ -42,7 +42,7 @@ inline std::int32_t listedRecords(const CdcWord* block) {
 // none did.
 template <class Input, class Found>
 int findUnnamedBlocks(Input& input, const PartIndex& walked, Found found) {
-  constexpr int kPieceWords = 64 * kBlockWords;
+  constexpr int kPieceWords = 8 * kBlockWords;
   constexpr auto kPieceBytes = kPieceWords * kWordOffsetBytes;
   std::vector<CdcWord> piece;
   std::int64_t pieceBegin = 0;
