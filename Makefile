@@ -40,11 +40,13 @@ test:
 	ctest --preset $(PRESET) --test-dir $(BUILD_DIR)
 
 # Measures the tool against cat on the largest workfiles, and mkworkfile's
-# describing and building them back (prints a table and the targets).
+# describing and building them back, checking, salvaging and importing a
+# listing (prints a table and the targets).
 bench: build
 	./bench/run_bench.sh build/default
 	./bench/check_bench.sh build/default
 	./bench/salvage_bench.sh build/default
+	./bench/text_bench.sh build/default
 
 # Runs clang-tidy (.clang-tidy) over every source of the default build. The
 # link-time optimisation flags of GCC are unknown to clang and ignored.

@@ -24,8 +24,8 @@ namespace qebpl::text_pair {
 // the lister reads one on disk; empty when it is refused.
 inline std::string listing(const std::string& bytes, SeqType style) {
   const int descriptor = memfd_create("text_pair", 0);
-  if (descriptor < 0 || pwrite(descriptor, bytes.data(), bytes.size(), 0) !=
-                            static_cast<ssize_t>(bytes.size())) {
+  if (descriptor < 0 ||
+      pwrite(descriptor, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
     std::abort();
   }
   std::FILE* file = fdopen(descriptor, "rb");

@@ -82,11 +82,11 @@ TEST(MkworkfileText, MistakesLeaveTheOutput) {
 TEST(MkworkfileText, WarningAndStandardStreams) {
   const std::string dir = scratchDir();
   writeFile(dir + "/dos.txt", "one\r\ntwo\r\n");
-  const ScriptResult run = runScript(
-      dir,
-      "\"$MKWORKFILE\" -text -s off dos.txt dos.wf && "
-      "\"$MKWORKFILE\" -text -s off - - < dos.txt > piped.wf && cmp dos.wf piped.wf && "
-      "\"$MKWORKFILE\" -check dos.wf");
+  const ScriptResult run =
+      runScript(dir,
+                "\"$MKWORKFILE\" -text -s off dos.txt dos.wf && "
+                "\"$MKWORKFILE\" -text -s off - - < dos.txt > piped.wf && cmp dos.wf piped.wf && "
+                "\"$MKWORKFILE\" -check dos.wf");
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string warning =
       "mkworkfile: %s:1: warning: the line ends in a carriage return, which is kept as a "

@@ -1,6 +1,8 @@
 // The import of a text into a workfile (mkworkfile -text): the rules for
 // lines and numbers, every mistake, the layout, and generated texts of every
 // byte, of lines at the record's limit and of many blocks.
+#include "language/text_import.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "format/layout.h"
 #include "format/line_text.h"
 #include "language/parser.h"
-#include "language/text_import.h"
 #include "language/workfile_builder.h"
 #include "language/workfile_image.h"
 
@@ -67,8 +68,7 @@ TEST(TextImport, LinesAndNumbers) {
       {"Largest", SeqType::full, "0=a\n1048575.1048575=b\n", SeqType::normal,
        "0=a\n1048575.1048575=b\n"},
       {"FullReadInNormal", SeqType::normal, "000123.050000=x\n", SeqType::normal, "123.05=x\n"},
-      {"LastLineWithoutNewline", SeqType::normal, "10=a\n20=b", SeqType::normal,
-       "10=a\n20=b\n"},
+      {"LastLineWithoutNewline", SeqType::normal, "10=a\n20=b", SeqType::normal, "10=a\n20=b\n"},
       {"EqualsInText", SeqType::normal, "10==a=\n", SeqType::off, "=a=\n"},
       {"EmptyTexts", SeqType::normal, "10=\n20=\n", SeqType::normal, "10=\n20=\n"},
       {"OffNumbersByTens", SeqType::off, "a\n\n10=b\n", SeqType::normal, "10=a\n20=\n30=10=b\n"},
@@ -101,20 +101,29 @@ struct Mistake {
 };
 
 TEST(TextImport, Mistakes) {
-  const std::string noNumber = ": a sequence number and '=' expected (-s off takes lines without them)";
+  const std::string noNumber =
+      ": a sequence number and '=' expected (-s off takes lines without them)";
   const std::vector<Mistake> cases = {
-      {"HighByte", SeqType::off, "ab\n\x80", "2: column 1: byte 0x80 cannot be encoded: a line holds the bytes 01-7F"},
-      {"Nul", SeqType::normal, std::string("10=a\0b", 6), "1: column 5: byte 0x00 cannot be encoded: a line holds the bytes 01-7F"},
+      {"HighByte", SeqType::off, "ab\n\x80",
+       "2: column 1: byte 0x80 cannot be encoded: a line holds the bytes 01-7F"},
+      {"Nul", SeqType::normal, std::string("10=a\0b", 6),
+       "1: column 5: byte 0x00 cannot be encoded: a line holds the bytes 01-7F"},
       {"NoNumber", SeqType::normal, "10=a\nb\n", "2: column 1" + noNumber},
       {"NoEquals", SeqType::full, "10 a\n", "1: column 3" + noNumber},
       {"NoFractionDigits", SeqType::normal, "10.=a\n", "1: column 4" + noNumber},
       {"Sign", SeqType::normal, "-1=a\n", "1: column 1" + noNumber},
-      {"IntegerTooLarge", SeqType::normal, "1048576=a\n", "1: sequence number 1048576 is out of range (at most 1048575.1048575)"},
-      {"SevenDigitsTooLarge", SeqType::full, "1.1048576=a\n", "1: sequence number 1.1048576 is out of range (at most 1048575.1048575)"},
-      {"EightDigits", SeqType::normal, "1.00000001=a\n", "1: sequence number 1.00000001 is out of range (at most 1048575.1048575)"},
-      {"Falls", SeqType::normal, "10=a\n20.5=b\n15=c\n", "3: sequence number 15 does not rise above 20.5, the number of line 2"},
-      {"Repeats", SeqType::full, "000010.000000=a\n10=b\n", "2: sequence number 10 does not rise above 000010.000000, the number of line 1"},
-      {"LineTooLong", SeqType::normal, "10=" + std::string(621, 'A') + "\n", "1: text needs 63 words, a record holds at most 62"},
+      {"IntegerTooLarge", SeqType::normal, "1048576=a\n",
+       "1: sequence number 1048576 is out of range (at most 1048575.1048575)"},
+      {"SevenDigitsTooLarge", SeqType::full, "1.1048576=a\n",
+       "1: sequence number 1.1048576 is out of range (at most 1048575.1048575)"},
+      {"EightDigits", SeqType::normal, "1.00000001=a\n",
+       "1: sequence number 1.00000001 is out of range (at most 1048575.1048575)"},
+      {"Falls", SeqType::normal, "10=a\n20.5=b\n15=c\n",
+       "3: sequence number 15 does not rise above 20.5, the number of line 2"},
+      {"Repeats", SeqType::full, "000010.000000=a\n10=b\n",
+       "2: sequence number 10 does not rise above 000010.000000, the number of line 1"},
+      {"LineTooLong", SeqType::normal, "10=" + std::string(621, 'A') + "\n",
+       "1: text needs 63 words, a record holds at most 62"},
   };
   for (const Mistake& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,12 +146,13 @@ block 6
 line seq=10 "HELLO"
 size 10752
 )",
-                                                 expected, error))
+                                                expected, error))
       << error;
   EXPECT_EQ(import("10=HELLO\n", SeqType::normal).bytes, expected);
   // A first line numbered 0 has the key 1: a key of 0 ends a list.
   const std::string zero = import("0=A\n", SeqType::normal).bytes;
-  const auto entry = qebpl::indexEntry(reinterpret_cast<const qebpl::CdcWord*>(zero.data() + 512), 0);
+  const auto entry =
+      qebpl::indexEntry(reinterpret_cast<const qebpl::CdcWord*>(zero.data() + 512), 0);
   EXPECT_EQ(entry.lineKey(), 1);
   // No line: the header PRU and the master index alone.
   EXPECT_EQ(import("", SeqType::off).bytes.size(), 1024U);
@@ -180,7 +190,9 @@ TEST(TextImport, RecordLimitAsTheLineStatement) {
       const Imported imported = import("10=" + text + "\n", SeqType::normal);
       ASSERT_EQ(imported.made, statement) << unit << " x " << count;
       if (!statement) {
-        const auto what = [](const std::string& error) { return error.substr(error.find(": ") + 2); };
+        const auto what = [](const std::string& error) {
+          return error.substr(error.find(": ") + 2);
+        };
         EXPECT_EQ(what(imported.error), what(statementError));
       }
     }
@@ -205,7 +217,8 @@ TEST(TextImport, ManyBlocks) {
   const auto* master = reinterpret_cast<const qebpl::CdcWord*>(bytes.data() + 512);
   // 401 blocks: five subindexes of 95 and one of the rest.
   int subindexes = 0;
-  while (subindexes < qebpl::kMasterEntries && qebpl::indexEntry(master, subindexes).lineKey() != 0) {
+  while (subindexes < qebpl::kMasterEntries &&
+         qebpl::indexEntry(master, subindexes).lineKey() != 0) {
     ++subindexes;
   }
   EXPECT_EQ(subindexes, 5);
@@ -234,7 +247,8 @@ TEST(TextImport, OffNumbersReachTheirLast) {
   EXPECT_EQ(qebpl::text_pair::damage(most.bytes), "");
   const Imported past = import(std::string(104858, '\n'), SeqType::off);
   EXPECT_FALSE(past.made);
-  EXPECT_EQ(past.error, "104858: more than 104857 lines: -s off numbers them 10, 20, ... to 1048570");
+  EXPECT_EQ(past.error,
+            "104858: more than 104857 lines: -s off numbers them 10, 20, ... to 1048570");
 }
 
 }  // namespace

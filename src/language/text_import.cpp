@@ -91,9 +91,9 @@ bool TextImporter::line(std::string_view text, LineMessage& error) {
                          "warning: the line ends in a carriage return, which is kept as a "
                          "character (CR LF line ends?)"});
   }
-  codes_.clear();
-  appendEncodedText(text, codes_);
-  const std::vector<CdcWord> words = wordsOfCodes(codes_);
+  words_.clear();
+  appendTextWords(text, words_);
+  const std::vector<CdcWord>& words = words_;
   const int length = 1 + static_cast<int>(words.size());
   fields.length = static_cast<std::uint64_t>(length);
   // A record too long for any block is refused by the builder, in the block
@@ -163,8 +163,8 @@ void TextImporter::closeSubindex() {
   if (subindexPru_ == 0) {
     return;
   }
-  const auto nlines = std::min<std::uint64_t>(static_cast<std::uint64_t>(subindexLines_),
-                                              fieldMax(kNlinesField));
+  const auto nlines =
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(subindexLines_), fieldMax(kNlinesField));
   builder_.indexEntry(pruOffset(kMasterIndexPru), subindexes_++,
                       encodeIndexEntry(0, nlines, static_cast<std::uint64_t>(subindexPru_),
                                        static_cast<std::uint64_t>(subindexKey_)));

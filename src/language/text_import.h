@@ -43,7 +43,7 @@ class TextImporter {
   SeqType style_;
   std::size_t line_ = 0;
   std::vector<LineMessage> warnings_;
-  std::vector<std::uint8_t> codes_;
+  std::vector<CdcWord> words_;  // a line's text words, kept from one line to the next
   // The number of the line before, and its text as written.
   std::int32_t lastInt_ = -1;
   std::int32_t lastFrac_ = 0;

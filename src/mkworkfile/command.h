@@ -12,11 +12,11 @@ namespace qebpl::mkworkfile {
 struct MkworkfileCommand {
   enum class Kind { help, version, build, describe, check, salvage, text, wrong };
   Kind kind = Kind::wrong;
-  const char* input = nullptr;     // the description, the text, or the workfile to describe
-  const char* output = "-";        // the workfile, or the description; "-" is standard output
-  std::vector<const char*> files;  // the files to check, in the order given
+  const char* input = nullptr;      // the description, the text, or the workfile to describe
+  const char* output = "-";         // the workfile, or the description; "-" is standard output
+  std::vector<const char*> files;   // the files to check, in the order given
   SeqType style = SeqType::normal;  // of the text that -text imports
-  std::string wrong;               // what is wrong with the command line
+  std::string wrong;                // what is wrong with the command line
 };
 
 MkworkfileCommand parseMkworkfileCommand(int argc, const char* const* argv);
