@@ -22,6 +22,9 @@ std::string columnText(std::size_t index) {
 // "column C: byte 0xHH cannot be encoded: ...", for the first byte of `line`
 // that line text cannot hold; empty where there is none.
 std::string badByte(std::string_view line) {
+  if (canEncodeAll(line)) {  // eight bytes at a time
+    return {};
+  }
   const auto bad = std::find_if_not(line.begin(), line.end(), canEncode);
   if (bad == line.end()) {
     return {};
