@@ -49,6 +49,13 @@ std::string importSound(const std::string& text, SeqType style) {
   return imported.bytes;
 }
 
+// The one-line layout of LayoutOfOneLine, for the quoted `text` at 10.
+std::string oneLineDescription(const std::string& text) {
+  return "magic\nmaster 0 pru=3 key=10 nlines=1\nsubindex 3\nentry 1 pru=6 key=10 nlines=1\n"
+         "block 6\nline seq=10 \"" +
+         text + "\"\nsize 10752\n";
+}
+
 struct Listed {
   const char* name;
   SeqType style;
@@ -173,23 +180,37 @@ TEST(TextImport, EveryByte) {
   importSound(each, SeqType::full);
 }
 
-// Texts around the most a record holds, 62 text words: the import takes a
-// line exactly when a description's line "..." statement is built.
+// Texts around the most a record holds, 62 text words, and mixed texts of
+// every shift: the import takes a line exactly when a description's line
+// "..." statement is built, and encodes it into the same words.
 TEST(TextImport, RecordLimitAsTheLineStatement) {
-  for (const std::string unit : {"A", "aB", " ", "  x", "%a"}) {
-    for (std::size_t count = 1; count < 700; ++count) {
+  std::vector<std::string> units = {"A", "aB", " ", "  x", "%a", "a_{", "a b  c   "};
+  std::uint32_t state = 12345;
+  std::string mixed;  // pseudo-random characters of every shift, blanks often
+  for (int n = 0; n < 4000; ++n) {
+    state = state * 1103515245U + 12345U;
+    const auto pick = static_cast<char>(state >> 16 & 0x7F);
+    mixed +=
+        (pick == '\n' || pick == '\0' || pick == '"' || pick == '\\' || pick % 5 == 0) ? ' ' : pick;
+  }
+  for (std::size_t at = 0; at + 40 < mixed.size(); at += 40) {
+    units.push_back(mixed.substr(at, 40));
+  }
+  for (const std::string& unit : units) {
+    for (std::size_t count = 1; count<700; count += unit.size()> 10 ? 37 : 1) {
       std::string text;
       while (text.size() < count) {
         text += unit;
       }
-      std::string description = "block 6\nline \"" + text + "\"\n";
-      qebpl::description::WorkfileImage built;
+      std::string statementBytes;
       std::string statementError;
-      const bool statement =
-          qebpl::description::parseDescription(description, built, statementError);
+      const bool statement = qebpl::description::buildWorkfile(oneLineDescription(text),
+                                                               statementBytes, statementError);
       const Imported imported = import("10=" + text + "\n", SeqType::normal);
       ASSERT_EQ(imported.made, statement) << unit << " x " << count;
-      if (!statement) {
+      if (statement) {
+        EXPECT_EQ(imported.bytes, statementBytes) << unit << " x " << count;
+      } else {
         const auto what = [](const std::string& error) {
           return error.substr(error.find(": ") + 2);
         };

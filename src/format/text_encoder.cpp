@@ -245,6 +245,18 @@ bool packText(std::string_view ascii, Packer& packer) {
   std::size_t i = 0;
   while (i < ascii.size()) {
     const char c = ascii[i];
+    const Step& step = kSteps[static_cast<std::size_t>(shift)][static_cast<unsigned char>(c)];
+    // The most frequent case in one test: a character of the shift in force
+    // (which leaves it, so the next step is looked up without waiting for
+    // this one) that is no blank followed by another.
+    const char next = i + 1 < ascii.size() ? ascii[i + 1] : '\0';
+    if ((step.count == 1) & !((c == ' ') & (next == ' '))) {
+      ++i;
+      if (!packer.addOne(step.codes)) {
+        return false;
+      }
+      continue;
+    }
     if (const std::size_t run = c == ' ' ? blankRunAt(ascii, i) : 0; run > 0) {
       i += run;
       if (!packer.blankRun(run)) {
@@ -253,15 +265,6 @@ bool packText(std::string_view ascii, Packer& packer) {
       continue;
     }
     ++i;
-    const Step& step = kSteps[static_cast<std::size_t>(shift)][static_cast<unsigned char>(c)];
-    // A character of the shift in force leaves it: the next step is looked
-    // up without waiting for this one.
-    if (step.count == 1) {
-      if (!packer.addOne(step.codes)) {
-        return false;
-      }
-      continue;
-    }
     if (!packer.add(step.codes, step.count)) {
       return false;
     }
