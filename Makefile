@@ -40,11 +40,13 @@ test:
 	ctest --preset $(PRESET) --test-dir $(BUILD_DIR)
 
 # Measures the tool against cat on the largest workfiles, and mkworkfile's
-# describing and building them back (prints a table and the targets).
+# describing and building them back, checking, salvaging and importing a
+# listing (prints a table and the targets).
 bench: build
 	./bench/run_bench.sh build/default
 	./bench/check_bench.sh build/default
 	./bench/salvage_bench.sh build/default
+	./bench/text_bench.sh build/default
 
 # Runs clang-tidy (.clang-tidy) over every source of the default build. The
 # link-time optimisation flags of GCC are unknown to clang and ignored.
@@ -63,8 +65,9 @@ sanitize:
 
 # Builds the libFuzzer targets (clang) and fuzzes them from the seed corpus
 # for FUZZ_SECONDS in all, in FUZZ_JOBS processes: half of the time the
-# listing (fuzz_workfile), a quarter the describer's round trip
-# (fuzz_describe), a quarter the description language (fuzz_description).
+# listing (fuzz_workfile), a sixth each the describer's round trip
+# (fuzz_describe), the description language (fuzz_description) and the
+# import of text (fuzz_text).
 # FUZZ_OUT_DIR, where given, keeps the grown corpus, the logs and the failing
 # inputs, and the next run there goes on from that corpus.
 FUZZ_SECONDS ?= 60

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Fuzzes the three built fuzz targets, one after the other, for SECONDS in
+# Fuzzes the four built fuzz targets, one after the other, for SECONDS in
 # all; fails on any crash, sanitizer report, leak or input that hangs.
 #   fuzz/run_fuzz.sh BUILD_DIR [SECONDS [JOBS [OUT_DIR]]]
 # The listing target (fuzz_workfile) has half of SECONDS (default 60), the
-# describer's round trip (fuzz_describe) and the description language
-# (fuzz_description) a quarter each, each at least 1 s.
+# describer's round trip (fuzz_describe), the description language
+# (fuzz_description) and the import of text (fuzz_text) a sixth each, each
+# at least 1 s.
 #
 # Each starts from the seed corpus: the listing from the seeds (an options
 # byte and a workfile), the round trip from the seeds, their workfiles and the
 # example workfile as it stands (its input is the file itself), the language
-# from the seed descriptions. JOBS processes (default 1) fuzz side by side,
+# from the seed descriptions, the import from the texts of fuzz/corpus_text.
+# JOBS processes (default 1) fuzz side by side,
 # sharing one corpus.
 #
 # OUT_DIR (or the variable FUZZ_OUT_DIR) keeps the run: OUT_DIR/NAME/corpus,
@@ -32,10 +34,11 @@ out=${4:-${FUZZ_OUT_DIR:-}}
 
 listingSeconds=$((seconds / 2))
 ((listingSeconds >= 1)) || listingSeconds=1
-describeSeconds=$((seconds / 4))
+describeSeconds=$((seconds / 6))
 ((describeSeconds >= 1)) || describeSeconds=1
-descriptionSeconds=$((seconds - listingSeconds - describeSeconds))
-((descriptionSeconds >= 1)) || descriptionSeconds=1
+descriptionSeconds=$describeSeconds
+textSeconds=$((seconds - listingSeconds - describeSeconds - descriptionSeconds))
+((textSeconds >= 1)) || textSeconds=1
 
 scratch=/tmp
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
@@ -102,6 +105,7 @@ fuzz_target fuzz_describe "$describeSeconds" "$build/fuzz/seeds" "$build/fuzz/wo
   "$build/examples/sample.wf" || failed+=(fuzz_describe)
 fuzz_target fuzz_description "$descriptionSeconds" "$build/fuzz/descriptions" ||
   failed+=(fuzz_description)
+fuzz_target fuzz_text "$textSeconds" "$(dirname "$0")/corpus_text" || failed+=(fuzz_text)
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "fuzzing failed in ${failed[*]}; failing inputs in $artifacts:" >&2

@@ -20,7 +20,7 @@ std::size_t formatSequence(std::int32_t seqInt, std::int32_t seqFrac, SeqType se
       end = appendDecimal(end, whole, 1);
       if (fraction != 0) {
         *end++ = '.';
-        end = appendDecimal(end, fraction, 6);
+        end = appendDecimal(end, fraction, kSeqFracDigits);
         while (end[-1] == '0') {  // a fraction that is not 0 has a digit that is not 0
           --end;
         }
@@ -29,7 +29,7 @@ std::size_t formatSequence(std::int32_t seqInt, std::int32_t seqFrac, SeqType se
     case SeqType::full:
       end = appendDecimal(end, whole, 6);
       *end++ = '.';
-      end = appendDecimal(end, fraction, 6);
+      end = appendDecimal(end, fraction, kSeqFracDigits);
       break;
   }
   *end++ = '=';
@@ -253,6 +253,52 @@ int textWordsInBlock(const CdcWord* block, std::int32_t index) {
 }
 
 }  // namespace
+
+ParsedSequence parseSequence(std::string_view line) {
+  ParsedSequence parsed;
+  std::size_t at = 0;
+  const auto digits = [&](std::uint64_t& value) {
+    const std::size_t first = at;
+    for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) {
+      value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(line[at] - '0'),
+                                      std::uint64_t{1} << 32);  // out of range stays so
+    }
+    return at - first;
+  };
+  std::uint64_t whole = 0;
+  std::uint64_t fraction = 0;
+  std::size_t fractionDigits = 0;
+  if (digits(whole) == 0) {
+    parsed.end = at;
+    return parsed;
+  }
+  if (at < line.size() && line[at] == '.') {
+    ++at;
+    fractionDigits = digits(fraction);
+    if (fractionDigits == 0) {
+      parsed.end = at;
+      return parsed;
+    }
+  }
+  if (at >= line.size() || line[at] != '=') {
+    parsed.end = at;
+    return parsed;
+  }
+  for (std::size_t d = fractionDigits; d < kSeqFracDigits && fractionDigits > 0; ++d) {
+    fraction *= 10;
+  }
+  if (whole > fieldMax(kSeqIntField) || fraction > fieldMax(kSeqFracField) ||
+      fractionDigits > kSeqFracDigits + 1) {
+    parsed.result = ParsedSequence::Result::outOfRange;
+    parsed.end = at;
+    return parsed;
+  }
+  parsed.result = ParsedSequence::Result::ok;
+  parsed.end = at + 1;
+  parsed.seqInt = static_cast<std::int32_t>(whole);
+  parsed.seqFrac = static_cast<std::int32_t>(fraction);
+  return parsed;
+}
 
 std::size_t renderLine(const CdcWord* block, std::int32_t index, SeqType seqtype, char* line,
                        bool* cut) {

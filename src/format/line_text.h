@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "format/cdc_word.h"
 #include "format/layout.h"
@@ -28,6 +29,24 @@ inline constexpr std::size_t kMaxLineBytes = kMaxPrefixChars + kMaxTextChars + 1
 // for the 20-bit fields of a header word; `out` holds kMaxPrefixChars bytes,
 // which may be written past the prefix.
 std::size_t formatSequence(std::int32_t seqInt, std::int32_t seqFrac, SeqType seqtype, char* out);
+
+// The digits of seqFrac that formatSequence writes at least: millionths.
+inline constexpr int kSeqFracDigits = 6;
+
+// A sequence prefix read back, as formatSequence writes it in either style:
+// decimal digits (leading zeros allowed), optionally "." and one to seven
+// fraction digits (up to six are millionths, seven the value as written),
+// then "=".
+struct ParsedSequence {
+  enum class Result { ok, noNumber, outOfRange };
+  Result result = Result::noNumber;
+  // ok: the prefix's length, "=" included; noNumber: the index of the byte
+  // at fault; outOfRange: the length of the number.
+  std::size_t end = 0;
+  std::int32_t seqInt = 0;
+  std::int32_t seqFrac = 0;
+};
+ParsedSequence parseSequence(std::string_view line);
 
 // Decodes the codes of `count` text words; stops at the first NUL entry,
 // and then sets `*cut` when `cut` is given (firstCodeWithoutCharacter finds

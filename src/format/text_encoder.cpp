@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "format/text_codes.h"
 
@@ -93,15 +94,26 @@ constexpr std::array<std::array<Step, 256>, kShifts> kSteps = [] {
   return steps;
 }();
 
-// Packs codes, as encodeText makes them, ten to a word and compares each
-// word with the next of a record's text words as soon as it is full.
-class CodeMatch {
+// Packs codes, as encodeText makes them, ten to a word, position 0
+// leftmost, and hands each word to `put` as soon as it is full; stops at the
+// first word that `put` refuses (returns false).
+template <class Put>
+class CodePacker {
  public:
-  explicit CodeMatch(std::span<const CdcWord> words) : words_(words) {}
+  explicit CodePacker(Put put) : put_(put) {}
 
-  // `count` (1 or 2) codes, the low 6 bits of `codes` the last; false once
-  // a word differs.
-  bool add(std::uint32_t codes, int count) {
+  // One code: the most frequent step, kept small to be inlined.
+  [[gnu::always_inline]] bool addOne(std::uint32_t code) {
+    word_ = word_ << kCodeBits | code;
+    if (++held_ < kWordChars) {
+      return true;
+    }
+    held_ = 0;
+    return put_(std::exchange(word_, 0));
+  }
+
+  // `count` (0 to 2) codes, the low 6 bits of `codes` the last.
+  [[gnu::always_inline]] bool add(std::uint32_t codes, int count) {
     if (held_ + count < kWordChars) {
       word_ = word_ << (kCodeBits * count) | codes;
       held_ += count;
@@ -112,7 +124,7 @@ class CodeMatch {
     const CdcWord word = word_ << (kCodeBits * (count - over)) | codes >> (kCodeBits * over);
     word_ = codes & ((std::uint32_t{1} << (kCodeBits * over)) - 1);
     held_ = over;
-    return at_ < words_.size() && (words_[at_++] & kWordBitsMask) == word;
+    return put_(word);
   }
 
   bool blankRun(std::size_t run) {
@@ -128,22 +140,20 @@ class CodeMatch {
     return true;
   }
 
-  // After the last code: the last word filled up with code 00, and no word
-  // left over.
+  // After the last code: the last word filled up with code 00.
   bool complete() {
     while (held_ > 0) {
       if (!add(0, 1)) {
         return false;
       }
     }
-    return at_ == words_.size();
+    return true;
   }
 
  private:
-  std::span<const CdcWord> words_;
-  std::size_t at_ = 0;  // the words compared so far
-  CdcWord word_ = 0;    // the codes of the word being packed, the last lowest
-  int held_ = 0;        // how many
+  Put put_;
+  CdcWord word_ = 0;  // the codes of the word being packed, the last lowest
+  int held_ = 0;      // how many
 };
 
 }  // namespace
@@ -225,31 +235,62 @@ void appendEncodedText(std::string_view ascii, std::vector<std::uint8_t>& codes)
   codes.resize(static_cast<std::size_t>(out - codes.data()));
 }
 
-bool encodesTo(std::string_view ascii, std::span<const CdcWord> words) {
-  // The same choices as appendEncodedText, each word compared once packed.
-  if (!canEncodeAll(ascii)) {
-    return false;
-  }
-  CodeMatch match(words);
+namespace {
+
+// The choices of appendEncodedText, each step's codes handed to `packer`;
+// false once it refuses a word.
+template <class Packer>
+bool packText(std::string_view ascii, Packer& packer) {
   int shift = 0;
   std::size_t i = 0;
   while (i < ascii.size()) {
     const char c = ascii[i];
+    const Step& step = kSteps[static_cast<std::size_t>(shift)][static_cast<unsigned char>(c)];
+    // The most frequent case in one test: a character of the shift in force
+    // (which leaves it, so the next step is looked up without waiting for
+    // this one) that is no blank followed by another.
+    const char next = i + 1 < ascii.size() ? ascii[i + 1] : '\0';
+    if ((step.count == 1) & !((c == ' ') & (next == ' '))) {
+      ++i;
+      if (!packer.addOne(step.codes)) {
+        return false;
+      }
+      continue;
+    }
     if (const std::size_t run = c == ' ' ? blankRunAt(ascii, i) : 0; run > 0) {
       i += run;
-      if (!match.blankRun(run)) {
+      if (!packer.blankRun(run)) {
         return false;
       }
       continue;
     }
     ++i;
-    const Step& step = kSteps[static_cast<std::size_t>(shift)][static_cast<unsigned char>(c)];
-    if (!match.add(step.codes, step.count)) {
+    if (!packer.add(step.codes, step.count)) {
       return false;
     }
     shift = step.shift;
   }
-  return match.complete();
+  return packer.complete();
+}
+
+}  // namespace
+
+bool encodesTo(std::string_view ascii, std::span<const CdcWord> words) {
+  if (!canEncodeAll(ascii)) {
+    return false;
+  }
+  std::size_t at = 0;  // the words compared so far
+  CodePacker match(
+      [&](CdcWord word) { return at < words.size() && (words[at++] & kWordBitsMask) == word; });
+  return packText(ascii, match) && at == words.size();
+}
+
+void appendTextWords(std::string_view ascii, std::vector<CdcWord>& words) {
+  CodePacker pack([&](CdcWord word) {
+    words.push_back(word);
+    return true;
+  });
+  packText(ascii, pack);
 }
 
 std::vector<CdcWord> wordsOfCodes(std::span<const std::uint8_t> codes) {

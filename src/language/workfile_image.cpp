@@ -100,6 +100,11 @@ void ImageBuilder::block(std::int32_t pru, std::optional<std::int32_t> limit) {
     const auto limitOffset = static_cast<std::uint64_t>(textBlockOffset(pru));
     write(limitOffset, 0);
     pendingLimits_[limitOffset] = pru;
+    const std::uint64_t slot = limitOffset / kLimitSlotBytes;
+    if (slot >= pendingSlots_.size()) {
+      pendingSlots_.resize(slot + 1);
+    }
+    pendingSlots_[slot] = true;
   }
   if (limit) {
     current_->limit = limit;
@@ -134,6 +139,7 @@ void ImageBuilder::finish() {
     image_.write(offset, static_cast<std::uint32_t>(block.limit.value_or(block.nextWord)));
   }
   pendingLimits_.clear();
+  pendingSlots_.clear();
 }
 
 }  // namespace qebpl::description

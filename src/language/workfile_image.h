@@ -101,9 +101,16 @@ class ImageBuilder {
 
   // A structure word: it writes over a block's pending word limit too.
   void write(std::uint64_t offset, CdcWord value) {
-    pendingLimits_.erase(offset);
+    const std::uint64_t slot = offset / kLimitSlotBytes;
+    if (slot < pendingSlots_.size() && pendingSlots_[slot]) {
+      pendingSlots_[slot] = false;
+      pendingLimits_.erase(offset);
+    }
     image_.write(offset, value);
   }
+
+  // Every block's word 0 lies at a multiple of 16 bytes.
+  static constexpr std::uint64_t kLimitSlotBytes = 16;
 
   WorkfileImage& image_;
   std::map<std::int32_t, Block> blocks_;
@@ -111,6 +118,9 @@ class ImageBuilder {
   Block* current_ = nullptr;  // its state in blocks_
   // Word 0 of each block whose limit finish writes: its offset, the PRU.
   std::unordered_map<std::uint64_t, std::int32_t> pendingLimits_;
+  // One flag for each 16 bytes: set where pendingLimits_ holds the offset,
+  // so that a structure word looks it up only there.
+  std::vector<bool> pendingSlots_;
 };
 
 template <typename Put>

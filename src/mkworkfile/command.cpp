@@ -46,6 +46,24 @@ MkworkfileCommand parseMkworkfileCommand(int argc, const char* const* argv) {
     if (argc < 3) {
       return wrong(describe ? "-describe needs a WORKFILE" : "-salvage needs a WORKFILE");
     }
+  } else if (std::strcmp(first, "-text") == 0) {
+    command.kind = MkworkfileCommand::Kind::text;
+    at = 2;
+    if (argc > 2 && std::strcmp(argv[2], "-s") == 0) {
+      const char* style = argc > 3 ? argv[3] : "";
+      if (std::strcmp(style, "off") == 0) {
+        command.style = SeqType::off;
+      } else if (std::strcmp(style, "full") == 0) {
+        command.style = SeqType::full;
+      } else if (std::strcmp(style, "normal") != 0) {
+        return wrong(argc > 3 ? std::string("-s takes off, normal or full, not ") + style
+                              : std::string("-s needs off, normal or full"));
+      }
+      at = 4;
+    }
+    if (argc - at < 2) {
+      return wrong("-text needs a TEXT and a WORKFILE");
+    }
   } else if (isOption(first)) {
     return wrong(std::string("unknown option ") + first);
   } else {

@@ -1,19 +1,22 @@
-// The command line of mkworkfile: build, describe, check, salvage, or print the help
+// The command line of mkworkfile: build, describe, check, salvage, import a text, or print the help
 // or the version.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "format/line_text.h"
+
 namespace qebpl::mkworkfile {
 
 struct MkworkfileCommand {
-  enum class Kind { help, version, build, describe, check, salvage, wrong };
+  enum class Kind { help, version, build, describe, check, salvage, text, wrong };
   Kind kind = Kind::wrong;
-  const char* input = nullptr;     // the description, or the workfile to describe
-  const char* output = "-";        // the workfile, or the description; "-" is standard output
-  std::vector<const char*> files;  // the files to check, in the order given
-  std::string wrong;               // what is wrong with the command line
+  const char* input = nullptr;      // the description, the text, or the workfile to describe
+  const char* output = "-";         // the workfile, or the description; "-" is standard output
+  std::vector<const char*> files;   // the files to check, in the order given
+  SeqType style = SeqType::normal;  // of the text that -text imports
+  std::string wrong;                // what is wrong with the command line
 };
 
 MkworkfileCommand parseMkworkfileCommand(int argc, const char* const* argv);

@@ -15,6 +15,7 @@
 #include "io/random_access_input.h"
 #include "io/temporary_copy.h"
 #include "language/parser.h"
+#include "language/text_import.h"
 #include "language/workfile_image.h"
 #include "mkworkfile/check.h"
 #include "mkworkfile/diagnostics.h"
@@ -64,6 +65,21 @@ bool openOutput(qebpl::Output& output, const char* name) {
     diagnostics::outputFailed(name, output.error());
   }
   return false;
+}
+
+// Writes the workfile of `image` into the output `name`, replaced whole or
+// not at all.
+int writeImage(const qebpl::description::WorkfileImage& image, const char* name) {
+  qebpl::Output output;
+  if (!openOutput(output, name)) {
+    return kMkworkfileFailed;
+  }
+  if (!image.forEachPiece(
+          [&](const char* piece, std::size_t count) { return output.write(piece, count); })) {
+    diagnostics::outputFailed(name, output.error());
+    return kMkworkfileFailed;
+  }
+  return commitOutput(output, name) ? kMkworkfileDone : kMkworkfileFailed;
 }
 
 // What the first line of a description shows before it is parsed: a UTF-8
@@ -140,16 +156,42 @@ int build(const MkworkfileCommand& command) {
     diagnostics::atLine(command.input, mistake.line, mistake.text);
     return kMkworkfileFailed;
   }
-  qebpl::Output output;
-  if (!openOutput(output, command.output)) {
+  return writeImage(image, command.output);
+}
+
+// Reads the text line by line into the image, as build reads a description:
+// the warning first, then what is wrong, else the workfile.
+int importText(const MkworkfileCommand& command) {
+  std::FILE* input = openInputApart(command);
+  if (input == nullptr) {
     return kMkworkfileFailed;
   }
-  if (!image.forEachPiece(
-          [&](const char* piece, std::size_t count) { return output.write(piece, count); })) {
-    diagnostics::outputFailed(command.output, output.error());
+  qebpl::description::WorkfileImage image;
+  qebpl::description::TextImporter importer(image, command.style);
+  qebpl::description::LineMessage mistake;
+  bool imported = true;
+  int readError = 0;
+  const bool read = qebpl::readLines(
+      input,
+      [&](std::string_view line) {
+        imported = importer.line(line, mistake);
+        return imported;
+      },
+      readError);
+  qebpl::closeInput(input);
+  for (const qebpl::description::LineMessage& warning : importer.warnings()) {
+    diagnostics::atLine(command.input, warning.line, warning.text);
+  }
+  if (!read) {
+    diagnostics::fileFailed(command.input, readError);
     return kMkworkfileFailed;
   }
-  return commitOutput(output, command.output) ? kMkworkfileDone : kMkworkfileFailed;
+  if (!imported) {
+    diagnostics::atLine(command.input, mistake.line, mistake.text);
+    return kMkworkfileFailed;
+  }
+  importer.finish();
+  return writeImage(image, command.output);
 }
 
 // Learns the size of the file to describe, reading a stream to its end into
@@ -285,6 +327,8 @@ int runMkworkfile(int argc, const char* const* argv) {
       return checkFiles(command.files);
     case MkworkfileCommand::Kind::salvage:
       return salvage(command);
+    case MkworkfileCommand::Kind::text:
+      return importText(command);
     case MkworkfileCommand::Kind::wrong:
       break;
   }

@@ -15,6 +15,7 @@ inline constexpr char kUsageBeforeMagicCodes[] =
        mkworkfile -describe WORKFILE [DESCRIPTION]
        mkworkfile -check FILE...
        mkworkfile -salvage WORKFILE [DESCRIPTION]
+       mkworkfile -text [-s off|normal|full] TEXT WORKFILE
        mkworkfile -help
        mkworkfile -version
 Builds the workfile that DESCRIPTION describes into OUTPUT. With -describe,
@@ -38,6 +39,19 @@ damaged: a new index names every text block that the lister's walk reaches
 and every sound block found by its records, in the order of their first
 sequence numbers; mkworkfile builds the copy from it. Exit status 0 when the
 description is written, warnings or not.
+With -text, makes WORKFILE, whose listing in the style given (normal when
+none is) is TEXT: one line record for each line of TEXT (LF ends a line).
+With -s normal or full each line begins with a sequence number as the lister
+writes it in either style, then '=' and the text; the numbers must rise. Up
+to six fraction digits are millionths (10.05 is seqFrac 50000), seven the
+value as written. With -s off the whole line is text, numbered 10, 20, ...
+Text is ASCII 01-7F, encoded as a quoted text of 'line'; a line that ends in
+CR keeps it, with a warning. The records fill text blocks in order, each
+part after the one before: PRU 3 the first subindex, then its blocks, then
+the next subindex. A listing of any workfile, imported in its style, lists
+the same again, except a line that holds a LF and, in normal style, a
+seqFrac of a million or more that ends in 0; numbers that do not rise are
+refused.
 
 How the lister reads a workfile:
   Word 0 of PRU 1 holds the magic word, and PRU 2, the master index, is

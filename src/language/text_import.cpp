@@ -1,0 +1,210 @@
+#include "language/text_import.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "format/layout.h"
+#include "format/text_encoder.h"
+
+namespace qebpl::description {
+
+namespace {
+
+// -s off numbers line n 10 * n.
+constexpr std::int32_t kOffStep = 10;
+constexpr std::size_t kMostOffLines = fieldMax(kSeqIntField) / kOffStep;
+
+std::string columnText(std::size_t index) {
+  return "column " + std::to_string(index + 1);
+}
+
+// "column C: byte 0xHH cannot be encoded: ...", for the first byte of `line`
+// that line text cannot hold; empty where there is none.
+std::string badByte(std::string_view line) {
+  if (canEncodeAll(line)) {  // eight bytes at a time
+    return {};
+  }
+  const auto bad = std::find_if_not(line.begin(), line.end(), canEncode);
+  if (bad == line.end()) {
+    return {};
+  }
+  char hex[8];
+  static_cast<void>(std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(*bad)));
+  return columnText(static_cast<std::size_t>(bad - line.begin())) + ": byte " + hex +
+         " cannot be encoded: a line holds the bytes 01-7F";
+}
+
+}  // namespace
+
+TextImporter::TextImporter(WorkfileImage& image, SeqType style)
+    : builder_(image), style_(style), end_(kOpeningBytes) {
+  builder_.magic();
+}
+
+bool TextImporter::line(std::string_view text, LineMessage& error) {
+  ++line_;
+  error.line = line_;
+  if (text.ends_with('\n')) {
+    text.remove_suffix(1);
+  }
+  error.text = badByte(text);
+  if (!error.text.empty()) {
+    return false;
+  }
+  RecordFields fields;
+  if (style_ == SeqType::off) {
+    if (line_ > kMostOffLines) {
+      error.text = "more than " + std::to_string(kMostOffLines) +
+                   " lines: -s off numbers them 10, 20, ... to " +
+                   std::to_string(kMostOffLines * kOffStep);
+      return false;
+    }
+    fields.seqInt = line_ * kOffStep;
+  } else {
+    const ParsedSequence number = parseSequence(text);
+    const std::string_view written = text.substr(0, number.end);
+    switch (number.result) {
+      case ParsedSequence::Result::noNumber:
+        error.text = columnText(number.end) +
+                     ": a sequence number and '=' expected (-s off takes lines without them)";
+        return false;
+      case ParsedSequence::Result::outOfRange:
+        error.text = "sequence number " + std::string(written) +
+                     " is out of range (at most 1048575.1048575)";
+        return false;
+      case ParsedSequence::Result::ok:
+        break;
+    }
+    const std::string_view numberText = written.substr(0, written.size() - 1);
+    if (number.seqInt < lastInt_ || (number.seqInt == lastInt_ && number.seqFrac <= lastFrac_)) {
+      error.text = "sequence number " + std::string(numberText) + " does not rise above " +
+                   lastNumber_ + ", the number of line " + std::to_string(line_ - 1);
+      return false;
+    }
+    lastInt_ = number.seqInt;
+    lastFrac_ = number.seqFrac;
+    lastNumber_.assign(numberText);
+    fields.seqInt = static_cast<std::uint64_t>(number.seqInt);
+    fields.seqFrac = static_cast<std::uint64_t>(number.seqFrac);
+    text.remove_prefix(number.end);
+  }
+  if (text.ends_with('\r') && warnings_.empty()) {
+    warnings_.push_back({line_,
+                         "warning: the line ends in a carriage return, which is kept as a "
+                         "character (CR LF line ends?)"});
+  }
+  words_.clear();
+  appendTextWords(text, words_);
+  const std::vector<CdcWord>& words = words_;
+  const int length = 1 + static_cast<int>(words.size());
+  fields.length = static_cast<std::uint64_t>(length);
+  // A record too long for any block is refused by the builder, in the block
+  // at hand.
+  const bool fits = length <= kMaxRecordWords && blockWords_ + length <= kBlockWords;
+  if (blockPru_ == 0 || (!fits && length <= kMaxRecordWords)) {
+    closeBlock();
+    if (!placeBlock(error.text)) {
+      return false;
+    }
+  }
+  if (!builder_.record(encodeRecordHeader(fields), words, error.text)) {
+    return false;
+  }
+  if (blockLines_ == 0) {
+    blockKey_ = std::max<std::int32_t>(1, static_cast<std::int32_t>(fields.seqInt));
+  }
+  blockWords_ += length;
+  ++blockLines_;
+  return true;
+}
+
+bool TextImporter::placeBlock(std::string& error) {
+  if (blocks_ == kMostIndexedBlocks) {
+    error = "more than " + std::to_string(kMostIndexedBlocks) +
+            " text blocks needed, the most an index names";
+    return false;
+  }
+  if (subindexPru_ == 0 || subindexEntries_ == kSubindexEntries - kFirstSubindexEntry) {
+    closeSubindex();
+    subindexPru_ = static_cast<std::int32_t>((end_ + kPruBytes - 1) / kPruBytes) + 1;
+    end_ = static_cast<std::uint64_t>(pruOffset(subindexPru_)) + kSubindexWords * kWordBytes;
+  }
+  // The first name whose block begins at or after end_: at most two steps
+  // past the PRU that holds end_, as a block begins up to 16 bytes before
+  // its PRU for each whole 16 in its name.
+  auto pru = static_cast<std::int32_t>(end_ / kPruBytes) + 1;
+  while (static_cast<std::uint64_t>(textBlockOffset(pru)) < end_) {
+    ++pru;
+  }
+  builder_.block(pru, std::nullopt);
+  end_ = static_cast<std::uint64_t>(textBlockOffset(pru)) + kBlockWords * kWordBytes;
+  ++blocks_;
+  blockPru_ = pru;
+  blockWords_ = kFirstRecordWord;
+  blockLines_ = 0;
+  return true;
+}
+
+void TextImporter::closeBlock() {
+  if (blockPru_ == 0) {
+    return;
+  }
+  ++subindexEntries_;
+  builder_.indexEntry(pruOffset(subindexPru_), kFirstSubindexEntry + subindexEntries_ - 1,
+                      encodeIndexEntry(0, static_cast<std::uint64_t>(blockLines_),
+                                       static_cast<std::uint64_t>(blockPru_),
+                                       static_cast<std::uint64_t>(blockKey_)));
+  if (subindexEntries_ == 1) {
+    subindexKey_ = blockKey_;
+  }
+  subindexLines_ += blockLines_;
+  blockPru_ = 0;
+}
+
+void TextImporter::closeSubindex() {
+  if (subindexPru_ == 0) {
+    return;
+  }
+  const auto nlines =
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(subindexLines_), fieldMax(kNlinesField));
+  builder_.indexEntry(pruOffset(kMasterIndexPru), subindexes_++,
+                      encodeIndexEntry(0, nlines, static_cast<std::uint64_t>(subindexPru_),
+                                       static_cast<std::uint64_t>(subindexKey_)));
+  subindexPru_ = 0;
+  subindexEntries_ = 0;
+  subindexLines_ = 0;
+}
+
+void TextImporter::finish() {
+  closeBlock();
+  closeSubindex();
+  builder_.finish();
+  builder_.size(end_);
+}
+
+bool importText(std::string_view text, SeqType style, WorkfileImage& image, std::string& error,
+                std::vector<std::string>* warnings) {
+  TextImporter importer(image, style);
+  LineMessage mistake;
+  bool imported = true;
+  while (!text.empty() && imported) {
+    const std::size_t newline = text.find('\n');
+    const std::size_t length = newline == std::string_view::npos ? text.size() : newline + 1;
+    imported = importer.line(text.substr(0, length), mistake);
+    text.remove_prefix(length);
+  }
+  if (warnings != nullptr) {
+    for (const LineMessage& warning : importer.warnings()) {
+      warnings->push_back(std::to_string(warning.line) + ": " + warning.text);
+    }
+  }
+  if (!imported) {
+    error = std::to_string(mistake.line) + ": " + mistake.text;
+    return false;
+  }
+  importer.finish();
+  return true;
+}
+
+}  // namespace qebpl::description

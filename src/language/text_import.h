@@ -1,0 +1,72 @@
+// A text made into a workfile whose listing it is: line by line, each line
+// a record, the records packed into text blocks that a new index names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "format/line_text.h"
+#include "language/parser.h"
+#include "language/workfile_image.h"
+
+namespace qebpl::description {
+
+// Builds the workfile of a text into `image`, laid out the same way for the
+// same text: PRU 1 the magic word, PRU 2 the master index, then each
+// subindex followed by the blocks it names, every part at the first place
+// past the end of the one before (a subindex at a PRU, a block at the first
+// name whose position is there or later), so that no two share a byte.
+class TextImporter {
+ public:
+  // With SeqType::off every line is text and line n gets seqInt 10 * n;
+  // else each begins with a sequence number and "=" as the lister writes it.
+  TextImporter(WorkfileImage& image, SeqType style);
+
+  // The next line, with or without its LF. False, with `error`, for a line
+  // that cannot be imported.
+  bool line(std::string_view text, LineMessage& error);
+  // After the last line: the last entries and the word limits; the file
+  // ends with its last part.
+  void finish();
+  // The warning at the first line that ends in a carriage return, if any.
+  const std::vector<LineMessage>& warnings() const { return warnings_; }
+
+ private:
+  bool placeBlock(std::string& error);
+  void closeBlock();
+  void closeSubindex();
+
+  ImageBuilder builder_;
+  SeqType style_;
+  std::size_t line_ = 0;
+  std::vector<LineMessage> warnings_;
+  std::vector<CdcWord> words_;  // a line's text words, kept from one line to the next
+  // The number of the line before, and its text as written.
+  std::int32_t lastInt_ = -1;
+  std::int32_t lastFrac_ = 0;
+  std::string lastNumber_;
+  // The part being filled: its PRU, the word after its records, its lines
+  // and the key of its first line.
+  std::uint64_t end_;  // the byte after the last part placed
+  int blocks_ = 0;
+  std::int32_t blockPru_ = 0;
+  int blockWords_ = 0;
+  int blockLines_ = 0;
+  std::int32_t blockKey_ = 0;
+  int subindexes_ = 0;
+  std::int32_t subindexPru_ = 0;
+  int subindexEntries_ = 0;  // entries 1 on in use
+  int subindexLines_ = 0;
+  std::int32_t subindexKey_ = 0;
+};
+
+// Imports the whole of `text` into `image`, a new one. False, with `error`
+// as "LINE: what is wrong", at the first line that cannot be imported;
+// warnings as "LINE: warning: ...".
+bool importText(std::string_view text, SeqType style, WorkfileImage& image, std::string& error,
+                std::vector<std::string>* warnings = nullptr);
+
+}  // namespace qebpl::description
