@@ -1,9 +1,11 @@
 import os
-from typing import BinaryIO, Iterator, Literal, Optional, Union
+from typing import BinaryIO, Iterator, Optional, Union
 
 __version__: str
+__all__: list[str]
 
-Style = Literal["off", "normal", "full"]
+# "off", "normal" or "full"; any other raises ValueError.
+Style = str
 Source = Union[str, os.PathLike[str], bytes, bytearray, memoryview, BinaryIO]
 
 class DescriptionError(ValueError):

@@ -58,7 +58,7 @@ class LineWalk {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::vector<LineData>> ready_;
-  bool finished_ = false;  // the walk has ended
+  bool finished_ = false;   // the walk has ended
   bool cancelled_ = false;  // the reader has gone
   int error_ = 0;
   std::thread thread_;

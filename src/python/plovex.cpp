@@ -96,8 +96,7 @@ const char* kindName(qebpl::DamageKind kind) {
 // True for the findings that concern a part named by its PRU.
 bool namesPart(qebpl::DamageKind kind) {
   return kind != qebpl::DamageKind::notAWorkfile &&
-         kind != qebpl::DamageKind::masterIndexIncomplete &&
-         kind != qebpl::DamageKind::partialWord;
+         kind != qebpl::DamageKind::masterIndexIncomplete && kind != qebpl::DamageKind::partialWord;
 }
 
 struct Finding {
@@ -149,8 +148,7 @@ struct Opening {
   int error = 0;
 };
 
-Opening openingOf(qebpl::RandomAccessInput& input, qebpl::CdcWord* header,
-                  qebpl::CdcWord* master) {
+Opening openingOf(qebpl::RandomAccessInput& input, qebpl::CdcWord* header, qebpl::CdcWord* master) {
   const qebpl::ReadResult headerRead =
       qebpl::readWords(input, qebpl::pruOffset(qebpl::kHeaderPru), header, qebpl::kPruWords);
   qebpl::ReadResult masterRead;
@@ -219,8 +217,12 @@ class LineIterator {
   }
 
   void close() {
-    py::gil_scoped_release release;
-    walk_.reset();
+    {
+      py::gil_scoped_release release;
+      walk_.reset();
+    }
+    lines_.clear();
+    at_ = 0;
   }
 
  private:
@@ -470,7 +472,8 @@ Source sourceOf(const py::object& object) {
   if (py::isinstance<py::bytes>(object) || py::isinstance<py::bytearray>(object) ||
       py::isinstance<py::memoryview>(object)) {
     source.inMemory = true;
-    source.bytes = std::make_shared<const std::string>(py::bytes(object).cast<std::string>());
+    const py::object copy = py::module_::import("builtins").attr("bytes")(object);
+    source.bytes = std::make_shared<const std::string>(copy.cast<std::string>());
     return source;
   }
   if (py::hasattr(object, "read") && !py::isinstance<py::str>(object)) {
@@ -546,14 +549,20 @@ PYBIND11_MODULE(_plovex, m) {
           "prefix", [](const LineData& l) { return py::str(l.prefix); },
           "Its sequence prefix in the style asked for.")
       .def_property_readonly(
-          "text", [](const LineData& l) { return py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(l.text.data(), static_cast<Py_ssize_t>(l.text.size()), nullptr)); },
+          "text",
+          [](const LineData& l) {
+            return py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(
+                l.text.data(), static_cast<Py_ssize_t>(l.text.size()), nullptr));
+          },
           "Its text as the lister writes it after the prefix.")
-      .def("__str__",
-           [](const LineData& l) {
-             const std::string whole = l.prefix + l.text;
-             return py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(whole.data(), static_cast<Py_ssize_t>(whole.size()), nullptr));
-           },
-           "The listing's line, without its newline.")
+      .def(
+          "__str__",
+          [](const LineData& l) {
+            const std::string whole = l.prefix + l.text;
+            return py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(
+                whole.data(), static_cast<Py_ssize_t>(whole.size()), nullptr));
+          },
+          "The listing's line, without its newline.")
       .def("__repr__", [](const LineData& l) {
         return "<plovex.Line " + std::to_string(l.seqInt) + "." + std::to_string(l.seqFrac) +
                " of block " + std::to_string(l.block) + ">";
@@ -585,9 +594,11 @@ PYBIND11_MODULE(_plovex, m) {
                     "does_not_rise, no_character, unnamed_block, partial_word, not_a_workfile "
                     "or master_incomplete.")
       .def_readonly("pru", &Finding::pru, "The PRU of the part it concerns, or None.")
-      .def("__str__", [](const Finding& f) { return f.text; },
-           "The finding as the check writes it after the file's name.")
-      .def("__repr__", [](const Finding& f) { return "<plovex.Finding " + f.kind + ": " + f.text + ">"; });
+      .def(
+          "__str__", [](const Finding& f) { return f.text; },
+          "The finding as the check writes it after the file's name.")
+      .def("__repr__",
+           [](const Finding& f) { return "<plovex.Finding " + f.kind + ": " + f.text + ">"; });
 
   py::class_<Entry>(m, "Entry", "An index entry, as the dumps show it.")
       .def_readonly("format", &Entry::format)
@@ -604,15 +615,14 @@ PYBIND11_MODULE(_plovex, m) {
                           "A master index entry and the entries of the subindex it names.")
       .def_property_readonly("format", [](const MasterEntry& e) { return e.entry.format; })
       .def_property_readonly("nlines", [](const MasterEntry& e) { return e.entry.nlines; })
-      .def_property_readonly("pru", [](const MasterEntry& e) { return e.entry.pru; },
-                             "The PRU of its subindex.")
+      .def_property_readonly(
+          "pru", [](const MasterEntry& e) { return e.entry.pru; }, "The PRU of its subindex.")
       .def_property_readonly("key", [](const MasterEntry& e) { return e.entry.key; })
       .def_readonly("entries", &MasterEntry::entries,
                     "The entries of its subindex, from entry 1 to the first of line key 0.")
       .def("__repr__", [](const MasterEntry& e) {
         return "<plovex.MasterEntry pru " + std::to_string(e.entry.pru) + " key " +
-               std::to_string(e.entry.key) + ", " + std::to_string(e.entries.size()) +
-               " entries>";
+               std::to_string(e.entry.key) + ", " + std::to_string(e.entries.size()) + " entries>";
       });
 
   py::class_<Workfile>(m, "Workfile",
@@ -624,24 +634,28 @@ PYBIND11_MODULE(_plovex, m) {
            "An iterator over the listed lines (Line), in the lister's order, read a text block "
            "at a time. style is \"off\", \"normal\" or \"full\". Raises NotAWorkfile where the "
            "lister lists nothing because of the file's opening.")
-      .def("listing",
-           [](Workfile& w, const std::string& style) {
-             const py::bytes text = w.listingBytes(style);
-             const std::string bytes = text;
-             return py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), nullptr));
-           },
-           py::arg("style") = "normal",
-           "The whole listing, exactly what QEBPLList -s STYLE writes on standard output. "
-           "Raises NotAWorkfile as lines() does.")
+      .def(
+          "listing",
+          [](Workfile& w, const std::string& style) {
+            const py::bytes text = w.listingBytes(style);
+            const std::string bytes = text;
+            return py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(
+                bytes.data(), static_cast<Py_ssize_t>(bytes.size()), nullptr));
+          },
+          py::arg("style") = "normal",
+          "The whole listing, exactly what QEBPLList -s STYLE writes on standard output. "
+          "Raises NotAWorkfile as lines() does.")
       .def("records", &Workfile::records,
            "Every line record the walk reaches (Record), skipped ones included.")
       .def("findings", &Workfile::findings,
            "What mkworkfile -check finds (Finding), in its order; empty for a sound file.")
       .def_property_readonly("ok", &Workfile::ok, "True when the check finds nothing.")
-      .def("describe", [](Workfile& w) { return w.describe(false); },
-           "The description that builds the file again, exactly mkworkfile -describe's output.")
-      .def("salvage", [](Workfile& w) { return w.describe(true); },
-           "The description of the mended copy, exactly mkworkfile -salvage's output.")
+      .def(
+          "describe", [](Workfile& w) { return w.describe(false); },
+          "The description that builds the file again, exactly mkworkfile -describe's output.")
+      .def(
+          "salvage", [](Workfile& w) { return w.describe(true); },
+          "The description of the mended copy, exactly mkworkfile -salvage's output.")
       .def_property_readonly("structure", &Workfile::structure,
                              "The index the walk reads: a list of MasterEntry, each with the "
                              "entries of its subindex.");

@@ -13,7 +13,7 @@ namespace plovex {
 
 struct Source {
   bool inMemory = false;
-  std::string path;                    // of a file
+  std::string path;                          // of a file
   std::shared_ptr<const std::string> bytes;  // held in memory
 
   // The file opened for reading; null, with errno, when it cannot be.
