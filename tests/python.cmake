@@ -7,7 +7,7 @@ if(QEBPL_PYTHON_MODULE)
              COMMAND ${QEBPL_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/python/run.sh ${tool}
                      ${QEBPL_PYTHON} ${PROJECT_BINARY_DIR})
     set_tests_properties(plovex_${tool} PROPERTIES LABELS "tool;python" TIMEOUT 300
-                         SKIP_RETURN_CODE 77 RESOURCE_LOCK plovex_${tool})
+                         SKIP_RETURN_CODE 77)
   endforeach()
   # Under the sanitizers the interpreter loads their runtime first, which the
   # module needs; leaks of the interpreter itself are not the module's.

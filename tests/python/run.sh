@@ -26,7 +26,7 @@ fi
 export PYTHONPATH=$build/python:$here
 export PYTHONDONTWRITEBYTECODE=1
 export PLOVEX_BUILD_DIR=$build
-scratch=$build/python-tests
+scratch=$build/python-tests/$tool
 rm -rf "$scratch"
 mkdir -p "$scratch"
 cd "$scratch" || exit 2
