@@ -4,6 +4,9 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -253,7 +256,8 @@ class Workfile {
     return LineIterator(source_, std::move(input), seqtype);
   }
 
-  py::bytes listingBytes(const std::string& style) {
+  // The listing's bytes as the lister writes them.
+  std::string listingBytes(const std::string& style) {
     const qebpl::SeqType seqtype = styleNamed(style);
     checkOpening(*openOrRaise(source_, qebpl::kHighestNamedByte), source_);
     std::string text;
@@ -261,9 +265,20 @@ class Workfile {
     int error = 0;
     {
       py::gil_scoped_release release;
-      char* listed = nullptr;
-      std::size_t listedBytes = 0;
-      std::FILE* sink = open_memstream(&listed, &listedBytes);
+      // The lister's Output writes into `text` through a stream of its own.
+      cookie_io_functions_t appending{};
+      appending.write = [](void* cookie, const char* bytes, std::size_t count) -> ssize_t {
+        static_cast<std::string*>(cookie)->append(bytes, count);
+        return static_cast<ssize_t>(count);
+      };
+      if (!source_.inMemory) {  // the listing of a file is about as long as the file
+        struct stat status {};
+        if (stat(source_.path.c_str(), &status) == 0 && status.st_size > 0) {
+          text.reserve(std::min<std::size_t>(static_cast<std::size_t>(status.st_size),
+                                             std::size_t{1} << 30));
+        }
+      }
+      std::FILE* sink = fopencookie(&text, "w", appending);
       std::FILE* messages = std::tmpfile();
       std::FILE* file = source_.openFile();
       if (sink == nullptr || file == nullptr) {
@@ -272,6 +287,7 @@ class Workfile {
           std::fclose(file);
         }
       } else {
+        static_cast<void>(std::setvbuf(sink, nullptr, _IONBF, 0));
         const char* name = source_.inMemory ? "-" : source_.path.c_str();
         qebpl::Output out(sink);
         status = qebpl::listOpenWorkfile(file, name, seqtype, 0, out, messages);
@@ -281,8 +297,6 @@ class Workfile {
       }
       if (sink != nullptr) {
         std::fclose(sink);
-        text.assign(listed, listedBytes);
-        std::free(listed);
       }
       if (messages != nullptr) {
         std::fclose(messages);
@@ -294,7 +308,7 @@ class Workfile {
     if (error != 0) {
       raiseOSError(error, source_.path);
     }
-    return py::bytes(text);
+    return text;
   }
 
   std::vector<Record> records() {
