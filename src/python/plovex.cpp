@@ -3,7 +3,6 @@
 // while the library works on the whole file.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -243,7 +242,7 @@ class Workfile {
       if (file == nullptr) {
         raiseOSError(errno, source_.path);
       }
-      std::fclose(file);
+      static_cast<void>(std::fclose(file));
     }
   }
 
@@ -284,7 +283,7 @@ class Workfile {
       if (sink == nullptr || file == nullptr) {
         error = errno != 0 ? errno : ENOMEM;
         if (file != nullptr) {
-          std::fclose(file);
+          static_cast<void>(std::fclose(file));
         }
       } else {
         static_cast<void>(std::setvbuf(sink, nullptr, _IONBF, 0));
@@ -296,10 +295,10 @@ class Workfile {
         }
       }
       if (sink != nullptr) {
-        std::fclose(sink);
+        static_cast<void>(std::fclose(sink));
       }
       if (messages != nullptr) {
-        std::fclose(messages);
+        static_cast<void>(std::fclose(messages));
       }
     }
     if (error == 0 && status != qebpl::kExitListed) {
