@@ -22,5 +22,5 @@ if(QEBPL_PYTHON_MODULE)
   endforeach()
   list(JOIN plovexFiles " " plovexFiles)
   set_tests_properties(install_tree PROPERTIES ENVIRONMENT
-                       "QEBPL_PLOVEX=${plovexFiles};QEBPL_PYTHON=${QEBPL_PYTHON}")
+                       "QEBPL_PLOVEX=${plovexFiles};QEBPL_PYTHON=${QEBPL_PYTHON};QEBPL_PYTHON_PRELOAD=${QEBPL_PYTHON_PRELOAD}")
 endif()

@@ -12,7 +12,9 @@
 # Where the Python module is built, QEBPL_PLOVEX names its installed files
 # (DIR/plovex/NAME, relative to the prefix, separated by blanks) and
 # QEBPL_PYTHON the interpreter it is built for: the prefix holds them too, and
-# the installed module, imported from there, lists the same workfile.
+# the installed module, imported from there, lists the same workfile
+# (QEBPL_PYTHON_PRELOAD: the sanitizers' runtimes, which a sanitizer build's
+# module needs loaded first).
 #
 # Usage: install_test.sh CMAKE BUILD_DIR BINDIR MANDIR DATAROOTDIR BUILT_TOOL...
 # BINDIR, MANDIR and DATAROOTDIR are the install directories relative to the
@@ -160,7 +162,11 @@ if [[ -x "$mkworkfile" && -x "$lister" ]]; then
     fail "the installed mkworkfile's description of test.wf does not build the same bytes"
   elif ((${#plovexFiles[@]} > 0)); then
     plovexDir=$prefix/$(dirname "$(dirname "${plovexFiles[0]}")")
-    listed=$(cd "$work" && PYTHONPATH=$plovexDir PYTHONDONTWRITEBYTECODE=1 "$QEBPL_PYTHON" -c \
+    preload=()
+    if [[ -n "${QEBPL_PYTHON_PRELOAD:-}" ]]; then
+      preload=(env "LD_PRELOAD=$QEBPL_PYTHON_PRELOAD" ASAN_OPTIONS=detect_leaks=0)
+    fi
+    listed=$(cd "$work" && PYTHONPATH=$plovexDir PYTHONDONTWRITEBYTECODE=1 "${preload[@]}" "$QEBPL_PYTHON" -c \
       'import plovex; print(plovex.__file__); print(plovex.Workfile("test.wf").listing(), end="")')
     if [[ "$listed" != "$plovexDir/plovex/__init__.py"$'\n'"$expectedListing" ]]; then
       fail "the installed plovex, imported from $plovexDir, listed the built workfile as:"

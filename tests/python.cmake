@@ -9,15 +9,9 @@ if(QEBPL_PYTHON_MODULE)
     set_tests_properties(plovex_${tool} PROPERTIES LABELS "tool;python" TIMEOUT 300
                          SKIP_RETURN_CODE 77)
   endforeach()
-  # Under the sanitizers the interpreter loads their runtime first, which the
-  # module needs; leaks of the interpreter itself are not the module's.
-  if(QEBPL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
-                    OUTPUT_VARIABLE asanRuntime OUTPUT_STRIP_TRAILING_WHITESPACE)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libubsan.so
-                    OUTPUT_VARIABLE ubsanRuntime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(QEBPL_PYTHON_PRELOAD)
     set_tests_properties(plovex_pytest PROPERTIES ENVIRONMENT
-      "LD_PRELOAD=${asanRuntime}:${ubsanRuntime};ASAN_OPTIONS=detect_leaks=0")
+                         "LD_PRELOAD=${QEBPL_PYTHON_PRELOAD};ASAN_OPTIONS=detect_leaks=0")
   endif()
 else()
   add_test(NAME plovex_module COMMAND ${CMAKE_COMMAND} -E echo "${QEBPL_PYTHON_SKIPPED}")
