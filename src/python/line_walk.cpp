@@ -12,10 +12,8 @@ namespace plovex {
 // block begins and at the end.
 struct LineWalk::Visitor {
   LineWalk& walk;
-  std::vector<LineData> lines;
+  BlockLines block;
   bool gone = false;
-  std::int32_t blockPru = 0;
-  std::string rendered;
 
   bool stopped() const { return gone; }
   void visitSubindex(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
@@ -25,31 +23,36 @@ struct LineWalk::Visitor {
   void visitTextBlock(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
     static_cast<void>(words);
     handLines();
-    blockPru = visit.pru;
+    block.pru = visit.pru;
   }
-  void visitRecord(const qebpl::CdcWord* block, std::int32_t word) {
-    const qebpl::CdcWord header = block[word];
+  void visitRecord(const qebpl::CdcWord* words, std::int32_t word) {
+    const qebpl::CdcWord header = words[word];
     if (qebpl::isSkipped(header)) {
       return;
     }
-    LineData line;
+    BlockLines::Line line;
     line.seqInt = qebpl::seqInt(header);
     line.seqFrac = qebpl::seqFrac(header);
-    line.block = blockPru;
     line.word = word;
-    char prefix[qebpl::kMaxPrefixChars];
-    line.prefix.assign(prefix,
-                       qebpl::formatSequence(line.seqInt, line.seqFrac, walk.style_, prefix));
-    rendered.resize(qebpl::lineRoom(block, word));
-    const std::size_t size = qebpl::renderLine(block, word, qebpl::SeqType::off, rendered.data());
-    line.text.assign(rendered.data(), size - 1);  // without the newline
-    lines.push_back(std::move(line));
+    std::string& chars = block.chars;
+    line.prefixAt = static_cast<std::uint32_t>(chars.size());
+    chars.resize(chars.size() + qebpl::kMaxPrefixChars);
+    const std::size_t prefix =
+        qebpl::formatSequence(line.seqInt, line.seqFrac, walk.style_, chars.data() + line.prefixAt);
+    line.textAt = static_cast<std::uint32_t>(line.prefixAt + prefix);
+    chars.resize(line.textAt + qebpl::lineRoom(words, word));
+    const std::size_t rendered =
+        qebpl::renderLine(words, word, qebpl::SeqType::off, chars.data() + line.textAt);
+    line.textEnd = static_cast<std::uint32_t>(line.textAt + rendered - 1);  // without the newline
+    chars.resize(line.textEnd);
+    block.lines.push_back(line);
   }
   void handLines() {
-    if (!lines.empty() && !gone) {
-      gone = !walk.hand(lines);
+    if (!block.lines.empty() && !gone) {
+      gone = !walk.hand(block);
     }
-    lines.clear();
+    block.chars.clear();
+    block.lines.clear();
   }
 };
 
@@ -66,7 +69,7 @@ LineWalk::~LineWalk() {
 }
 
 void LineWalk::run() {
-  Visitor visitor{*this, {}, false, 0, {}};
+  Visitor visitor{*this, {}, false};
   const qebpl::ListedWalk walked = qebpl::walkListedFile(*input_, visitor);
   visitor.handLines();
   const std::lock_guard<std::mutex> lock(mutex_);
@@ -75,24 +78,25 @@ void LineWalk::run() {
   changed_.notify_all();
 }
 
-bool LineWalk::hand(std::vector<LineData>& lines) {
+bool LineWalk::hand(BlockLines& block) {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return cancelled_ || ready_.size() < kBlocksAhead; });
   if (cancelled_) {
     return false;
   }
-  ready_.push_back(std::move(lines));
+  ready_.push_back(std::move(block));
+  block = BlockLines();
   changed_.notify_all();
   return true;
 }
 
-bool LineWalk::next(std::vector<LineData>& lines) {
+bool LineWalk::next(BlockLines& block) {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return finished_ || !ready_.empty(); });
   if (ready_.empty()) {
     return false;
   }
-  lines = std::move(ready_.front());
+  block = std::move(ready_.front());
   ready_.pop_front();
   changed_.notify_all();
   return true;

@@ -18,15 +18,23 @@
 
 namespace plovex {
 
-// A listed line: its header word's fields, where it lies, its text as the
-// lister writes it after the prefix, and the prefix in the style asked for.
-struct LineData {
-  std::int32_t seqInt = 0;
-  std::int32_t seqFrac = 0;
-  std::int32_t block = 0;  // the PRU of its text block
-  std::int32_t word = 0;   // its header word within the block
-  std::string prefix;
-  std::string text;
+// The listed lines of one text block, their prefixes and texts in one
+// buffer: one allocation for the block, not one for each line.
+struct BlockLines {
+  // A listed line: its header word's fields, where it lies, and where its
+  // prefix (in the style asked for) and its text (as the lister writes it
+  // after the prefix) lie in `chars`.
+  struct Line {
+    std::int32_t seqInt = 0;
+    std::int32_t seqFrac = 0;
+    std::int32_t word = 0;  // its header word within the block
+    std::uint32_t prefixAt = 0;
+    std::uint32_t textAt = 0;
+    std::uint32_t textEnd = 0;
+  };
+  std::int32_t pru = 0;  // of the text block
+  std::string chars;
+  std::vector<Line> lines;
 };
 
 class LineWalk {
@@ -40,10 +48,10 @@ class LineWalk {
   LineWalk(const LineWalk&) = delete;
   LineWalk& operator=(const LineWalk&) = delete;
 
-  // The lines of the next text block that has any, into `lines`; false at
+  // The lines of the next text block that has any, into `block`; false at
   // the end of the walk, with error() the errno of a read that ended it.
   // Waits for the walk: the caller releases what it must first.
-  bool next(std::vector<LineData>& lines);
+  bool next(BlockLines& block);
   int error() const { return error_; }
 
  private:
@@ -51,13 +59,13 @@ class LineWalk {
   void run();
   // Hands the lines of a block to the reader; false once the reader has
   // gone.
-  bool hand(std::vector<LineData>& lines);
+  bool hand(BlockLines& block);
 
   std::unique_ptr<qebpl::RandomAccessInput> input_;
   qebpl::SeqType style_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::vector<LineData>> ready_;
+  std::deque<BlockLines> ready_;
   bool finished_ = false;   // the walk has ended
   bool cancelled_ = false;  // the reader has gone
   int error_ = 0;

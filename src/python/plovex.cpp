@@ -183,7 +183,23 @@ void checkOpening(qebpl::RandomAccessInput& input, const Source& source) {
   }
 }
 
-class Workfile;
+// A listed line of a Workfile: a line of the block it shares with the
+// other lines of its block.
+struct Line {
+  std::shared_ptr<const BlockLines> block;
+  std::size_t index = 0;
+
+  const BlockLines::Line& fields() const { return block->lines[index]; }
+  py::str chars(std::uint32_t at, std::uint32_t end) const {
+    // The lister's bytes, each a character: its texts are ASCII, and a
+    // byte above it stays the same byte.
+    return py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(
+        block->chars.data() + at, static_cast<Py_ssize_t>(end - at), nullptr));
+  }
+  py::str prefix() const { return chars(fields().prefixAt, fields().textAt); }
+  py::str text() const { return chars(fields().textAt, fields().textEnd); }
+  py::str whole() const { return chars(fields().prefixAt, fields().textEnd); }
+};
 
 // The iterator of Workfile.lines(): one block's lines at a time.
 class LineIterator {
@@ -191,31 +207,29 @@ class LineIterator {
   LineIterator(Source source, std::unique_ptr<qebpl::RandomAccessInput> input, qebpl::SeqType style)
       : source_(std::move(source)), walk_(std::make_unique<LineWalk>(std::move(input), style)) {}
 
-  LineData next() {
-    while (at_ >= lines_.size()) {
+  Line next() {
+    while (!block_ || at_ >= block_->lines.size()) {
       if (!walk_) {
         throw py::stop_iteration();
       }
+      auto block = std::make_shared<BlockLines>();
       bool more = false;
       {
         py::gil_scoped_release release;
-        more = walk_->next(lines_);
+        more = walk_->next(*block);
       }
+      block_ = std::move(block);
       at_ = 0;
       if (!more) {
         const int error = walk_->error();
-        {
-          py::gil_scoped_release release;
-          walk_.reset();
-        }
-        lines_.clear();
+        close();
         if (error != 0) {
           raiseOSError(error, source_.path);
         }
         throw py::stop_iteration();
       }
     }
-    return std::move(lines_[at_++]);
+    return Line{block_, at_++};
   }
 
   void close() {
@@ -223,14 +237,14 @@ class LineIterator {
       py::gil_scoped_release release;
       walk_.reset();
     }
-    lines_.clear();
+    block_.reset();
     at_ = 0;
   }
 
  private:
   Source source_;
   std::unique_ptr<LineWalk> walk_;
-  std::vector<LineData> lines_;
+  std::shared_ptr<const BlockLines> block_;
   std::size_t at_ = 0;
 };
 
@@ -553,32 +567,26 @@ PYBIND11_MODULE(_plovex, m) {
       "The lister lists nothing of this file because of its opening: word 0 is not the magic "
       "word, or the master index is incomplete. str() is the finding as the check writes it.";
 
-  py::class_<LineData>(m, "Line", "A listed line of a workfile.")
-      .def_readonly("seq_int", &LineData::seqInt, "The integer part of its sequence number.")
-      .def_readonly("seq_frac", &LineData::seqFrac, "The fraction of its sequence number.")
-      .def_readonly("block", &LineData::block, "The PRU of its text block.")
-      .def_readonly("word", &LineData::word, "The word of its header within the block.")
+  py::class_<Line>(m, "Line", "A listed line of a workfile.")
       .def_property_readonly(
-          "prefix", [](const LineData& l) { return py::str(l.prefix); },
-          "Its sequence prefix in the style asked for.")
+          "seq_int", [](const Line& l) { return l.fields().seqInt; },
+          "The integer part of its sequence number.")
       .def_property_readonly(
-          "text",
-          [](const LineData& l) {
-            return py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(
-                l.text.data(), static_cast<Py_ssize_t>(l.text.size()), nullptr));
-          },
-          "Its text as the lister writes it after the prefix.")
-      .def(
-          "__str__",
-          [](const LineData& l) {
-            const std::string whole = l.prefix + l.text;
-            return py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(
-                whole.data(), static_cast<Py_ssize_t>(whole.size()), nullptr));
-          },
-          "The listing's line, without its newline.")
-      .def("__repr__", [](const LineData& l) {
-        return "<plovex.Line " + std::to_string(l.seqInt) + "." + std::to_string(l.seqFrac) +
-               " of block " + std::to_string(l.block) + ">";
+          "seq_frac", [](const Line& l) { return l.fields().seqFrac; },
+          "The fraction of its sequence number.")
+      .def_property_readonly(
+          "block", [](const Line& l) { return l.block->pru; }, "The PRU of its text block.")
+      .def_property_readonly(
+          "word", [](const Line& l) { return l.fields().word; },
+          "The word of its header within the block.")
+      .def_property_readonly("prefix", &Line::prefix, "Its sequence prefix in the style asked for.")
+      .def_property_readonly("text", &Line::text,
+                             "Its text as the lister writes it after the prefix.")
+      .def("__str__", &Line::whole, "The listing's line, without its newline.")
+      .def("__repr__", [](const Line& l) {
+        return "<plovex.Line " + std::to_string(l.fields().seqInt) + "." +
+               std::to_string(l.fields().seqFrac) + " of block " + std::to_string(l.block->pru) +
+               ">";
       });
 
   py::class_<LineIterator>(m, "LineIterator",
