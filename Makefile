@@ -47,6 +47,7 @@ bench: build
 	./bench/check_bench.sh build/default
 	./bench/salvage_bench.sh build/default
 	./bench/text_bench.sh build/default
+	./bench/plovex_bench.sh build/default
 
 # Runs clang-tidy (.clang-tidy) over every source of the default build. The
 # link-time optimisation flags of GCC are unknown to clang and ignored.

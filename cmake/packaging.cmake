@@ -9,6 +9,8 @@
 #    installation only;
 #  - data: the magic(5) entry, the MIME type and the bash completions
 #    (cmake/recognition.cmake), in the installation and in the package;
+#  - python: the module plovex (src/python), in the installation and, where it
+#    is built, in the package, where Debian's python3 finds it;
 #  - debian: the pages gzipped (naming the paths under /usr), the copyright
 #    file, changelog.Debian.gz and the lintian overrides, in the package only
 #    (EXCLUDE_FROM_ALL: `cmake --install` leaves it out); gzipped when it is
@@ -110,6 +112,9 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};tools;/"
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};data;/"
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
+if(QEBPL_PYTHON_MODULE)
+  list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};python;/")
+endif()
 set(CPACK_PACKAGE_NAME qebpllist)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${QEBPL_DEB_REVISION})
@@ -131,6 +136,13 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "description. mkworkfile -check says which files of an archive are\n"
     "damaged, and how; mkworkfile -salvage gives a workfile whose index is\n"
     "lost a new index over every text block that survives.")
+if(QEBPL_PYTHON_MODULE)
+  # The module is built for one version of python3, which the package then
+  # depends on.
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "\n"
+      "The Python module plovex gives the same answers from Python.")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${QEBPL_PYTHON_DEPENDS}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

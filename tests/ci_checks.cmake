@@ -55,6 +55,9 @@ add_test(NAME package_lintian COMMAND ${packageTest} lintian ${packageDir} "${pa
 set_tests_properties(package_build PROPERTIES LABELS package FIXTURES_SETUP debian_package TIMEOUT 120)
 set_tests_properties(package_contents package_lintian PROPERTIES
                      LABELS package FIXTURES_REQUIRED debian_package SKIP_RETURN_CODE 77 TIMEOUT 120)
+if(QEBPL_PYTHON_MODULE)
+  set_tests_properties(package_contents PROPERTIES ENVIRONMENT "QEBPL_PLOVEX=${plovexFiles}")
+endif()
 
 # The package target of a build configured from nothing without the tests
 # builds what the package needs and makes it; its scratch directory is kept,

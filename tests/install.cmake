@@ -15,3 +15,12 @@ add_test(NAME install_tree
                  ${CMAKE_BINARY_DIR} ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}
                  ${CMAKE_INSTALL_DATAROOTDIR} ${builtTools})
 set_tests_properties(install_tree PROPERTIES LABELS install TIMEOUT 120)
+if(QEBPL_PYTHON_MODULE)
+  set(plovexFiles)
+  foreach(file __init__.py __init__.pyi py.typed $<TARGET_FILE_NAME:_plovex>)
+    list(APPEND plovexFiles ${QEBPL_PYTHON_INSTALL_DIR}/plovex/${file})
+  endforeach()
+  list(JOIN plovexFiles " " plovexFiles)
+  set_tests_properties(install_tree PROPERTIES ENVIRONMENT
+                       "QEBPL_PLOVEX=${plovexFiles};QEBPL_PYTHON=${QEBPL_PYTHON};QEBPL_PYTHON_PRELOAD=${QEBPL_PYTHON_PRELOAD}")
+endif()

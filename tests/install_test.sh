@@ -9,6 +9,13 @@
 # workfile that the installed QEBPLList lists, and describes it as a text that
 # builds the same bytes again.
 #
+# Where the Python module is built, QEBPL_PLOVEX names its installed files
+# (DIR/plovex/NAME, relative to the prefix, separated by blanks) and
+# QEBPL_PYTHON the interpreter it is built for: the prefix holds them too, and
+# the installed module, imported from there, lists the same workfile
+# (QEBPL_PYTHON_PRELOAD: the sanitizers' runtimes, which a sanitizer build's
+# module needs loaded first).
+#
 # Usage: install_test.sh CMAKE BUILD_DIR BINDIR MANDIR DATAROOTDIR BUILT_TOOL...
 # BINDIR, MANDIR and DATAROOTDIR are the install directories relative to the
 # prefix (as bin, share/man and share); the page of the program NAME is
@@ -50,6 +57,8 @@ for builtTool in "${builtTools[@]}"; do
   name=$(basename "$builtTool")
   expectedFiles+=("$binDir/$name" "$manDir/man1/$name.1" "$dataDir/bash-completion/completions/$name")
 done
+read -r -a plovexFiles <<< "${QEBPL_PLOVEX:-}"
+expectedFiles+=("${plovexFiles[@]}")
 expected=$(printf '%s\n' "${expectedFiles[@]}" | LC_ALL=C sort)
 installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 if [[ "$installed" != "$expected" ]]; then
@@ -151,6 +160,18 @@ if [[ -x "$mkworkfile" && -x "$lister" ]]; then
     ! "$mkworkfile" "$work/again.txt" "$work/again.wf" ||
     ! cmp -s "$work/test.wf" "$work/again.wf"; then
     fail "the installed mkworkfile's description of test.wf does not build the same bytes"
+  elif ((${#plovexFiles[@]} > 0)); then
+    plovexDir=$prefix/$(dirname "$(dirname "${plovexFiles[0]}")")
+    preload=()
+    if [[ -n "${QEBPL_PYTHON_PRELOAD:-}" ]]; then
+      preload=(env "LD_PRELOAD=$QEBPL_PYTHON_PRELOAD" ASAN_OPTIONS=detect_leaks=0)
+    fi
+    listed=$(cd "$work" && PYTHONPATH=$plovexDir PYTHONDONTWRITEBYTECODE=1 "${preload[@]}" "$QEBPL_PYTHON" -c \
+      'import plovex; print(plovex.__file__); print(plovex.Workfile("test.wf").listing(), end="")')
+    if [[ "$listed" != "$plovexDir/plovex/__init__.py"$'\n'"$expectedListing" ]]; then
+      fail "the installed plovex, imported from $plovexDir, listed the built workfile as:"
+      echo "$listed"
+    fi
   fi
   rm -rf "$work"
 fi

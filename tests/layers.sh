@@ -10,6 +10,7 @@
 #   describer     format, io, check, language
 #   cli           format, io, check, diag             (QEBPLList)
 #   mkworkfile    format, io, check, language, describer   (mkworkfile)
+#   python        every folder above                  (the module plovex)
 #
 #   layers.sh SRC_DIR
 #
@@ -32,6 +33,7 @@ declare -A allowed=(
   [describer]="format io check language describer"
   [cli]="format io check diag cli"
   [mkworkfile]="format io check language describer mkworkfile"
+  [python]="format io check diag language describer cli mkworkfile python"
 )
 
 crossings=0

@@ -6,7 +6,8 @@
 #       made there before;
 #   package_test.sh contents DIR
 #       dpkg-deb -c of the package in DIR lists both programs and both
-#       gzipped manual pages;
+#       gzipped manual pages (and the module plovex where QEBPL_PLOVEX
+#       names its files);
 #   package_test.sh lintian DIR CHECKS
 #       lintian finds no error and no warning in it, and lintian -I tags none
 #       of the programs with a hardening- tag of what the build applied:
@@ -55,6 +56,12 @@ packagedPaths=(./usr/bin/QEBPLList ./usr/bin/mkworkfile
   ./usr/share/man/man1/QEBPLList.1.gz ./usr/share/man/man1/mkworkfile.1.gz
   ./usr/share/bash-completion/completions/QEBPLList ./usr/share/bash-completion/completions/mkworkfile
   ./usr/share/qebpllist/plovex.magic ./usr/share/mime/packages/qebpllist.xml)
+# Where the Python module is built, QEBPL_PLOVEX names its installed files
+# (relative to /usr, separated by blanks): the package holds them too.
+read -r -a plovexFiles <<< "${QEBPL_PLOVEX:-}"
+for path in "${plovexFiles[@]}"; do
+  packagedPaths+=("./usr/$path")
+done
 
 contents() {
   local dir=$1 deb listing paths path missing=0

@@ -2,7 +2,7 @@
 # Runs the README's walk-throughs and checks that they show real output and
 # leave the project's tree as they found it:
 #
-#   readme_walkthrough.sh README.md QEBPLLIST MKWORKFILE SAMPLE_WF MAGIC_FILE
+#   readme_walkthrough.sh README.md QEBPLLIST MKWORKFILE SAMPLE_WF MAGIC_FILE [PLOVEX_DIR]
 #
 # A walk-through is a block fenced with ```console. All such blocks of the
 # README are one session: their lines "$ COMMAND" run in turn in one bash
@@ -10,7 +10,9 @@
 # session begins in a directory laid out like the project's top after a
 # build: build/default/QEBPLList and build/default/mkworkfile are the
 # given tools, build/default/examples/sample.wf a copy of SAMPLE_WF,
-# build/default/packaging/plovex.magic the magic(5) entry MAGIC_FILE. The
+# build/default/packaging/plovex.magic the magic(5) entry MAGIC_FILE, and
+# build/default/python the directory PLOVEX_DIR that holds the Python module
+# plovex, where it is given. The
 # README's own commands put the tools on PATH and make the scratch directory
 # they work in; mktemp makes it under this script's scratch directory, which
 # is removed at the end whatever the session left.
@@ -20,12 +22,15 @@
 # and standard error together as a terminal shows them. A line "..." stands
 # for any number of lines left out; without one at its start or end, the
 # shown output begins at the first line or ends at the last line of the real
-# one. After the session the directory it began in must hold the same names
-# and, in its files, the same bytes as before.
+# one. A command whose line ends with a here-document (<<'WORD') runs on to
+# the line WORD. A block fenced with ```console python is a walk-through of
+# the module: without PLOVEX_DIR its commands are left out, with one line
+# that says so. After the session the directory it began in must hold the
+# same names and, in its files, the same bytes as before.
 set -uo pipefail
 
-if [[ $# -ne 5 || ! -f "$1" ]]; then
-  echo "usage: readme_walkthrough.sh README.md QEBPLLIST MKWORKFILE SAMPLE_WF MAGIC_FILE" >&2
+if [[ $# -lt 5 || $# -gt 6 || ! -f "$1" ]]; then
+  echo "usage: readme_walkthrough.sh README.md QEBPLLIST MKWORKFILE SAMPLE_WF MAGIC_FILE [PLOVEX_DIR]" >&2
   exit 2
 fi
 readme=$1
@@ -39,14 +44,34 @@ ln -s "$(realpath "$3")" "$top/build/default/mkworkfile"
 # the tree it came from and escape the check of the top directory.
 cp "$4" "$top/build/default/examples/sample.wf"
 ln -s "$(realpath "$5")" "$top/build/default/packaging/plovex.magic"
+withPython=0
+if [[ $# -eq 6 ]]; then
+  ln -s "$(realpath "$6")" "$top/build/default/python"
+  withPython=1
+fi
 
 # Splits the walk-throughs into numbered steps: steps/N.command holds the
 # command of step N, steps/N.shown the output shown after it.
-awk -v steps="$scratch/steps" '
-  /^```/ { if (inBlock) { inBlock = 0 } else { inBlock = 1; console = ($0 == "```console") }; next }
+awk -v steps="$scratch/steps" -v withPython="$withPython" -v quote="'" '
+  /^```/ {
+    if (inBlock) { inBlock = 0 } else {
+      inBlock = 1
+      console = ($0 == "```console" || ($0 == "```console python" && withPython))
+      if ($0 == "```console python" && !withPython) { ++leftOut }
+    }
+    next
+  }
   !inBlock || !console { next }
-  /^\$ / { ++n; print substr($0, 3) > (steps "/" n ".command"); printf "" > (steps "/" n ".shown"); next }
+  here != "" { print > (steps "/" n ".command"); if ($0 == here) { here = "" }; next }
+  /^\$ / {
+    ++n
+    print substr($0, 3) > (steps "/" n ".command")
+    printf "" > (steps "/" n ".shown")
+    if (match($0, "<<" quote "[A-Za-z_]+" quote "$")) { here = substr($0, RSTART + 3, RLENGTH - 4) }
+    next
+  }
   n > 0 { print > (steps "/" n ".shown") }
+  END { if (leftOut) { print "README: the walk-through of the Python module is left out: plovex is not built" > "/dev/stderr" } }
 ' "$readme"
 
 # shows_output SHOWN REAL: true when the shown lines, with "..." for lines left

@@ -1,0 +1,687 @@
+// The plovex module: the library's answers to Python, the same as the
+// programs give. Every question opens the source anew and releases the GIL
+// while the library works on the whole file.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/damage.h"
+#include "cli/run.h"
+#include "describer/describer.h"
+#include "describer/salvage.h"
+#include "format/layout.h"
+#include "format/walk.h"
+#include "io/output.h"
+#include "language/workfile_builder.h"
+#include "language/workfile_image.h"
+#include "python/line_walk.h"
+#include "python/source.h"
+
+namespace py = pybind11;
+
+namespace plovex {
+namespace {
+
+// The exceptions of the module, made when it is imported.
+PyObject* descriptionErrorType = nullptr;
+PyObject* notAWorkfileType = nullptr;
+
+[[noreturn]] void raiseOSError(int error, const std::string& filename) {
+  errno = error;
+  if (filename.empty()) {
+    PyErr_SetFromErrno(PyExc_OSError);
+  } else {
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, filename.c_str());
+  }
+  throw py::error_already_set();
+}
+
+[[noreturn]] void raiseNotAWorkfile(const qebpl::Damage& opening) {
+  char text[qebpl::kMaxDamageText];
+  qebpl::damageText(opening, text, sizeof text);
+  PyErr_SetString(notAWorkfileType, text);
+  throw py::error_already_set();
+}
+
+qebpl::SeqType styleNamed(const std::string& style) {
+  if (style == "off") {
+    return qebpl::SeqType::off;
+  }
+  if (style == "normal") {
+    return qebpl::SeqType::normal;
+  }
+  if (style == "full") {
+    return qebpl::SeqType::full;
+  }
+  throw py::value_error("style must be \"off\", \"normal\" or \"full\", not \"" + style + "\"");
+}
+
+const char* kindName(qebpl::DamageKind kind) {
+  using K = qebpl::DamageKind;
+  switch (kind) {
+    case K::notAWorkfile:
+      return "not_a_workfile";
+    case K::masterIndexIncomplete:
+      return "master_incomplete";
+    case K::outside:
+      return "outside";
+    case K::endsInside:
+      return "ends_inside";
+    case K::namedAgain:
+      return "named_again";
+    case K::overlaps:
+      return "overlaps";
+    case K::recordPastBlock:
+      return "runs_past";
+    case K::doesNotRise:
+      return "does_not_rise";
+    case K::noCharacter:
+      return "no_character";
+    case K::unnamedBlock:
+      return "unnamed_block";
+    case K::partialWord:
+      return "partial_word";
+  }
+  return "unknown";
+}
+
+// True for the findings that concern a part named by its PRU.
+bool namesPart(qebpl::DamageKind kind) {
+  return kind != qebpl::DamageKind::notAWorkfile &&
+         kind != qebpl::DamageKind::masterIndexIncomplete && kind != qebpl::DamageKind::partialWord;
+}
+
+struct Finding {
+  std::string kind;
+  std::optional<std::int32_t> pru;
+  std::string text;
+};
+
+struct Record {
+  std::int32_t seqInt = 0;
+  std::int32_t seqFrac = 0;
+  bool skip57 = false;
+  bool skip53 = false;
+  std::int32_t length = 0;
+  std::int32_t block = 0;
+  std::int32_t word = 0;
+};
+
+struct Entry {
+  std::int32_t format = 0;
+  std::int32_t nlines = 0;
+  std::int32_t pru = 0;
+  std::int32_t key = 0;
+};
+
+struct MasterEntry {
+  Entry entry;
+  std::vector<Entry> entries;  // of its subindex
+};
+
+Entry entryOf(const qebpl::IndexEntry& e) {
+  return {e.format(), e.nlines(), e.pru(), e.lineKey()};
+}
+
+// A source opened for a question: the input, or the Python error raised.
+std::unique_ptr<qebpl::RandomAccessInput> openOrRaise(const Source& source, std::uint64_t bound) {
+  auto input = source.open(bound);
+  if (!input) {
+    raiseOSError(errno, source.path);
+  }
+  return input;
+}
+
+// What reading a file's opening as the lister reads it gave: the finding
+// that stops the lister, if the file has one, and the error of a read that
+// failed, 0 when none did.
+struct Opening {
+  std::optional<qebpl::Damage> damage;
+  int error = 0;
+};
+
+Opening openingOf(qebpl::RandomAccessInput& input, qebpl::CdcWord* header, qebpl::CdcWord* master) {
+  const qebpl::ReadResult headerRead =
+      qebpl::readWords(input, qebpl::pruOffset(qebpl::kHeaderPru), header, qebpl::kPruWords);
+  qebpl::ReadResult masterRead;
+  if (headerRead.error == 0 && qebpl::holdsMagicWord(header[0])) {
+    masterRead = qebpl::readWords(input, qebpl::pruOffset(qebpl::kMasterIndexPru), master,
+                                  qebpl::kMasterIndexWords);
+  }
+  const int error = headerRead.error != 0 ? headerRead.error : masterRead.error;
+  if (error != 0) {
+    return {std::nullopt, error};
+  }
+  return {qebpl::openingDamage(header[0], headerRead, masterRead), 0};
+}
+
+// Raises NotAWorkfile, or OSError, when the lister would list nothing of
+// the file that `input` reads.
+void checkOpening(qebpl::RandomAccessInput& input, const Source& source) {
+  qebpl::CdcWord header[qebpl::kPruWords];
+  qebpl::CdcWord master[qebpl::kMasterIndexWords];
+  Opening opening;
+  {
+    py::gil_scoped_release release;
+    opening = openingOf(input, header, master);
+  }
+  if (opening.error != 0) {
+    raiseOSError(opening.error, source.path);
+  }
+  if (opening.damage) {
+    raiseNotAWorkfile(*opening.damage);
+  }
+}
+
+// A listed line of a Workfile: a line of the block it shares with the
+// other lines of its block.
+struct Line {
+  std::shared_ptr<const BlockLines> block;
+  std::size_t index = 0;
+
+  const BlockLines::Line& fields() const { return block->lines[index]; }
+  py::str chars(std::uint32_t at, std::uint32_t end) const {
+    // The lister's bytes, each a character: its texts are ASCII, and a
+    // byte above it stays the same byte.
+    return py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(
+        block->chars.data() + at, static_cast<Py_ssize_t>(end - at), nullptr));
+  }
+  py::str prefix() const { return chars(fields().prefixAt, fields().textAt); }
+  py::str text() const { return chars(fields().textAt, fields().textEnd); }
+  py::str whole() const { return chars(fields().prefixAt, fields().textEnd); }
+};
+
+// The iterator of Workfile.lines(): one block's lines at a time.
+class LineIterator {
+ public:
+  LineIterator(Source source, std::unique_ptr<qebpl::RandomAccessInput> input, qebpl::SeqType style)
+      : source_(std::move(source)), walk_(std::make_unique<LineWalk>(std::move(input), style)) {}
+
+  Line next() {
+    while (!block_ || at_ >= block_->lines.size()) {
+      if (!walk_) {
+        throw py::stop_iteration();
+      }
+      auto block = std::make_shared<BlockLines>();
+      bool more = false;
+      {
+        py::gil_scoped_release release;
+        more = walk_->next(*block);
+      }
+      block_ = std::move(block);
+      at_ = 0;
+      if (!more) {
+        const int error = walk_->error();
+        close();
+        if (error != 0) {
+          raiseOSError(error, source_.path);
+        }
+        throw py::stop_iteration();
+      }
+    }
+    return Line{block_, at_++};
+  }
+
+  void close() {
+    {
+      py::gil_scoped_release release;
+      walk_.reset();
+    }
+    block_.reset();
+    at_ = 0;
+  }
+
+ private:
+  Source source_;
+  std::unique_ptr<LineWalk> walk_;
+  std::shared_ptr<const BlockLines> block_;
+  std::size_t at_ = 0;
+};
+
+class Workfile {
+ public:
+  explicit Workfile(Source source) : source_(std::move(source)) {
+    if (!source_.inMemory) {  // a file that cannot be opened fails here
+      std::FILE* file = source_.openFile();
+      if (file == nullptr) {
+        raiseOSError(errno, source_.path);
+      }
+      static_cast<void>(std::fclose(file));
+    }
+  }
+
+  const Source& source() const { return source_; }
+
+  LineIterator lines(const std::string& style) {
+    const qebpl::SeqType seqtype = styleNamed(style);
+    auto input = openOrRaise(source_, qebpl::kHighestNamedByte);
+    checkOpening(*input, source_);
+    return LineIterator(source_, std::move(input), seqtype);
+  }
+
+  // The listing's bytes as the lister writes them.
+  std::string listingBytes(const std::string& style) {
+    const qebpl::SeqType seqtype = styleNamed(style);
+    checkOpening(*openOrRaise(source_, qebpl::kHighestNamedByte), source_);
+    std::string text;
+    int status = 0;
+    int error = 0;
+    {
+      py::gil_scoped_release release;
+      // The lister's Output writes into `text` through a stream of its own.
+      cookie_io_functions_t appending{};
+      appending.write = [](void* cookie, const char* bytes, std::size_t count) -> ssize_t {
+        static_cast<std::string*>(cookie)->append(bytes, count);
+        return static_cast<ssize_t>(count);
+      };
+      if (!source_.inMemory) {  // the listing of a file is about as long as the file
+        struct stat status {};
+        if (stat(source_.path.c_str(), &status) == 0 && status.st_size > 0) {
+          text.reserve(std::min<std::size_t>(static_cast<std::size_t>(status.st_size),
+                                             std::size_t{1} << 30));
+        }
+      }
+      std::FILE* sink = fopencookie(&text, "w", appending);
+      std::FILE* messages = std::tmpfile();
+      std::FILE* file = source_.openFile();
+      if (sink == nullptr || file == nullptr) {
+        error = errno != 0 ? errno : ENOMEM;
+        if (file != nullptr) {
+          static_cast<void>(std::fclose(file));
+        }
+      } else {
+        static_cast<void>(std::setvbuf(sink, nullptr, _IONBF, 0));
+        const char* name = source_.inMemory ? "-" : source_.path.c_str();
+        qebpl::Output out(sink);
+        status = qebpl::listOpenWorkfile(file, name, seqtype, 0, out, messages);
+        if (!out.flush()) {
+          error = out.error();
+        }
+      }
+      if (sink != nullptr) {
+        static_cast<void>(std::fclose(sink));
+      }
+      if (messages != nullptr) {
+        static_cast<void>(std::fclose(messages));
+      }
+    }
+    if (error == 0 && status != qebpl::kExitListed) {
+      error = EIO;  // a read failed part of the way
+    }
+    if (error != 0) {
+      raiseOSError(error, source_.path);
+    }
+    return text;
+  }
+
+  std::vector<Record> records() {
+    auto input = openOrRaise(source_, qebpl::kHighestNamedByte);
+    struct Collector {
+      std::vector<Record> records;
+      std::int32_t block = 0;
+      bool stopped() const { return false; }
+      void visitSubindex(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
+        static_cast<void>(visit);
+        static_cast<void>(words);
+      }
+      void visitTextBlock(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
+        static_cast<void>(words);
+        block = visit.pru;
+      }
+      void visitRecord(const qebpl::CdcWord* words, std::int32_t word) {
+        const qebpl::CdcWord header = words[word];
+        records.push_back({qebpl::seqInt(header), qebpl::seqFrac(header),
+                           qebpl::skipFlag57(header) != 0, qebpl::skipFlag53(header) != 0,
+                           qebpl::lineLength(header), block, word});
+      }
+    } collector;
+    qebpl::ListedWalk walked;
+    {
+      py::gil_scoped_release release;
+      walked = qebpl::walkListedFile(*input, collector);
+    }
+    if (walked.error != 0) {
+      raiseOSError(walked.error, source_.path);
+    }
+    if (walked.opening) {
+      raiseNotAWorkfile(*walked.opening);
+    }
+    return std::move(collector.records);
+  }
+
+  std::vector<Finding> findings() {
+    auto input = openOrRaise(source_, qebpl::kHighestNamedByte);
+    std::vector<Finding> found;
+    int error = 0;
+    {
+      py::gil_scoped_release release;
+      auto report = [&](const qebpl::Damage& damage) {
+        char text[qebpl::kMaxDamageText];
+        qebpl::damageText(damage, text, sizeof text);
+        Finding finding{kindName(damage.kind), std::nullopt, text};
+        if (namesPart(damage.kind)) {
+          finding.pru = damage.part.pru;
+        }
+        found.push_back(std::move(finding));
+      };
+      bool counted = true;
+      error = qebpl::findDamage(*input, report, [&] {
+        counted = input->countToEnd();
+        return input->size();
+      });
+      if (error == 0 && !counted) {
+        error = input->error();
+      }
+    }
+    if (error != 0) {
+      raiseOSError(error, source_.path);
+    }
+    return found;
+  }
+
+  bool ok() { return findings().empty(); }
+
+  // The description of the file, or of its mended copy.
+  std::string describe(bool salvage) {
+    auto input = openOrRaise(source_, qebpl::description::kMaxFileBytes);
+    std::string text;
+    int error = 0;
+    bool tooLong = false;
+    bool fits = true;
+    {
+      py::gil_scoped_release release;
+      const auto put = qebpl::description::DescriptionSink([&](std::string_view piece) {
+        text.append(piece);
+        return true;
+      });
+      tooLong = source_.inMemory && source_.bytes->size() > qebpl::description::kMaxFileBytes;
+      if (!tooLong && !input->readToEnd()) {
+        tooLong = input->tooLong();
+        error = input->error();
+      }
+      if (!tooLong && error == 0) {
+        if (salvage) {
+          const auto mended = qebpl::description::salvageWorkfile(*input);
+          fits = mended.fits;
+          if (fits && input->error() == 0) {
+            qebpl::description::describeSalvage(*input, mended, put);
+          }
+        } else {
+          qebpl::description::describeWorkfile(*input, put);
+        }
+        error = input->error();
+        if (error == 0 && input->endedAt() < input->size()) {
+          error = EIO;  // the file shrank while it was read
+        }
+      }
+    }
+    if (tooLong) {
+      throw py::value_error("longer than " + std::to_string(qebpl::description::kMaxFileBytes) +
+                            " bytes, the most a description builds");
+    }
+    if (error != 0) {
+      raiseOSError(error, source_.path);
+    }
+    if (!fits) {
+      throw py::value_error("the new subindexes would lie past the last PRU an entry can name");
+    }
+    return text;
+  }
+
+  std::vector<MasterEntry> structure() {
+    auto input = openOrRaise(source_, qebpl::kHighestNamedByte);
+    struct Collector {
+      const qebpl::CdcWord* master = nullptr;
+      std::vector<MasterEntry> entries;
+      bool stopped() const { return false; }
+      void visitSubindex(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
+        MasterEntry entry{entryOf(qebpl::indexEntry(master, visit.entry)), {}};
+        for (int j = qebpl::kFirstSubindexEntry; j < qebpl::kSubindexEntries; ++j) {
+          const qebpl::IndexEntry sub = qebpl::indexEntry(words, j);
+          if (sub.lineKey() == 0) {
+            break;
+          }
+          entry.entries.push_back(entryOf(sub));
+        }
+        entries.push_back(std::move(entry));
+      }
+      void visitTextBlock(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
+        static_cast<void>(visit);
+        static_cast<void>(words);
+      }
+    };
+    std::vector<qebpl::CdcWord> buffers(qebpl::kPruWords + qebpl::kMasterIndexWords +
+                                        qebpl::kSubindexWords + qebpl::kBlockWords);
+    Collector collector;
+    std::optional<qebpl::Damage> opening;
+    int error = 0;
+    {
+      py::gil_scoped_release release;
+      qebpl::CdcWord* header = buffers.data();
+      qebpl::CdcWord* master = header + qebpl::kPruWords;
+      qebpl::CdcWord* subindex = master + qebpl::kMasterIndexWords;
+      qebpl::CdcWord* block = subindex + qebpl::kSubindexWords;
+      collector.master = master;
+      const Opening opened = openingOf(*input, header, master);
+      opening = opened.damage;
+      error = opened.error;
+      if (error == 0 && !opening) {
+        error = qebpl::walkIndex(*input, master, subindex, block, collector);
+      }
+    }
+    if (error != 0) {
+      raiseOSError(error, source_.path);
+    }
+    if (opening) {
+      raiseNotAWorkfile(*opening);
+    }
+    return std::move(collector.entries);
+  }
+
+ private:
+  Source source_;
+};
+
+// The source that a Python object names: a path, bytes, or a binary file
+// object, read whole.
+Source sourceOf(const py::object& object) {
+  Source source;
+  if (py::isinstance<py::bytes>(object) || py::isinstance<py::bytearray>(object) ||
+      py::isinstance<py::memoryview>(object)) {
+    source.inMemory = true;
+    const py::object copy = py::module_::import("builtins").attr("bytes")(object);
+    source.bytes = std::make_shared<const std::string>(copy.cast<std::string>());
+    return source;
+  }
+  if (py::hasattr(object, "read") && !py::isinstance<py::str>(object)) {
+    const py::object read = object.attr("read")();
+    if (!py::isinstance<py::bytes>(read)) {
+      throw py::type_error("the file object must be opened in binary mode");
+    }
+    source.inMemory = true;
+    source.bytes = std::make_shared<const std::string>(read.cast<std::string>());
+    return source;
+  }
+  const py::object path = py::module_::import("os").attr("fsdecode")(object);
+  source.path = path.cast<std::string>();
+  return source;
+}
+
+py::bytes build(const std::string& description) {
+  std::string bytes;
+  std::string error;
+  bool built = false;
+  {
+    py::gil_scoped_release release;
+    built = qebpl::description::buildWorkfile(description, bytes, error);
+  }
+  if (!built) {
+    // "line N: what is wrong"
+    long line = 0;
+    std::string text = error;
+    if (error.rfind("line ", 0) == 0) {
+      char* end = nullptr;
+      line = std::strtol(error.c_str() + 5, &end, 10);
+      if (end != nullptr && std::strncmp(end, ": ", 2) == 0) {
+        text = end + 2;
+      }
+    }
+    py::object exception = py::reinterpret_borrow<py::object>(descriptionErrorType)(error);
+    exception.attr("line") = line;
+    exception.attr("text") = text;
+    PyErr_SetObject(descriptionErrorType, exception.ptr());
+    throw py::error_already_set();
+  }
+  return py::bytes(bytes);
+}
+
+}  // namespace
+}  // namespace plovex
+
+PYBIND11_MODULE(_plovex, m) {
+  using namespace plovex;
+  m.doc() =
+      "Workfiles of PLOVEX, the line editor of a CDC mainframe, read with the library of "
+      "QEBPLList and mkworkfile: the same listing, findings and descriptions as the programs, "
+      "byte for byte.";
+  m.attr("__version__") = QEBPL_VERSION;
+
+  static py::exception<void> descriptionError(m, "DescriptionError", PyExc_ValueError);
+  descriptionErrorType = descriptionError.ptr();
+  descriptionError.doc() =
+      "A description that does not build: .line is the number of its line at fault, .text "
+      "what is wrong there; str() is \"line N: TEXT\" as mkworkfile says it.";
+  static py::exception<void> notAWorkfile(m, "NotAWorkfile", PyExc_ValueError);
+  notAWorkfileType = notAWorkfile.ptr();
+  notAWorkfile.doc() =
+      "The lister lists nothing of this file because of its opening: word 0 is not the magic "
+      "word, or the master index is incomplete. str() is the finding as the check writes it.";
+
+  py::class_<Line>(m, "Line", "A listed line of a workfile.")
+      .def_property_readonly(
+          "seq_int", [](const Line& l) { return l.fields().seqInt; },
+          "The integer part of its sequence number.")
+      .def_property_readonly(
+          "seq_frac", [](const Line& l) { return l.fields().seqFrac; },
+          "The fraction of its sequence number.")
+      .def_property_readonly(
+          "block", [](const Line& l) { return l.block->pru; }, "The PRU of its text block.")
+      .def_property_readonly(
+          "word", [](const Line& l) { return l.fields().word; },
+          "The word of its header within the block.")
+      .def_property_readonly("prefix", &Line::prefix, "Its sequence prefix in the style asked for.")
+      .def_property_readonly("text", &Line::text,
+                             "Its text as the lister writes it after the prefix.")
+      .def("__str__", &Line::whole, "The listing's line, without its newline.")
+      .def("__repr__", [](const Line& l) {
+        return "<plovex.Line " + std::to_string(l.fields().seqInt) + "." +
+               std::to_string(l.fields().seqFrac) + " of block " + std::to_string(l.block->pru) +
+               ">";
+      });
+
+  py::class_<LineIterator>(m, "LineIterator",
+                           "The lines of a workfile, read a text block at a time.")
+      .def("__iter__", [](LineIterator& it) -> LineIterator& { return it; })
+      .def("__next__", &LineIterator::next)
+      .def("close", &LineIterator::close, "Stops reading the file.");
+
+  py::class_<Record>(m, "Record", "A line record that the walk reaches, skipped or not.")
+      .def_readonly("seq_int", &Record::seqInt, "The integer part of its sequence number.")
+      .def_readonly("seq_frac", &Record::seqFrac, "The fraction of its sequence number.")
+      .def_readonly("skip57", &Record::skip57, "Bit 57 of its header: the lister skips it.")
+      .def_readonly("skip53", &Record::skip53, "Bit 53 of its header: the lister skips it.")
+      .def_readonly("length", &Record::length, "Its length in words, the header included.")
+      .def_readonly("block", &Record::block, "The PRU of its text block.")
+      .def_readonly("word", &Record::word, "The word of its header within the block.")
+      .def("__repr__", [](const Record& r) {
+        return "<plovex.Record " + std::to_string(r.seqInt) + "." + std::to_string(r.seqFrac) +
+               " length " + std::to_string(r.length) + (r.skip57 || r.skip53 ? " skipped" : "") +
+               ">";
+      });
+
+  py::class_<Finding>(m, "Finding", "A finding of the check, as mkworkfile -check makes it.")
+      .def_readonly("kind", &Finding::kind,
+                    "Its kind: outside, ends_inside, named_again, overlaps, runs_past, "
+                    "does_not_rise, no_character, unnamed_block, partial_word, not_a_workfile "
+                    "or master_incomplete.")
+      .def_readonly("pru", &Finding::pru, "The PRU of the part it concerns, or None.")
+      .def(
+          "__str__", [](const Finding& f) { return f.text; },
+          "The finding as the check writes it after the file's name.")
+      .def("__repr__",
+           [](const Finding& f) { return "<plovex.Finding " + f.kind + ": " + f.text + ">"; });
+
+  py::class_<Entry>(m, "Entry", "An index entry, as the dumps show it.")
+      .def_readonly("format", &Entry::format)
+      .def_readonly("nlines", &Entry::nlines)
+      .def_readonly("pru", &Entry::pru, "The PRU of the part it names.")
+      .def_readonly("key", &Entry::key, "Its line key.")
+      .def("__repr__", [](const Entry& e) {
+        return "<plovex.Entry format " + std::to_string(e.format) + " nlines " +
+               std::to_string(e.nlines) + " pru " + std::to_string(e.pru) + " key " +
+               std::to_string(e.key) + ">";
+      });
+
+  py::class_<MasterEntry>(m, "MasterEntry",
+                          "A master index entry and the entries of the subindex it names.")
+      .def_property_readonly("format", [](const MasterEntry& e) { return e.entry.format; })
+      .def_property_readonly("nlines", [](const MasterEntry& e) { return e.entry.nlines; })
+      .def_property_readonly(
+          "pru", [](const MasterEntry& e) { return e.entry.pru; }, "The PRU of its subindex.")
+      .def_property_readonly("key", [](const MasterEntry& e) { return e.entry.key; })
+      .def_readonly("entries", &MasterEntry::entries,
+                    "The entries of its subindex, from entry 1 to the first of line key 0.")
+      .def("__repr__", [](const MasterEntry& e) {
+        return "<plovex.MasterEntry pru " + std::to_string(e.entry.pru) + " key " +
+               std::to_string(e.entry.key) + ", " + std::to_string(e.entries.size()) + " entries>";
+      });
+
+  py::class_<Workfile>(m, "Workfile",
+                       "A workfile: a path (str or os.PathLike), bytes, or a binary file object "
+                       "(read whole). A path is opened anew for each question.")
+      .def(py::init([](const py::object& source) { return Workfile(sourceOf(source)); }),
+           py::arg("source"))
+      .def("lines", &Workfile::lines, py::arg("style") = "normal",
+           "An iterator over the listed lines (Line), in the lister's order, read a text block "
+           "at a time. style is \"off\", \"normal\" or \"full\". Raises NotAWorkfile where the "
+           "lister lists nothing because of the file's opening.")
+      .def(
+          "listing",
+          [](Workfile& w, const std::string& style) {
+            const py::bytes text = w.listingBytes(style);
+            const std::string bytes = text;
+            return py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(
+                bytes.data(), static_cast<Py_ssize_t>(bytes.size()), nullptr));
+          },
+          py::arg("style") = "normal",
+          "The whole listing, exactly what QEBPLList -s STYLE writes on standard output. "
+          "Raises NotAWorkfile as lines() does.")
+      .def("records", &Workfile::records,
+           "Every line record the walk reaches (Record), skipped ones included.")
+      .def("findings", &Workfile::findings,
+           "What mkworkfile -check finds (Finding), in its order; empty for a sound file.")
+      .def_property_readonly("ok", &Workfile::ok, "True when the check finds nothing.")
+      .def(
+          "describe", [](Workfile& w) { return w.describe(false); },
+          "The description that builds the file again, exactly mkworkfile -describe's output.")
+      .def(
+          "salvage", [](Workfile& w) { return w.describe(true); },
+          "The description of the mended copy, exactly mkworkfile -salvage's output.")
+      .def_property_readonly("structure", &Workfile::structure,
+                             "The index the walk reads: a list of MasterEntry, each with the "
+                             "entries of its subindex.");
+
+  m.def("build", &build, py::arg("description"),
+        "The bytes of the workfile that a description builds, as mkworkfile builds it. Raises "
+        "DescriptionError for a bad description.");
+}

@@ -1,0 +1,208 @@
+"""plovex gives the programs' answers, byte for byte: the listing and the
+lines against QEBPLList, the findings against mkworkfile -check, the
+descriptions against mkworkfile -describe and -salvage, on the example, the
+fuzz seeds' workfiles, generated and damaged files."""
+
+import errno
+import io
+import os
+import pathlib
+import re
+from typing import Dict, List
+
+import pytest
+
+import plovex
+from conftest import LISTER, MKWORKFILE, SAMPLE, run
+
+STYLES = ["off", "normal", "full"]
+Files = Dict[str, pathlib.Path]
+
+
+def lister_output(path: pathlib.Path, style: str) -> "tuple[int, str]":
+    listed = run(LISTER, "-s", style, path)
+    return listed.returncode, listed.stdout.decode("latin-1")
+
+
+def test_version_is_the_projects() -> None:
+    version = run(MKWORKFILE, "-version").stdout.decode()
+    assert plovex.__version__ in version
+    assert re.fullmatch(r"\d+\.\d+\.\d+", plovex.__version__)
+
+
+@pytest.mark.parametrize("style", STYLES)
+def test_listing_and_lines_are_the_listers(workfiles: Files, style: str) -> None:
+    listed_any = 0
+    for name, path in workfiles.items():
+        status, expected = lister_output(path, style)
+        workfile = plovex.Workfile(path)
+        if status != 0:
+            assert "Unable to open" in expected, name
+            with pytest.raises(plovex.NotAWorkfile):
+                workfile.listing(style)
+            with pytest.raises(plovex.NotAWorkfile):
+                workfile.lines(style)
+            continue
+        listed_any += 1
+        assert workfile.listing(style) == expected, name
+        lines = list(workfile.lines(style))
+        assert "".join(str(line) + "\n" for line in lines) == expected, name
+        assert all(str(line) == line.prefix + line.text for line in lines), name
+    assert listed_any > len(workfiles) // 2
+
+
+def test_lines_carry_their_numbers_and_places() -> None:
+    lines = list(plovex.Workfile(SAMPLE).lines("full"))
+    records = [r for r in plovex.Workfile(SAMPLE).records() if not (r.skip57 or r.skip53)]
+    assert [(l.seq_int, l.seq_frac, l.block, l.word) for l in lines] == [
+        (r.seq_int, r.seq_frac, r.block, r.word) for r in records
+    ]
+    first = lines[0]
+    assert (first.seq_int, first.seq_frac, first.prefix) == (10, 0, "000010.000000=")
+
+
+def check_lines(path: pathlib.Path) -> List[str]:
+    checked = run(MKWORKFILE, "-check", path)
+    assert checked.returncode in (0, 1), checked.stderr
+    prefix = f"{path}: "
+    lines = checked.stdout.decode().splitlines()
+    assert all(line.startswith(prefix) for line in lines)
+    found = [line[len(prefix) :] for line in lines]
+    return [] if found == ["OK"] else found
+
+
+KINDS = {
+    "outside", "ends_inside", "named_again", "overlaps", "runs_past", "does_not_rise",
+    "no_character", "unnamed_block", "partial_word", "not_a_workfile", "master_incomplete",
+}
+
+
+def test_findings_are_the_checks(workfiles: Files) -> None:
+    kinds_seen = set()
+    for name, path in workfiles.items():
+        workfile = plovex.Workfile(path)
+        findings = workfile.findings()
+        assert [str(f) for f in findings] == check_lines(path), name
+        assert workfile.ok == (not findings)
+        for finding in findings:
+            assert finding.kind in KINDS
+            kinds_seen.add(finding.kind)
+            if finding.kind in ("not_a_workfile", "master_incomplete", "partial_word"):
+                assert finding.pru is None
+            else:
+                assert finding.pru is not None and f"PRU {finding.pru}" in str(finding)
+    assert len(kinds_seen) >= 6, kinds_seen
+
+
+def test_descriptions_are_mkworkfiles_and_build_the_file_again(workfiles: Files) -> None:
+    for name, path in workfiles.items():
+        workfile = plovex.Workfile(path)
+        described = run(MKWORKFILE, "-describe", path)
+        assert described.returncode == 0, name
+        description = workfile.describe()
+        assert description == described.stdout.decode(), name
+        assert plovex.build(description) == path.read_bytes(), name
+        salvaged = run(MKWORKFILE, "-salvage", path)
+        if salvaged.returncode == 0:
+            assert workfile.salvage() == salvaged.stdout.decode(), name
+        else:
+            with pytest.raises(ValueError):
+                workfile.salvage()
+
+
+def test_the_structure_is_what_the_dump_shows() -> None:
+    dump = run(LISTER, "-d", "1", SAMPLE).stdout.decode().splitlines()
+    shown = [l for l in dump if l.startswith("Dumping") or l.startswith("  format=")]
+
+    def entry(e: "plovex.Entry | plovex.MasterEntry") -> str:
+        return f"  format={e.format}  nlines={e.nlines}  pru={e.pru}  *L={e.key}"
+
+    structure = plovex.Workfile(SAMPLE).structure
+    made = ["Dumping master index"] + [entry(m) for m in structure]
+    for master in structure:
+        made += [f"Dumping subindex at PRU {master.pru}"] + [entry(e) for e in master.entries]
+    assert made == shown
+
+
+def test_a_file_object_and_bytes_give_what_the_path_gives(workfiles: Files) -> None:
+    for name in ["sample.wf", "cut_1500.wf", "changed_5.wf", "bad_magic.wf"]:
+        path = workfiles[name]
+        by_path = plovex.Workfile(path)
+        data = path.read_bytes()
+        with open(path, "rb") as opened:
+            others = [plovex.Workfile(data), plovex.Workfile(opened),
+                      plovex.Workfile(io.BytesIO(data)), plovex.Workfile(bytearray(data)),
+                      plovex.Workfile(str(path))]
+        for other in others:
+            assert [str(f) for f in other.findings()] == [str(f) for f in by_path.findings()]
+            assert other.describe() == by_path.describe()
+            try:
+                expected = by_path.listing("full")
+            except plovex.NotAWorkfile:
+                with pytest.raises(plovex.NotAWorkfile):
+                    other.listing("full")
+                continue
+            assert other.listing("full") == expected
+            assert [str(l) for l in other.lines("full")] == expected.splitlines()
+
+
+def test_a_file_that_cannot_be_read_is_an_oserror(tmp_path: pathlib.Path) -> None:
+    missing = tmp_path / "missing.wf"
+    with pytest.raises(OSError) as raised:
+        plovex.Workfile(missing)
+    assert raised.value.errno == errno.ENOENT
+    assert raised.value.filename == str(missing)
+    with pytest.raises(OSError) as raised:
+        plovex.Workfile(tmp_path).listing()
+    assert raised.value.errno == errno.EISDIR
+    assert raised.value.filename == str(tmp_path)
+
+
+def test_a_bad_description_is_a_description_error(tmp_path: pathlib.Path) -> None:
+    description = "magic\nmaster 0 pru=3 key=10\nnonsense here\n"
+    with pytest.raises(plovex.DescriptionError) as raised:
+        plovex.build(description)
+    assert isinstance(raised.value, ValueError)
+    assert raised.value.line == 3
+    text = tmp_path / "bad.txt"
+    text.write_text(description)
+    built = run(MKWORKFILE, text, tmp_path / "bad.wf")
+    assert built.returncode == 2
+    assert built.stderr.decode() == f"mkworkfile: {text}:3: {raised.value.text}\n"
+    assert str(raised.value) == f"line 3: {raised.value.text}"
+
+
+def test_a_file_the_lister_cannot_open_is_not_a_workfile(workfiles: Files) -> None:
+    for name in ["bad_magic.wf", "cut_in_master_index.wf", "cut_0.wf"]:
+        workfile = plovex.Workfile(workfiles[name])
+        with pytest.raises(plovex.NotAWorkfile) as raised:
+            workfile.listing()
+        assert isinstance(raised.value, ValueError)
+        assert [str(raised.value)] == [str(f) for f in workfile.findings()]
+
+
+def test_a_style_that_is_none_is_a_value_error() -> None:
+    with pytest.raises(ValueError):
+        plovex.Workfile(SAMPLE).listing("short")
+
+
+def test_an_iteration_left_part_of_the_way_ends_cleanly(workfiles: Files) -> None:
+    lines = plovex.Workfile(workfiles["text_2x3.wf"]).lines()
+    assert next(lines).seq_int > 0
+    lines.close()
+    with pytest.raises(StopIteration):
+        next(lines)
+    for _ in range(20):  # walks dropped after a block, their threads joined
+        iterator = plovex.Workfile(workfiles["text_2x3.wf"]).lines()
+        next(iterator)
+        del iterator
+
+
+def test_every_class_and_function_has_a_docstring() -> None:
+    assert plovex.__doc__
+    for name in plovex.__all__:
+        value = getattr(plovex, name)
+        if callable(value):
+            assert value.__doc__, name
+    for method in ["lines", "listing", "records", "findings", "describe", "salvage"]:
+        assert getattr(plovex.Workfile, method).__doc__, method
