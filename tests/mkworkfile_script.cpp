@@ -17,7 +17,7 @@ using qebpl::testing::scratchRoot;
 using qebpl::testing::testFileName;
 
 std::string scratchDir(const std::string& prefix) {
-  const std::string dir = scratchRoot() + "/" + prefix + "." + testFileName();
+  std::string dir = scratchRoot() + "/" + prefix + "." + testFileName();
   const int made = std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
   EXPECT_EQ(made, 0) << dir;
   return dir;

@@ -18,11 +18,11 @@ inline const std::string& scratchRoot() {
   static const std::string* const root = [] {
     auto* dir = new std::string(::testing::TempDir() + "qebpl-" + std::to_string(getpid()));
     mkdir(dir->c_str(), 0700);
-    std::atexit([] {
+    static_cast<void>(std::atexit([] {
       if (std::system(("rm -rf '" + scratchRoot() + "'").c_str()) != 0) {
         std::perror("rm -rf of the scratch directory");
       }
-    });
+    }));
     return dir;
   }();
   return *root;

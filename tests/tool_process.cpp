@@ -69,7 +69,7 @@ std::vector<char*> toolArgv(const std::vector<std::string>& args) {
 }
 
 std::string scratchDir() {
-  const std::string dir = scratchRoot() + "/" + testFileName();
+  std::string dir = scratchRoot() + "/" + testFileName();
   mkdir(dir.c_str(), 0700);
   return dir;
 }
