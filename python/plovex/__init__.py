@@ -10,7 +10,8 @@ descriptions as the programs give, byte for byte.
     >>> plovex.build(wf.describe()) == open("sample.wf", "rb").read()
 
 Workfile(source) reads a path (str or os.PathLike), bytes, or a binary file
-object (read whole); build(description) makes the bytes of a workfile.
+object (read whole); build(description) makes the bytes of a workfile, and
+from_text(text, style) the workfile whose listing is a text.
 Errors: OSError for a file that cannot be read, DescriptionError for a bad
 description, NotAWorkfile where the lister lists nothing.
 """
@@ -27,6 +28,7 @@ from plovex._plovex import (
     Workfile,
     __version__,
     build,
+    from_text,
 )
 
 __all__ = [
@@ -41,6 +43,7 @@ __all__ = [
     "Workfile",
     "__version__",
     "build",
+    "from_text",
 ]
 
 for _name in __all__:

@@ -22,6 +22,7 @@
 #include "format/layout.h"
 #include "format/walk.h"
 #include "io/output.h"
+#include "language/text_import.h"
 #include "language/workfile_builder.h"
 #include "language/workfile_image.h"
 #include "python/line_walk.h"
@@ -517,6 +518,20 @@ Source sourceOf(const py::object& object) {
   return source;
 }
 
+// Raises DescriptionError for the mistake `message`, "line N: what is
+// wrong".
+[[noreturn]] void raiseDescriptionError(const std::string& message) {
+  char* end = nullptr;
+  const bool lineFirst = message.rfind("line ", 0) == 0;
+  const long line = lineFirst ? std::strtol(message.c_str() + 5, &end, 10) : 0;
+  const bool numbered = end != nullptr && std::strncmp(end, ": ", 2) == 0;
+  py::object exception = py::reinterpret_borrow<py::object>(descriptionErrorType)(message);
+  exception.attr("line") = numbered ? line : 0;
+  exception.attr("text") = numbered ? std::string(end + 2) : message;
+  PyErr_SetObject(descriptionErrorType, exception.ptr());
+  throw py::error_already_set();
+}
+
 py::bytes build(const std::string& description) {
   std::string bytes;
   std::string error;
@@ -526,21 +541,26 @@ py::bytes build(const std::string& description) {
     built = qebpl::description::buildWorkfile(description, bytes, error);
   }
   if (!built) {
-    // "line N: what is wrong"
-    long line = 0;
-    std::string text = error;
-    if (error.rfind("line ", 0) == 0) {
-      char* end = nullptr;
-      line = std::strtol(error.c_str() + 5, &end, 10);
-      if (end != nullptr && std::strncmp(end, ": ", 2) == 0) {
-        text = end + 2;
-      }
+    raiseDescriptionError(error);
+  }
+  return py::bytes(bytes);
+}
+
+py::bytes fromText(const std::string& text, const std::string& style) {
+  const qebpl::SeqType seqtype = styleNamed(style);
+  qebpl::description::WorkfileImage image;
+  std::string error;
+  std::string bytes;
+  bool imported = false;
+  {
+    py::gil_scoped_release release;
+    imported = qebpl::description::importText(text, seqtype, image, error);
+    if (imported) {
+      bytes = image.bytes();
     }
-    py::object exception = py::reinterpret_borrow<py::object>(descriptionErrorType)(error);
-    exception.attr("line") = line;
-    exception.attr("text") = text;
-    PyErr_SetObject(descriptionErrorType, exception.ptr());
-    throw py::error_already_set();
+  }
+  if (!imported) {
+    raiseDescriptionError("line " + error);
   }
   return py::bytes(bytes);
 }
@@ -684,4 +704,9 @@ PYBIND11_MODULE(_plovex, m) {
   m.def("build", &build, py::arg("description"),
         "The bytes of the workfile that a description builds, as mkworkfile builds it. Raises "
         "DescriptionError for a bad description.");
+  m.def("from_text", &fromText, py::arg("text"), py::arg("style") = "normal",
+        "The bytes of the workfile whose listing in `style` is `text`, as mkworkfile -text "
+        "makes it: with \"normal\" or \"full\" each line begins with its sequence number "
+        "and \"=\", with \"off\" the n-th line is numbered 10 n. Raises DescriptionError, "
+        ".line and .text, for a line that cannot be imported.");
 }

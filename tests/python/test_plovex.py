@@ -172,6 +172,34 @@ def test_a_bad_description_is_a_description_error(tmp_path: pathlib.Path) -> Non
     assert str(raised.value) == f"line 3: {raised.value.text}"
 
 
+@pytest.mark.parametrize("style", STYLES)
+def test_from_text_is_mkworkfile_text(tmp_path: pathlib.Path, style: str) -> None:
+    status, listing = lister_output(SAMPLE, style)
+    assert status == 0
+    text = tmp_path / "sample.lst"
+    text.write_text(listing, encoding="latin-1")
+    made = run(MKWORKFILE, "-text", "-s", style, text, tmp_path / "made.wf")
+    assert made.returncode == 0, made.stderr
+    imported = plovex.from_text(listing, style)
+    assert imported == (tmp_path / "made.wf").read_bytes()
+    assert plovex.Workfile(imported).listing(style) == listing
+    assert plovex.Workfile(imported).ok
+
+
+def test_a_text_that_cannot_be_imported_is_a_description_error(tmp_path: pathlib.Path) -> None:
+    bad = "10=A\n20=B\n15=C\n"
+    with pytest.raises(plovex.DescriptionError) as raised:
+        plovex.from_text(bad)
+    assert raised.value.line == 3
+    text = tmp_path / "bad.lst"
+    text.write_text(bad)
+    made = run(MKWORKFILE, "-text", text, tmp_path / "bad.wf")
+    assert made.returncode == 2
+    assert made.stderr.decode() == f"mkworkfile: {text}:3: {raised.value.text}\n"
+    with pytest.raises(ValueError):
+        plovex.from_text("10=A\n", "sideways")
+
+
 def test_a_file_the_lister_cannot_open_is_not_a_workfile(workfiles: Files) -> None:
     for name in ["bad_magic.wf", "cut_in_master_index.wf", "cut_0.wf"]:
         workfile = plovex.Workfile(workfiles[name])
