@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,9 +35,13 @@ TEST(NumberText, MatchesPrintf) {
   values.insert(values.end(), {99999999, 4294967295u, ~std::uint64_t{0}, std::uint64_t{1} << 63});
   for (const std::uint64_t value : values) {
     for (const auto& [minDigits, base] : {std::pair{1, 10}, {6, 10}, {2, 8}, {20, 8}}) {
+      if (base == 10 && value > UINT32_MAX) {
+        continue;  // the decimal writer writes fields of a word, at most 32 bits
+      }
       char text[32];
-      char* const end =
-          base == 8 ? appendOctal(text, value, minDigits) : appendDecimal(text, value, minDigits);
+      char* const end = base == 8
+                            ? appendOctal(text, value, minDigits)
+                            : appendDecimal(text, static_cast<std::uint32_t>(value), minDigits);
       ASSERT_EQ(std::string(text, end), printed(value, minDigits, base))
           << value << " base " << base;
     }

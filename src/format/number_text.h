@@ -12,16 +12,16 @@
 namespace qebpl {
 
 // Writes `value` in decimal with at least `minDigits` digits, and no byte
-// more, and returns the end of what it wrote (no NUL).
-inline char* appendDecimal(char* out, std::uint64_t value, int minDigits) {
-  int digits = 1;
-  for (std::uint64_t rest = value / 10; rest != 0; rest /= 10) {
-    ++digits;
-  }
-  for (; digits < minDigits; --minDigits) {
+// more, and returns the end of what it wrote (no NUL). The values written
+// are fields of a word, at most 32 bits: to_chars of a 32-bit value is the
+// quicker.
+inline char* appendDecimal(char* out, std::uint32_t value, int minDigits) {
+  char digits[10];  // the most a 32-bit value has
+  const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  for (auto count = end - digits; count < minDigits; ++count) {
     *out++ = '0';
   }
-  return std::to_chars(out, out + digits, value).ptr;
+  return std::copy(static_cast<const char*>(digits), end, out);
 }
 
 // "00" to "77": the two octal digits of each 6-bit value.
