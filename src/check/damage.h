@@ -103,8 +103,8 @@ class DamageFinder {
     block_ = {};
     block_.firstVisit = visitPart(visit);
     block_.pru = visit.pru;
-    if (block_.firstVisit && !visit.outside() && visit.pru >= kFirstUnnamedPru) {
-      walkedBlocks_.add(visit.offset, visit.offset + kBlockBytes);
+    if (block_.firstVisit) {
+      addWalkedBlock(walkedBlocks_, visit);
     }
   }
 

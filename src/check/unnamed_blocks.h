@@ -22,6 +22,18 @@ namespace qebpl {
 // 2 hold the header and the master index.
 inline constexpr std::int32_t kFirstUnnamedPru = kMasterIndexPru + 1;
 
+// Adds to `walked` the bytes of the text block of `visit`, the walk's first
+// visit of it, where the search counts them as used: some byte of it lies in
+// the file, and the header and the master index do not take its place.
+// True when it adds them.
+inline bool addWalkedBlock(PartIndex& walked, const PartVisit& visit) {
+  if (visit.outside() || visit.pru < kFirstUnnamedPru) {
+    return false;
+  }
+  walked.add(visit.offset, visit.offset + kBlockBytes);
+  return true;
+}
+
 // The records of `block` that the lister lists: those without a skip flag.
 inline std::int32_t listedRecords(const CdcWord* block) {
   struct Counter {

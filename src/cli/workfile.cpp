@@ -49,8 +49,8 @@ void Workfile::visitTextBlock(const PartVisit& visit, const CdcWord* words) {
   block = words;
   blockPru_ = visit.pru;
   warnsOfCodes_ = walkedBlocks.firstVisit(Structure::textBlock, visit.pru);
-  if (warnsOfCodes_ && !visit.outside() && visit.pru >= kFirstUnnamedPru) {
-    walkedBlocks.add(visit.offset, visit.offset + kBlockBytes);
+  if (warnsOfCodes_) {
+    addWalkedBlock(walkedBlocks, visit);
   }
   loadTextBlock(visit);
 }

@@ -30,11 +30,10 @@ class WalkedBlocks {
     counting_ = false;
   }
   void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
-    counting_ = !visit.outside() && visit.pru >= kFirstUnnamedPru &&
-                walked_.firstVisit(Structure::textBlock, visit.pru);
+    counting_ =
+        walked_.firstVisit(Structure::textBlock, visit.pru) && addWalkedBlock(walked_, visit);
     if (counting_) {
       blocks_.push_back({visit.pru, visit.offset, false, 0, words[kFirstRecordWord]});
-      walked_.add(visit.offset, visit.offset + kBlockBytes);
     }
   }
   void visitRecord(const CdcWord* block, std::int32_t word) {
@@ -63,28 +62,18 @@ std::vector<SalvagedBlock> keptBlocks(RandomAccessInput& file) {
   return blocks;
 }
 
-// The key of an index entry that names `block`: the sequence number of its
-// first record, which must not be 0, the key that ends a list.
-std::int32_t keyOf(const SalvagedBlock& block) {
-  return std::max(seqInt(block.firstHeader), 1);
-}
-
-CdcWord entryWordA(std::int64_t lines) {
-  const auto most = static_cast<std::int64_t>(fieldMax(kNlinesField));
-  return withField(withField(0, kFormatField, 0), kNlinesField,
-                   static_cast<std::uint64_t>(std::min(lines, most)));
-}
-
-CdcWord entryWordB(std::int32_t pru, std::int32_t key) {
-  return withField(withField(0, kPruField, static_cast<std::uint64_t>(pru)), kLineKeyField,
-                   static_cast<std::uint64_t>(key));
+// The entry that names the part at `pru`, whose first block is `first`,
+// over `lines` lines.
+IndexEntry entryNaming(std::int32_t pru, const SalvagedBlock& first, std::int64_t lines) {
+  return encodeIndexEntry(0, heldNlines(lines), static_cast<std::uint64_t>(pru),
+                          entryKey(seqInt(first.firstHeader)));
 }
 
 // Entry k of the index that begins at `index`.
-void putEntry(unsigned char* index, int k, CdcWord a, CdcWord b) {
+void putEntry(unsigned char* index, int k, const IndexEntry& words) {
   unsigned char* entry = index + entryOffset(0, k);
-  storeWord(a, entry);
-  storeWord(b, entry + kWordBytes);
+  storeWord(words.a, entry);
+  storeWord(words.b, entry + kWordBytes);
 }
 
 // The new index over the named blocks, and header word 0, as patches of
@@ -106,13 +95,12 @@ void writeIndex(RandomAccessInput& file, Salvage& salvage) {
     const std::size_t first = k * kPerSubindex;
     for (std::size_t i = first; i < std::min(salvage.named, first + kPerSubindex); ++i) {
       const SalvagedBlock& block = salvage.blocks[i];
-      putEntry(sub, kFirstSubindexEntry + static_cast<int>(i - first), entryWordA(block.lines),
-               entryWordB(block.pru, keyOf(block)));
+      putEntry(sub, kFirstSubindexEntry + static_cast<int>(i - first),
+               entryNaming(block.pru, block, block.lines));
       lines += block.lines;
     }
     const auto pru = salvage.firstSubindexPru + static_cast<std::int32_t>(k) * kSubindexPrus;
-    putEntry(master.data(), static_cast<int>(k), entryWordA(lines),
-             entryWordB(pru, keyOf(salvage.blocks[first])));
+    putEntry(master.data(), static_cast<int>(k), entryNaming(pru, salvage.blocks[first], lines));
   }
   salvage.patches.push_back(
       {static_cast<std::uint64_t>(pruOffset(kMasterIndexPru)), std::move(master)});

@@ -38,7 +38,7 @@ inline constexpr int kLastBlockWord = kBlockWords - 1;      // 1023
 // The bytes of a word as a count of byte offsets, and of a text block.
 inline constexpr std::int64_t kWordOffsetBytes = static_cast<std::int64_t>(kWordBytes);
 inline constexpr std::int64_t kBlockBytes = kBlockWords * kWordOffsetBytes;
-inline constexpr int kBlockLimitWord = 0;                   // holds the word limit
+inline constexpr int kBlockLimitWord = 0;  // holds the word limit
 inline constexpr int kFirstRecordWord = 2;
 
 // A bit field of a word, named by its top bit (59 leftmost) and its width.
@@ -158,6 +158,19 @@ constexpr IndexEntry encodeIndexEntry(std::uint64_t format, std::uint64_t nlines
                                       std::uint64_t lineKey) {
   return {withField(withField(0, kFormatField, format), kNlinesField, nlines),
           withField(withField(0, kPruField, pru), kLineKeyField, lineKey)};
+}
+
+// The key of an entry whose first line is numbered `seqInt`: 1 for 0, the
+// key that ends a list.
+constexpr std::uint64_t entryKey(std::int32_t seqInt) {
+  return seqInt > 0 ? static_cast<std::uint64_t>(seqInt) : 1;
+}
+
+// The nlines of an entry over `lines` lines, held at the field's largest.
+constexpr std::uint64_t heldNlines(std::int64_t lines) {
+  return lines < static_cast<std::int64_t>(fieldMax(kNlinesField))
+             ? static_cast<std::uint64_t>(lines)
+             : fieldMax(kNlinesField);
 }
 
 // Entry k of an index buffer: words 2k and 2k + 1.

@@ -96,8 +96,7 @@ bool TextImporter::line(std::string_view text, LineMessage& error) {
   }
   words_.clear();
   appendTextWords(text, words_);
-  const std::vector<CdcWord>& words = words_;
-  const int length = 1 + static_cast<int>(words.size());
+  const int length = 1 + static_cast<int>(words_.size());
   fields.length = static_cast<std::uint64_t>(length);
   // A record too long for any block is refused by the builder, in the block
   // at hand.
@@ -108,11 +107,11 @@ bool TextImporter::line(std::string_view text, LineMessage& error) {
       return false;
     }
   }
-  if (!builder_.record(encodeRecordHeader(fields), words, error.text)) {
+  if (!builder_.record(encodeRecordHeader(fields), words_, error.text)) {
     return false;
   }
   if (blockLines_ == 0) {
-    blockKey_ = std::max<std::int32_t>(1, static_cast<std::int32_t>(fields.seqInt));
+    blockKey_ = static_cast<std::int32_t>(entryKey(static_cast<std::int32_t>(fields.seqInt)));
   }
   blockWords_ += length;
   ++blockLines_;
@@ -166,11 +165,10 @@ void TextImporter::closeSubindex() {
   if (subindexPru_ == 0) {
     return;
   }
-  const auto nlines =
-      std::min<std::uint64_t>(static_cast<std::uint64_t>(subindexLines_), fieldMax(kNlinesField));
-  builder_.indexEntry(pruOffset(kMasterIndexPru), subindexes_++,
-                      encodeIndexEntry(0, nlines, static_cast<std::uint64_t>(subindexPru_),
-                                       static_cast<std::uint64_t>(subindexKey_)));
+  builder_.indexEntry(
+      pruOffset(kMasterIndexPru), subindexes_++,
+      encodeIndexEntry(0, heldNlines(subindexLines_), static_cast<std::uint64_t>(subindexPru_),
+                       static_cast<std::uint64_t>(subindexKey_)));
   subindexPru_ = 0;
   subindexEntries_ = 0;
   subindexLines_ = 0;

@@ -143,44 +143,21 @@ std::unique_ptr<qebpl::RandomAccessInput> openOrRaise(const Source& source, std:
   return input;
 }
 
-// What reading a file's opening as the lister reads it gave: the finding
-// that stops the lister, if the file has one, and the error of a read that
-// failed, 0 when none did.
-struct Opening {
-  std::optional<qebpl::Damage> damage;
-  int error = 0;
-};
-
-Opening openingOf(qebpl::RandomAccessInput& input, qebpl::CdcWord* header, qebpl::CdcWord* master) {
-  const qebpl::ReadResult headerRead =
-      qebpl::readWords(input, qebpl::pruOffset(qebpl::kHeaderPru), header, qebpl::kPruWords);
-  qebpl::ReadResult masterRead;
-  if (headerRead.error == 0 && qebpl::holdsMagicWord(header[0])) {
-    masterRead = qebpl::readWords(input, qebpl::pruOffset(qebpl::kMasterIndexPru), master,
-                                  qebpl::kMasterIndexWords);
-  }
-  const int error = headerRead.error != 0 ? headerRead.error : masterRead.error;
-  if (error != 0) {
-    return {std::nullopt, error};
-  }
-  return {qebpl::openingDamage(header[0], headerRead, masterRead), 0};
-}
-
 // Raises NotAWorkfile, or OSError, when the lister would list nothing of
 // the file that `input` reads.
 void checkOpening(qebpl::RandomAccessInput& input, const Source& source) {
   qebpl::CdcWord header[qebpl::kPruWords];
   qebpl::CdcWord master[qebpl::kMasterIndexWords];
-  Opening opening;
+  qebpl::ListedWalk opening;
   {
     py::gil_scoped_release release;
-    opening = openingOf(input, header, master);
+    opening = qebpl::readOpening(input, header, master);
   }
   if (opening.error != 0) {
     raiseOSError(opening.error, source.path);
   }
-  if (opening.damage) {
-    raiseNotAWorkfile(*opening.damage);
+  if (opening.opening) {
+    raiseNotAWorkfile(*opening.opening);
   }
 }
 
@@ -473,8 +450,8 @@ class Workfile {
       qebpl::CdcWord* subindex = master + qebpl::kMasterIndexWords;
       qebpl::CdcWord* block = subindex + qebpl::kSubindexWords;
       collector.master = master;
-      const Opening opened = openingOf(*input, header, master);
-      opening = opened.damage;
+      const qebpl::ListedWalk opened = qebpl::readOpening(*input, header, master);
+      opening = opened.opening;
       error = opened.error;
       if (error == 0 && !opening) {
         error = qebpl::walkIndex(*input, master, subindex, block, collector);
