@@ -82,7 +82,8 @@ for name in text blanks codes small; do
       full) args=(-s full "$file") ;;
       d3) args=(-d 3 "$file") ;;
     esac
-    "$tool" "${args[@]}" >"$listing"
+    # Its warnings (the random codes of codes.wf cut lines) only if it fails.
+    "$tool" "${args[@]}" >"$listing" 2>"$listing.err" || { cat "$listing.err" >&2; exit 1; }
     bytes=$(stat -L -c %s "$listing")
     toolTimes=()
     catTimes=()
@@ -101,7 +102,7 @@ for name in text blanks codes small; do
     results+=("$line")
   done
 done
-rm -f "$listing"
+rm -f "$listing" "$listing.err"
 
 # The describer's round trip on the largest workfiles: one line for each step,
 # "NAME FILE_BYTES STEP SECONDS RSS_KIB OUTPUT_BYTES SAME".
