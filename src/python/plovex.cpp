@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -47,11 +48,30 @@ PyObject* notAWorkfileType = nullptr;
   throw py::error_already_set();
 }
 
-[[noreturn]] void raiseNotAWorkfile(const qebpl::Damage& opening) {
+// The finding as the check writes it.
+std::string findingText(const qebpl::Damage& damage) {
   char text[qebpl::kMaxDamageText];
-  qebpl::damageText(opening, text, sizeof text);
-  PyErr_SetString(notAWorkfileType, text);
-  throw py::error_already_set();
+  qebpl::damageText(damage, text, sizeof text);
+  return text;
+}
+
+// Raises OSError for the read that failed, or NotAWorkfile for the finding
+// of the opening that stops the lister, when `walked` has either.
+void raiseForWalk(const qebpl::ListedWalk& walked, const std::string& filename) {
+  if (walked.error != 0) {
+    raiseOSError(walked.error, filename);
+  }
+  if (walked.opening) {
+    PyErr_SetString(notAWorkfileType, findingText(*walked.opening).c_str());
+    throw py::error_already_set();
+  }
+}
+
+// The lister's bytes as a str, each byte a character: its texts are ASCII,
+// and a byte above it stays the same byte.
+py::str latin1(const char* bytes, std::size_t count) {
+  return py::reinterpret_steal<py::str>(
+      PyUnicode_DecodeLatin1(bytes, static_cast<Py_ssize_t>(count), nullptr));
 }
 
 qebpl::SeqType styleNamed(const std::string& style) {
@@ -143,22 +163,23 @@ std::unique_ptr<qebpl::RandomAccessInput> openOrRaise(const Source& source, std:
   return input;
 }
 
-// Raises NotAWorkfile, or OSError, when the lister would list nothing of
-// the file that `input` reads.
-void checkOpening(qebpl::RandomAccessInput& input, const Source& source) {
-  qebpl::CdcWord header[qebpl::kPruWords];
-  qebpl::CdcWord master[qebpl::kMasterIndexWords];
-  qebpl::ListedWalk opening;
+// The header PRU and the master index of a file, as the lister reads them.
+struct Opening {
+  std::array<qebpl::CdcWord, qebpl::kPruWords> header{};
+  std::array<qebpl::CdcWord, qebpl::kMasterIndexWords> master{};
+};
+
+// The opening of the file that `input` reads; raises NotAWorkfile, or
+// OSError, when the lister would list nothing of the file.
+Opening openingOrRaise(qebpl::RandomAccessInput& input, const Source& source) {
+  Opening opening;
+  qebpl::ListedWalk walked;
   {
     py::gil_scoped_release release;
-    opening = qebpl::readOpening(input, header, master);
+    walked = qebpl::readOpening(input, opening.header.data(), opening.master.data());
   }
-  if (opening.error != 0) {
-    raiseOSError(opening.error, source.path);
-  }
-  if (opening.opening) {
-    raiseNotAWorkfile(*opening.opening);
-  }
+  raiseForWalk(walked, source.path);
+  return opening;
 }
 
 // A listed line of a Workfile: a line of the block it shares with the
@@ -169,10 +190,7 @@ struct Line {
 
   const BlockLines::Line& fields() const { return block->lines[index]; }
   py::str chars(std::uint32_t at, std::uint32_t end) const {
-    // The lister's bytes, each a character: its texts are ASCII, and a
-    // byte above it stays the same byte.
-    return py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(
-        block->chars.data() + at, static_cast<Py_ssize_t>(end - at), nullptr));
+    return latin1(block->chars.data() + at, end - at);
   }
   py::str prefix() const { return chars(fields().prefixAt, fields().textAt); }
   py::str text() const { return chars(fields().textAt, fields().textEnd); }
@@ -229,28 +247,20 @@ class LineIterator {
 class Workfile {
  public:
   explicit Workfile(Source source) : source_(std::move(source)) {
-    if (!source_.inMemory) {  // a file that cannot be opened fails here
-      std::FILE* file = source_.openFile();
-      if (file == nullptr) {
-        raiseOSError(errno, source_.path);
-      }
-      static_cast<void>(std::fclose(file));
-    }
+    openOrRaise(source_, 0);  // a file that cannot be opened fails here
   }
-
-  const Source& source() const { return source_; }
 
   LineIterator lines(const std::string& style) {
     const qebpl::SeqType seqtype = styleNamed(style);
     auto input = openOrRaise(source_, qebpl::kHighestNamedByte);
-    checkOpening(*input, source_);
+    openingOrRaise(*input, source_);
     return LineIterator(source_, std::move(input), seqtype);
   }
 
-  // The listing's bytes as the lister writes them.
-  std::string listingBytes(const std::string& style) {
+  // The listing as the lister writes it.
+  py::str listing(const std::string& style) {
     const qebpl::SeqType seqtype = styleNamed(style);
-    checkOpening(*openOrRaise(source_, qebpl::kHighestNamedByte), source_);
+    openingOrRaise(*openOrRaise(source_, qebpl::kHighestNamedByte), source_);
     std::string text;
     int status = 0;
     int error = 0;
@@ -270,7 +280,6 @@ class Workfile {
         }
       }
       std::FILE* sink = fopencookie(&text, "w", appending);
-      std::FILE* messages = std::tmpfile();
       std::FILE* file = source_.openFile();
       if (sink == nullptr || file == nullptr) {
         error = errno != 0 ? errno : ENOMEM;
@@ -281,16 +290,14 @@ class Workfile {
         static_cast<void>(std::setvbuf(sink, nullptr, _IONBF, 0));
         const char* name = source_.inMemory ? "-" : source_.path.c_str();
         qebpl::Output out(sink);
-        status = qebpl::listOpenWorkfile(file, name, seqtype, 0, out, messages);
+        // The lister's messages are discarded: its warnings are in findings().
+        status = qebpl::listOpenWorkfile(file, name, seqtype, 0, out, nullptr);
         if (!out.flush()) {
           error = out.error();
         }
       }
       if (sink != nullptr) {
         static_cast<void>(std::fclose(sink));
-      }
-      if (messages != nullptr) {
-        static_cast<void>(std::fclose(messages));
       }
     }
     if (error == 0 && status != qebpl::kExitListed) {
@@ -299,7 +306,7 @@ class Workfile {
     if (error != 0) {
       raiseOSError(error, source_.path);
     }
-    return text;
+    return latin1(text.data(), text.size());
   }
 
   std::vector<Record> records() {
@@ -308,12 +315,8 @@ class Workfile {
       std::vector<Record> records;
       std::int32_t block = 0;
       bool stopped() const { return false; }
-      void visitSubindex(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
-        static_cast<void>(visit);
-        static_cast<void>(words);
-      }
-      void visitTextBlock(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
-        static_cast<void>(words);
+      void visitSubindex(const qebpl::PartVisit&, const qebpl::CdcWord*) {}
+      void visitTextBlock(const qebpl::PartVisit& visit, const qebpl::CdcWord*) {
         block = visit.pru;
       }
       void visitRecord(const qebpl::CdcWord* words, std::int32_t word) {
@@ -328,12 +331,7 @@ class Workfile {
       py::gil_scoped_release release;
       walked = qebpl::walkListedFile(*input, collector);
     }
-    if (walked.error != 0) {
-      raiseOSError(walked.error, source_.path);
-    }
-    if (walked.opening) {
-      raiseNotAWorkfile(*walked.opening);
-    }
+    raiseForWalk(walked, source_.path);
     return std::move(collector.records);
   }
 
@@ -344,9 +342,7 @@ class Workfile {
     {
       py::gil_scoped_release release;
       auto report = [&](const qebpl::Damage& damage) {
-        char text[qebpl::kMaxDamageText];
-        qebpl::damageText(damage, text, sizeof text);
-        Finding finding{kindName(damage.kind), std::nullopt, text};
+        Finding finding{kindName(damage.kind), std::nullopt, findingText(damage)};
         if (namesPart(damage.kind)) {
           finding.pru = damage.part.pru;
         }
@@ -418,6 +414,7 @@ class Workfile {
 
   std::vector<MasterEntry> structure() {
     auto input = openOrRaise(source_, qebpl::kHighestNamedByte);
+    const Opening opening = openingOrRaise(*input, source_);
     struct Collector {
       const qebpl::CdcWord* master = nullptr;
       std::vector<MasterEntry> entries;
@@ -433,35 +430,17 @@ class Workfile {
         }
         entries.push_back(std::move(entry));
       }
-      void visitTextBlock(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
-        static_cast<void>(visit);
-        static_cast<void>(words);
-      }
-    };
-    std::vector<qebpl::CdcWord> buffers(qebpl::kPruWords + qebpl::kMasterIndexWords +
-                                        qebpl::kSubindexWords + qebpl::kBlockWords);
-    Collector collector;
-    std::optional<qebpl::Damage> opening;
+      void visitTextBlock(const qebpl::PartVisit&, const qebpl::CdcWord*) {}
+    } collector{opening.master.data(), {}};
+    std::vector<qebpl::CdcWord> buffers(qebpl::kSubindexWords + qebpl::kBlockWords);
     int error = 0;
     {
       py::gil_scoped_release release;
-      qebpl::CdcWord* header = buffers.data();
-      qebpl::CdcWord* master = header + qebpl::kPruWords;
-      qebpl::CdcWord* subindex = master + qebpl::kMasterIndexWords;
-      qebpl::CdcWord* block = subindex + qebpl::kSubindexWords;
-      collector.master = master;
-      const qebpl::ListedWalk opened = qebpl::readOpening(*input, header, master);
-      opening = opened.opening;
-      error = opened.error;
-      if (error == 0 && !opening) {
-        error = qebpl::walkIndex(*input, master, subindex, block, collector);
-      }
+      error = qebpl::walkIndex(*input, opening.master.data(), buffers.data(),
+                               buffers.data() + qebpl::kSubindexWords, collector);
     }
     if (error != 0) {
       raiseOSError(error, source_.path);
-    }
-    if (opening) {
-      raiseNotAWorkfile(*opening);
     }
     return std::move(collector.entries);
   }
@@ -652,17 +631,9 @@ PYBIND11_MODULE(_plovex, m) {
            "An iterator over the listed lines (Line), in the lister's order, read a text block "
            "at a time. style is \"off\", \"normal\" or \"full\". Raises NotAWorkfile where the "
            "lister lists nothing because of the file's opening.")
-      .def(
-          "listing",
-          [](Workfile& w, const std::string& style) {
-            const py::bytes text = w.listingBytes(style);
-            const std::string bytes = text;
-            return py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(
-                bytes.data(), static_cast<Py_ssize_t>(bytes.size()), nullptr));
-          },
-          py::arg("style") = "normal",
-          "The whole listing, exactly what QEBPLList -s STYLE writes on standard output. "
-          "Raises NotAWorkfile as lines() does.")
+      .def("listing", &Workfile::listing, py::arg("style") = "normal",
+           "The whole listing, exactly what QEBPLList -s STYLE writes on standard output. "
+           "Raises NotAWorkfile as lines() does.")
       .def("records", &Workfile::records,
            "Every line record the walk reaches (Record), skipped ones included.")
       .def("findings", &Workfile::findings,
