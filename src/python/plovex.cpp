@@ -145,8 +145,7 @@ struct Entry {
   std::int32_t key = 0;
 };
 
-struct MasterEntry {
-  Entry entry;
+struct MasterEntry : Entry {
   std::vector<Entry> entries;  // of its subindex
 };
 
@@ -238,7 +237,7 @@ class LineIterator {
   }
 
  private:
-  Source source_;
+  Source source_;  // its bytes in memory stay while the walk reads them
   std::unique_ptr<LineWalk> walk_;
   std::shared_ptr<const BlockLines> block_;
   std::size_t at_ = 0;
@@ -272,7 +271,7 @@ class Workfile {
         static_cast<std::string*>(cookie)->append(bytes, count);
         return static_cast<ssize_t>(count);
       };
-      if (!source_.inMemory) {  // the listing of a file is about as long as the file
+      if (!source_.inMemory()) {  // the listing of a file is about as long as the file
         struct stat status {};
         if (stat(source_.path.c_str(), &status) == 0 && status.st_size > 0) {
           text.reserve(std::min<std::size_t>(static_cast<std::size_t>(status.st_size),
@@ -288,7 +287,7 @@ class Workfile {
         }
       } else {
         static_cast<void>(std::setvbuf(sink, nullptr, _IONBF, 0));
-        const char* name = source_.inMemory ? "-" : source_.path.c_str();
+        const char* name = source_.inMemory() ? "-" : source_.path.c_str();
         qebpl::Output out(sink);
         // The lister's messages are discarded: its warnings are in findings().
         status = qebpl::listOpenWorkfile(file, name, seqtype, 0, out, nullptr);
@@ -378,7 +377,7 @@ class Workfile {
         text.append(piece);
         return true;
       });
-      tooLong = source_.inMemory && source_.bytes->size() > qebpl::description::kMaxFileBytes;
+      tooLong = source_.inMemory() && source_.bytes->size() > qebpl::description::kMaxFileBytes;
       if (!tooLong && !input->readToEnd()) {
         tooLong = input->tooLong();
         error = input->error();
@@ -453,24 +452,20 @@ class Workfile {
 // object, read whole.
 Source sourceOf(const py::object& object) {
   Source source;
+  py::object bytes;
   if (py::isinstance<py::bytes>(object) || py::isinstance<py::bytearray>(object) ||
       py::isinstance<py::memoryview>(object)) {
-    source.inMemory = true;
-    const py::object copy = py::module_::import("builtins").attr("bytes")(object);
-    source.bytes = std::make_shared<const std::string>(copy.cast<std::string>());
-    return source;
-  }
-  if (py::hasattr(object, "read") && !py::isinstance<py::str>(object)) {
-    const py::object read = object.attr("read")();
-    if (!py::isinstance<py::bytes>(read)) {
+    bytes = py::module_::import("builtins").attr("bytes")(object);
+  } else if (py::hasattr(object, "read") && !py::isinstance<py::str>(object)) {
+    bytes = object.attr("read")();
+    if (!py::isinstance<py::bytes>(bytes)) {
       throw py::type_error("the file object must be opened in binary mode");
     }
-    source.inMemory = true;
-    source.bytes = std::make_shared<const std::string>(read.cast<std::string>());
+  } else {
+    source.path = py::module_::import("os").attr("fsdecode")(object).cast<std::string>();
     return source;
   }
-  const py::object path = py::module_::import("os").attr("fsdecode")(object);
-  source.path = path.cast<std::string>();
+  source.bytes = std::make_shared<const std::string>(bytes.cast<std::string>());
   return source;
 }
 
@@ -610,16 +605,15 @@ PYBIND11_MODULE(_plovex, m) {
 
   py::class_<MasterEntry>(m, "MasterEntry",
                           "A master index entry and the entries of the subindex it names.")
-      .def_property_readonly("format", [](const MasterEntry& e) { return e.entry.format; })
-      .def_property_readonly("nlines", [](const MasterEntry& e) { return e.entry.nlines; })
-      .def_property_readonly(
-          "pru", [](const MasterEntry& e) { return e.entry.pru; }, "The PRU of its subindex.")
-      .def_property_readonly("key", [](const MasterEntry& e) { return e.entry.key; })
+      .def_readonly("format", &MasterEntry::format)
+      .def_readonly("nlines", &MasterEntry::nlines)
+      .def_readonly("pru", &MasterEntry::pru, "The PRU of its subindex.")
+      .def_readonly("key", &MasterEntry::key)
       .def_readonly("entries", &MasterEntry::entries,
                     "The entries of its subindex, from entry 1 to the first of line key 0.")
       .def("__repr__", [](const MasterEntry& e) {
-        return "<plovex.MasterEntry pru " + std::to_string(e.entry.pru) + " key " +
-               std::to_string(e.entry.key) + ", " + std::to_string(e.entries.size()) + " entries>";
+        return "<plovex.MasterEntry pru " + std::to_string(e.pru) + " key " +
+               std::to_string(e.key) + ", " + std::to_string(e.entries.size()) + " entries>";
       });
 
   py::class_<Workfile>(m, "Workfile",
