@@ -199,8 +199,8 @@ struct Line {
 // The iterator of Workfile.lines(): one block's lines at a time.
 class LineIterator {
  public:
-  LineIterator(Source source, std::unique_ptr<qebpl::RandomAccessInput> input, qebpl::SeqType style)
-      : source_(std::move(source)), walk_(std::make_unique<LineWalk>(std::move(input), style)) {}
+  LineIterator(Source source, std::unique_ptr<LineWalk> walk)
+      : source_(std::move(source)), walk_(std::move(walk)) {}
 
   Line next() {
     while (!block_ || at_ >= block_->lines.size()) {
@@ -228,10 +228,7 @@ class LineIterator {
   }
 
   void close() {
-    {
-      py::gil_scoped_release release;
-      walk_.reset();
-    }
+    walk_.reset();
     block_.reset();
     at_ = 0;
   }
@@ -253,7 +250,12 @@ class Workfile {
     const qebpl::SeqType seqtype = styleNamed(style);
     auto input = openOrRaise(source_, qebpl::kHighestNamedByte);
     openingOrRaise(*input, source_);
-    return LineIterator(source_, std::move(input), seqtype);
+    std::unique_ptr<LineWalk> walk;
+    {
+      py::gil_scoped_release release;
+      walk = std::make_unique<LineWalk>(std::move(input), seqtype);
+    }
+    return LineIterator(source_, std::move(walk));
   }
 
   // The listing as the lister writes it.
