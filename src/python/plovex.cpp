@@ -416,29 +416,26 @@ class Workfile {
   std::vector<MasterEntry> structure() {
     auto input = openOrRaise(source_, qebpl::kHighestNamedByte);
     const Opening opening = openingOrRaise(*input, source_);
+    std::vector<qebpl::CdcWord> subindex(qebpl::kSubindexWords);
+    std::vector<qebpl::CdcWord> block(qebpl::kBlockWords);
+    // Each entry that the walk follows, read from the index it walks.
     struct Collector {
-      const qebpl::CdcWord* master = nullptr;
+      const qebpl::CdcWord* master;
+      const qebpl::CdcWord* subindex;
       std::vector<MasterEntry> entries;
       bool stopped() const { return false; }
-      void visitSubindex(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
-        MasterEntry entry{entryOf(qebpl::indexEntry(master, visit.entry)), {}};
-        for (int j = qebpl::kFirstSubindexEntry; j < qebpl::kSubindexEntries; ++j) {
-          const qebpl::IndexEntry sub = qebpl::indexEntry(words, j);
-          if (sub.lineKey() == 0) {
-            break;
-          }
-          entry.entries.push_back(entryOf(sub));
-        }
-        entries.push_back(std::move(entry));
+      void visitSubindex(const qebpl::PartVisit& visit, const qebpl::CdcWord*) {
+        entries.push_back({entryOf(qebpl::indexEntry(master, visit.entry)), {}});
       }
-      void visitTextBlock(const qebpl::PartVisit&, const qebpl::CdcWord*) {}
-    } collector{opening.master.data(), {}};
-    std::vector<qebpl::CdcWord> buffers(qebpl::kSubindexWords + qebpl::kBlockWords);
+      void visitTextBlock(const qebpl::PartVisit& visit, const qebpl::CdcWord*) {
+        entries.back().entries.push_back(entryOf(qebpl::indexEntry(subindex, visit.entry)));
+      }
+    } collector{opening.master.data(), subindex.data(), {}};
     int error = 0;
     {
       py::gil_scoped_release release;
-      error = qebpl::walkIndex(*input, opening.master.data(), buffers.data(),
-                               buffers.data() + qebpl::kSubindexWords, collector);
+      error =
+          qebpl::walkIndex(*input, opening.master.data(), subindex.data(), block.data(), collector);
     }
     if (error != 0) {
       raiseOSError(error, source_.path);
