@@ -58,21 +58,20 @@ LineWalk::LineWalk(std::unique_ptr<qebpl::RandomAccessInput> input, qebpl::SeqTy
   error_ = qebpl::walkListedFile(*input_, finder).error;
 }
 
-bool LineWalk::next(BlockLines& block) {
-  block.chars.clear();
-  block.lines.clear();
-  while (block.lines.empty() && next_ < blocks_.size()) {
-    block.pru = blocks_[next_++];
-    const qebpl::ReadResult read = qebpl::readWords(*input_, qebpl::textBlockOffset(block.pru),
+std::shared_ptr<const BlockLines> LineWalk::next() {
+  auto block = std::make_shared<BlockLines>();
+  while (block->lines.empty() && next_ < blocks_.size()) {
+    block->pru = blocks_[next_++];
+    const qebpl::ReadResult read = qebpl::readWords(*input_, qebpl::textBlockOffset(block->pru),
                                                     words_.data(), qebpl::kBlockWords);
     if (read.error != 0) {
       error_ = read.error;
-      return false;
+      return nullptr;
     }
-    LineLister lister{style_, block};
+    LineLister lister{style_, *block};
     qebpl::walkRecords(words_.data(), lister);
   }
-  return !block.lines.empty();
+  return block->lines.empty() ? nullptr : block;
 }
 
 }  // namespace plovex

@@ -39,9 +39,9 @@ class LineWalk {
   // input is the walk's alone from now on.
   LineWalk(std::unique_ptr<qebpl::RandomAccessInput> input, qebpl::SeqType style);
 
-  // The lines of the next text block that has any, into `block`; false at
-  // the end of the walk, with error() the errno of a read that ended it.
-  bool next(BlockLines& block);
+  // The lines of the next text block that has any; null at the end of the
+  // walk, with error() the errno of a read that ended it.
+  std::shared_ptr<const BlockLines> next();
   int error() const { return error_; }
 
  private:

@@ -203,19 +203,16 @@ class LineIterator {
       : source_(std::move(source)), walk_(std::move(walk)) {}
 
   Line next() {
-    while (!block_ || at_ >= block_->lines.size()) {
+    if (!block_ || at_ == block_->lines.size()) {
       if (!walk_) {
         throw py::stop_iteration();
       }
-      auto block = std::make_shared<BlockLines>();
-      bool more = false;
       {
         py::gil_scoped_release release;
-        more = walk_->next(*block);
+        block_ = walk_->next();
       }
-      block_ = std::move(block);
       at_ = 0;
-      if (!more) {
+      if (!block_) {
         const int error = walk_->error();
         close();
         if (error != 0) {
