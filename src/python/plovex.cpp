@@ -227,7 +227,6 @@ class LineIterator {
   void close() {
     walk_.reset();
     block_.reset();
-    at_ = 0;
   }
 
  private:
