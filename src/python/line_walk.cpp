@@ -8,24 +8,23 @@
 
 namespace plovex {
 
-namespace {
+// Collects the lines of each text block and hands them on when the next
+// block begins and at the end.
+struct LineWalk::Visitor {
+  LineWalk& walk;
+  BlockLines block;
+  bool gone = false;
 
-// Keeps the PRU of each text block that the walk visits.
-struct BlockFinder {
-  std::vector<std::int32_t>& blocks;
-
-  bool stopped() const { return false; }
-  void visitSubindex(const qebpl::PartVisit&, const qebpl::CdcWord*) {}
-  void visitTextBlock(const qebpl::PartVisit& visit, const qebpl::CdcWord*) {
-    blocks.push_back(visit.pru);
+  bool stopped() const { return gone; }
+  void visitSubindex(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
+    static_cast<void>(visit);
+    static_cast<void>(words);
   }
-};
-
-// Adds each listed line of the block to `block`.
-struct LineLister {
-  qebpl::SeqType style;
-  BlockLines& block;
-
+  void visitTextBlock(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
+    static_cast<void>(words);
+    handLines();
+    block.pru = visit.pru;
+  }
   void visitRecord(const qebpl::CdcWord* words, std::int32_t word) {
     const qebpl::CdcWord header = words[word];
     if (qebpl::isSkipped(header)) {
@@ -39,7 +38,7 @@ struct LineLister {
     line.prefixAt = static_cast<std::uint32_t>(chars.size());
     chars.resize(chars.size() + qebpl::kMaxPrefixChars);
     const std::size_t prefix =
-        qebpl::formatSequence(line.seqInt, line.seqFrac, style, chars.data() + line.prefixAt);
+        qebpl::formatSequence(line.seqInt, line.seqFrac, walk.style_, chars.data() + line.prefixAt);
     line.textAt = static_cast<std::uint32_t>(line.prefixAt + prefix);
     chars.resize(line.textAt + qebpl::lineRoom(words, word));
     const std::size_t rendered =
@@ -48,30 +47,59 @@ struct LineLister {
     chars.resize(line.textEnd);
     block.lines.push_back(line);
   }
+  void handLines() {
+    if (!block.lines.empty() && !gone) {
+      gone = !walk.hand(block);
+    }
+    block.chars.clear();
+    block.lines.clear();
+  }
 };
 
-}  // namespace
-
 LineWalk::LineWalk(std::unique_ptr<qebpl::RandomAccessInput> input, qebpl::SeqType style)
-    : input_(std::move(input)), style_(style), words_(qebpl::kBlockWords) {
-  BlockFinder finder{blocks_};
-  error_ = qebpl::walkListedFile(*input_, finder).error;
+    : input_(std::move(input)), style_(style), thread_([this] { run(); }) {}
+
+LineWalk::~LineWalk() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    cancelled_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
 }
 
-std::shared_ptr<const BlockLines> LineWalk::next() {
-  auto block = std::make_shared<BlockLines>();
-  while (block->lines.empty() && next_ < blocks_.size()) {
-    block->pru = blocks_[next_++];
-    const qebpl::ReadResult read = qebpl::readWords(*input_, qebpl::textBlockOffset(block->pru),
-                                                    words_.data(), qebpl::kBlockWords);
-    if (read.error != 0) {
-      error_ = read.error;
-      return nullptr;
-    }
-    LineLister lister{style_, *block};
-    qebpl::walkRecords(words_.data(), lister);
+void LineWalk::run() {
+  Visitor visitor{*this, {}, false};
+  const qebpl::ListedWalk walked = qebpl::walkListedFile(*input_, visitor);
+  visitor.handLines();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  error_ = walked.error;
+  finished_ = true;
+  changed_.notify_all();
+}
+
+bool LineWalk::hand(BlockLines& block) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return cancelled_ || ready_.size() < kBlocksAhead; });
+  if (cancelled_) {
+    return false;
   }
-  return block->lines.empty() ? nullptr : block;
+  ready_.push_back(std::move(block));
+  block = BlockLines();
+  changed_.notify_all();
+  return true;
+}
+
+bool LineWalk::next(BlockLines& block) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return finished_ || !ready_.empty(); });
+  if (ready_.empty()) {
+    return false;
+  }
+  block = std::move(ready_.front());
+  ready_.pop_front();
+  changed_.notify_all();
+  return true;
 }
 
 }  // namespace plovex

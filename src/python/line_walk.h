@@ -1,12 +1,16 @@
 // The lines of a workfile read as they are wanted: the walk of the format
-// library gives the text blocks in the lister's order, and each is read
-// again and its records listed when the reader comes to it, so that only
-// one block's lines are held at a time.
+// library, which hands each part to a visitor, runs on a thread of its own
+// and passes the lines of one text block at a time to the reader, holding at
+// most kBlocksAhead blocks' lines ahead of it.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "format/line_text.h"
@@ -35,24 +39,37 @@ struct BlockLines {
 
 class LineWalk {
  public:
-  // Walks the index of the file that `input` reads, listing in `style`; the
-  // input is the walk's alone from now on.
-  LineWalk(std::unique_ptr<qebpl::RandomAccessInput> input, qebpl::SeqType style);
+  static constexpr std::size_t kBlocksAhead = 2;
 
-  // The lines of the next text block that has any; null at the end of the
-  // walk, with error() the errno of a read that ended it.
-  std::shared_ptr<const BlockLines> next();
+  // Walks the file that `input` reads, listing in `style`; the input is the
+  // walk's alone from now on.
+  LineWalk(std::unique_ptr<qebpl::RandomAccessInput> input, qebpl::SeqType style);
+  ~LineWalk();  // stops the walk and waits for its thread
+  LineWalk(const LineWalk&) = delete;
+  LineWalk& operator=(const LineWalk&) = delete;
+
+  // The lines of the next text block that has any, into `block`; false at
+  // the end of the walk, with error() the errno of a read that ended it.
+  // Waits for the walk: the caller releases what it must first.
+  bool next(BlockLines& block);
   int error() const { return error_; }
 
  private:
+  struct Visitor;
+  void run();
+  // Hands the lines of a block to the reader; false once the reader has
+  // gone.
+  bool hand(BlockLines& block);
+
   std::unique_ptr<qebpl::RandomAccessInput> input_;
   qebpl::SeqType style_;
-  std::vector<std::int32_t> blocks_;  // the PRUs of the text blocks the walk visits
-  std::size_t next_ = 0;              // of them, the next to read
-  // Of a read that failed: the input keeps it, so that one in the walk of
-  // the index fails the read of the first block too.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<BlockLines> ready_;
+  bool finished_ = false;   // the walk has ended
+  bool cancelled_ = false;  // the reader has gone
   int error_ = 0;
-  std::vector<qebpl::CdcWord> words_;  // of the block being read
+  std::thread thread_;
 };
 
 }  // namespace plovex

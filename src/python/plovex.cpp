@@ -199,20 +199,23 @@ struct Line {
 // The iterator of Workfile.lines(): one block's lines at a time.
 class LineIterator {
  public:
-  LineIterator(Source source, std::unique_ptr<LineWalk> walk)
-      : source_(std::move(source)), walk_(std::move(walk)) {}
+  LineIterator(Source source, std::unique_ptr<qebpl::RandomAccessInput> input, qebpl::SeqType style)
+      : source_(std::move(source)), walk_(std::make_unique<LineWalk>(std::move(input), style)) {}
 
   Line next() {
-    if (!block_ || at_ == block_->lines.size()) {
+    while (!block_ || at_ >= block_->lines.size()) {
       if (!walk_) {
         throw py::stop_iteration();
       }
+      auto block = std::make_shared<BlockLines>();
+      bool more = false;
       {
         py::gil_scoped_release release;
-        block_ = walk_->next();
+        more = walk_->next(*block);
       }
+      block_ = std::move(block);
       at_ = 0;
-      if (!block_) {
+      if (!more) {
         const int error = walk_->error();
         close();
         if (error != 0) {
@@ -225,8 +228,12 @@ class LineIterator {
   }
 
   void close() {
-    walk_.reset();
+    {
+      py::gil_scoped_release release;
+      walk_.reset();
+    }
     block_.reset();
+    at_ = 0;
   }
 
  private:
@@ -246,12 +253,7 @@ class Workfile {
     const qebpl::SeqType seqtype = styleNamed(style);
     auto input = openOrRaise(source_, qebpl::kHighestNamedByte);
     openingOrRaise(*input, source_);
-    std::unique_ptr<LineWalk> walk;
-    {
-      py::gil_scoped_release release;
-      walk = std::make_unique<LineWalk>(std::move(input), seqtype);
-    }
-    return LineIterator(source_, std::move(walk));
+    return LineIterator(source_, std::move(input), seqtype);
   }
 
   // The listing as the lister writes it.
