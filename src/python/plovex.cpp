@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -47,11 +48,30 @@ PyObject* notAWorkfileType = nullptr;
   throw py::error_already_set();
 }
 
-[[noreturn]] void raiseNotAWorkfile(const qebpl::Damage& opening) {
+// The finding as the check writes it.
+std::string findingText(const qebpl::Damage& damage) {
   char text[qebpl::kMaxDamageText];
-  qebpl::damageText(opening, text, sizeof text);
-  PyErr_SetString(notAWorkfileType, text);
-  throw py::error_already_set();
+  qebpl::damageText(damage, text, sizeof text);
+  return text;
+}
+
+// Raises OSError for the read that failed, or NotAWorkfile for the finding
+// of the opening that stops the lister, when `walked` has either.
+void raiseForWalk(const qebpl::ListedWalk& walked, const std::string& filename) {
+  if (walked.error != 0) {
+    raiseOSError(walked.error, filename);
+  }
+  if (walked.opening) {
+    PyErr_SetString(notAWorkfileType, findingText(*walked.opening).c_str());
+    throw py::error_already_set();
+  }
+}
+
+// The lister's bytes as a str, each byte a character: its texts are ASCII,
+// and a byte above it stays the same byte.
+py::str latin1(const char* bytes, std::size_t count) {
+  return py::reinterpret_steal<py::str>(
+      PyUnicode_DecodeLatin1(bytes, static_cast<Py_ssize_t>(count), nullptr));
 }
 
 qebpl::SeqType styleNamed(const std::string& style) {
@@ -125,8 +145,7 @@ struct Entry {
   std::int32_t key = 0;
 };
 
-struct MasterEntry {
-  Entry entry;
+struct MasterEntry : Entry {
   std::vector<Entry> entries;  // of its subindex
 };
 
@@ -143,22 +162,23 @@ std::unique_ptr<qebpl::RandomAccessInput> openOrRaise(const Source& source, std:
   return input;
 }
 
-// Raises NotAWorkfile, or OSError, when the lister would list nothing of
-// the file that `input` reads.
-void checkOpening(qebpl::RandomAccessInput& input, const Source& source) {
-  qebpl::CdcWord header[qebpl::kPruWords];
-  qebpl::CdcWord master[qebpl::kMasterIndexWords];
-  qebpl::ListedWalk opening;
+// The header PRU and the master index of a file, as the lister reads them.
+struct Opening {
+  std::array<qebpl::CdcWord, qebpl::kPruWords> header{};
+  std::array<qebpl::CdcWord, qebpl::kMasterIndexWords> master{};
+};
+
+// The opening of the file that `input` reads; raises NotAWorkfile, or
+// OSError, when the lister would list nothing of the file.
+Opening openingOrRaise(qebpl::RandomAccessInput& input, const Source& source) {
+  Opening opening;
+  qebpl::ListedWalk walked;
   {
     py::gil_scoped_release release;
-    opening = qebpl::readOpening(input, header, master);
+    walked = qebpl::readOpening(input, opening.header.data(), opening.master.data());
   }
-  if (opening.error != 0) {
-    raiseOSError(opening.error, source.path);
-  }
-  if (opening.opening) {
-    raiseNotAWorkfile(*opening.opening);
-  }
+  raiseForWalk(walked, source.path);
+  return opening;
 }
 
 // A listed line of a Workfile: a line of the block it shares with the
@@ -169,10 +189,7 @@ struct Line {
 
   const BlockLines::Line& fields() const { return block->lines[index]; }
   py::str chars(std::uint32_t at, std::uint32_t end) const {
-    // The lister's bytes, each a character: its texts are ASCII, and a
-    // byte above it stays the same byte.
-    return py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(
-        block->chars.data() + at, static_cast<Py_ssize_t>(end - at), nullptr));
+    return latin1(block->chars.data() + at, end - at);
   }
   py::str prefix() const { return chars(fields().prefixAt, fields().textAt); }
   py::str text() const { return chars(fields().textAt, fields().textEnd); }
@@ -220,7 +237,7 @@ class LineIterator {
   }
 
  private:
-  Source source_;
+  Source source_;  // its bytes in memory stay while the walk reads them
   std::unique_ptr<LineWalk> walk_;
   std::shared_ptr<const BlockLines> block_;
   std::size_t at_ = 0;
@@ -229,28 +246,20 @@ class LineIterator {
 class Workfile {
  public:
   explicit Workfile(Source source) : source_(std::move(source)) {
-    if (!source_.inMemory) {  // a file that cannot be opened fails here
-      std::FILE* file = source_.openFile();
-      if (file == nullptr) {
-        raiseOSError(errno, source_.path);
-      }
-      static_cast<void>(std::fclose(file));
-    }
+    openOrRaise(source_, 0);  // a file that cannot be opened fails here
   }
-
-  const Source& source() const { return source_; }
 
   LineIterator lines(const std::string& style) {
     const qebpl::SeqType seqtype = styleNamed(style);
     auto input = openOrRaise(source_, qebpl::kHighestNamedByte);
-    checkOpening(*input, source_);
+    openingOrRaise(*input, source_);
     return LineIterator(source_, std::move(input), seqtype);
   }
 
-  // The listing's bytes as the lister writes them.
-  std::string listingBytes(const std::string& style) {
+  // The listing as the lister writes it.
+  py::str listing(const std::string& style) {
     const qebpl::SeqType seqtype = styleNamed(style);
-    checkOpening(*openOrRaise(source_, qebpl::kHighestNamedByte), source_);
+    openingOrRaise(*openOrRaise(source_, qebpl::kHighestNamedByte), source_);
     std::string text;
     int status = 0;
     int error = 0;
@@ -262,7 +271,7 @@ class Workfile {
         static_cast<std::string*>(cookie)->append(bytes, count);
         return static_cast<ssize_t>(count);
       };
-      if (!source_.inMemory) {  // the listing of a file is about as long as the file
+      if (!source_.inMemory()) {  // the listing of a file is about as long as the file
         struct stat status {};
         if (stat(source_.path.c_str(), &status) == 0 && status.st_size > 0) {
           text.reserve(std::min<std::size_t>(static_cast<std::size_t>(status.st_size),
@@ -270,7 +279,6 @@ class Workfile {
         }
       }
       std::FILE* sink = fopencookie(&text, "w", appending);
-      std::FILE* messages = std::tmpfile();
       std::FILE* file = source_.openFile();
       if (sink == nullptr || file == nullptr) {
         error = errno != 0 ? errno : ENOMEM;
@@ -279,18 +287,16 @@ class Workfile {
         }
       } else {
         static_cast<void>(std::setvbuf(sink, nullptr, _IONBF, 0));
-        const char* name = source_.inMemory ? "-" : source_.path.c_str();
+        const char* name = source_.inMemory() ? "-" : source_.path.c_str();
         qebpl::Output out(sink);
-        status = qebpl::listOpenWorkfile(file, name, seqtype, 0, out, messages);
+        // The lister's messages are discarded: its warnings are in findings().
+        status = qebpl::listOpenWorkfile(file, name, seqtype, 0, out, nullptr);
         if (!out.flush()) {
           error = out.error();
         }
       }
       if (sink != nullptr) {
         static_cast<void>(std::fclose(sink));
-      }
-      if (messages != nullptr) {
-        static_cast<void>(std::fclose(messages));
       }
     }
     if (error == 0 && status != qebpl::kExitListed) {
@@ -299,7 +305,7 @@ class Workfile {
     if (error != 0) {
       raiseOSError(error, source_.path);
     }
-    return text;
+    return latin1(text.data(), text.size());
   }
 
   std::vector<Record> records() {
@@ -308,12 +314,8 @@ class Workfile {
       std::vector<Record> records;
       std::int32_t block = 0;
       bool stopped() const { return false; }
-      void visitSubindex(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
-        static_cast<void>(visit);
-        static_cast<void>(words);
-      }
-      void visitTextBlock(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
-        static_cast<void>(words);
+      void visitSubindex(const qebpl::PartVisit&, const qebpl::CdcWord*) {}
+      void visitTextBlock(const qebpl::PartVisit& visit, const qebpl::CdcWord*) {
         block = visit.pru;
       }
       void visitRecord(const qebpl::CdcWord* words, std::int32_t word) {
@@ -328,12 +330,7 @@ class Workfile {
       py::gil_scoped_release release;
       walked = qebpl::walkListedFile(*input, collector);
     }
-    if (walked.error != 0) {
-      raiseOSError(walked.error, source_.path);
-    }
-    if (walked.opening) {
-      raiseNotAWorkfile(*walked.opening);
-    }
+    raiseForWalk(walked, source_.path);
     return std::move(collector.records);
   }
 
@@ -344,9 +341,7 @@ class Workfile {
     {
       py::gil_scoped_release release;
       auto report = [&](const qebpl::Damage& damage) {
-        char text[qebpl::kMaxDamageText];
-        qebpl::damageText(damage, text, sizeof text);
-        Finding finding{kindName(damage.kind), std::nullopt, text};
+        Finding finding{kindName(damage.kind), std::nullopt, findingText(damage)};
         if (namesPart(damage.kind)) {
           finding.pru = damage.part.pru;
         }
@@ -382,7 +377,7 @@ class Workfile {
         text.append(piece);
         return true;
       });
-      tooLong = source_.inMemory && source_.bytes->size() > qebpl::description::kMaxFileBytes;
+      tooLong = source_.inMemory() && source_.bytes->size() > qebpl::description::kMaxFileBytes;
       if (!tooLong && !input->readToEnd()) {
         tooLong = input->tooLong();
         error = input->error();
@@ -418,50 +413,30 @@ class Workfile {
 
   std::vector<MasterEntry> structure() {
     auto input = openOrRaise(source_, qebpl::kHighestNamedByte);
+    const Opening opening = openingOrRaise(*input, source_);
+    std::vector<qebpl::CdcWord> subindex(qebpl::kSubindexWords);
+    std::vector<qebpl::CdcWord> block(qebpl::kBlockWords);
+    // Each entry that the walk follows, read from the index it walks.
     struct Collector {
-      const qebpl::CdcWord* master = nullptr;
+      const qebpl::CdcWord* master;
+      const qebpl::CdcWord* subindex;
       std::vector<MasterEntry> entries;
       bool stopped() const { return false; }
-      void visitSubindex(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
-        MasterEntry entry{entryOf(qebpl::indexEntry(master, visit.entry)), {}};
-        for (int j = qebpl::kFirstSubindexEntry; j < qebpl::kSubindexEntries; ++j) {
-          const qebpl::IndexEntry sub = qebpl::indexEntry(words, j);
-          if (sub.lineKey() == 0) {
-            break;
-          }
-          entry.entries.push_back(entryOf(sub));
-        }
-        entries.push_back(std::move(entry));
+      void visitSubindex(const qebpl::PartVisit& visit, const qebpl::CdcWord*) {
+        entries.push_back({entryOf(qebpl::indexEntry(master, visit.entry)), {}});
       }
-      void visitTextBlock(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
-        static_cast<void>(visit);
-        static_cast<void>(words);
+      void visitTextBlock(const qebpl::PartVisit& visit, const qebpl::CdcWord*) {
+        entries.back().entries.push_back(entryOf(qebpl::indexEntry(subindex, visit.entry)));
       }
-    };
-    std::vector<qebpl::CdcWord> buffers(qebpl::kPruWords + qebpl::kMasterIndexWords +
-                                        qebpl::kSubindexWords + qebpl::kBlockWords);
-    Collector collector;
-    std::optional<qebpl::Damage> opening;
+    } collector{opening.master.data(), subindex.data(), {}};
     int error = 0;
     {
       py::gil_scoped_release release;
-      qebpl::CdcWord* header = buffers.data();
-      qebpl::CdcWord* master = header + qebpl::kPruWords;
-      qebpl::CdcWord* subindex = master + qebpl::kMasterIndexWords;
-      qebpl::CdcWord* block = subindex + qebpl::kSubindexWords;
-      collector.master = master;
-      const qebpl::ListedWalk opened = qebpl::readOpening(*input, header, master);
-      opening = opened.opening;
-      error = opened.error;
-      if (error == 0 && !opening) {
-        error = qebpl::walkIndex(*input, master, subindex, block, collector);
-      }
+      error =
+          qebpl::walkIndex(*input, opening.master.data(), subindex.data(), block.data(), collector);
     }
     if (error != 0) {
       raiseOSError(error, source_.path);
-    }
-    if (opening) {
-      raiseNotAWorkfile(*opening);
     }
     return std::move(collector.entries);
   }
@@ -474,24 +449,20 @@ class Workfile {
 // object, read whole.
 Source sourceOf(const py::object& object) {
   Source source;
+  py::object bytes;
   if (py::isinstance<py::bytes>(object) || py::isinstance<py::bytearray>(object) ||
       py::isinstance<py::memoryview>(object)) {
-    source.inMemory = true;
-    const py::object copy = py::module_::import("builtins").attr("bytes")(object);
-    source.bytes = std::make_shared<const std::string>(copy.cast<std::string>());
-    return source;
-  }
-  if (py::hasattr(object, "read") && !py::isinstance<py::str>(object)) {
-    const py::object read = object.attr("read")();
-    if (!py::isinstance<py::bytes>(read)) {
+    bytes = py::module_::import("builtins").attr("bytes")(object);
+  } else if (py::hasattr(object, "read") && !py::isinstance<py::str>(object)) {
+    bytes = object.attr("read")();
+    if (!py::isinstance<py::bytes>(bytes)) {
       throw py::type_error("the file object must be opened in binary mode");
     }
-    source.inMemory = true;
-    source.bytes = std::make_shared<const std::string>(read.cast<std::string>());
+  } else {
+    source.path = py::module_::import("os").attr("fsdecode")(object).cast<std::string>();
     return source;
   }
-  const py::object path = py::module_::import("os").attr("fsdecode")(object);
-  source.path = path.cast<std::string>();
+  source.bytes = std::make_shared<const std::string>(bytes.cast<std::string>());
   return source;
 }
 
@@ -631,16 +602,15 @@ PYBIND11_MODULE(_plovex, m) {
 
   py::class_<MasterEntry>(m, "MasterEntry",
                           "A master index entry and the entries of the subindex it names.")
-      .def_property_readonly("format", [](const MasterEntry& e) { return e.entry.format; })
-      .def_property_readonly("nlines", [](const MasterEntry& e) { return e.entry.nlines; })
-      .def_property_readonly(
-          "pru", [](const MasterEntry& e) { return e.entry.pru; }, "The PRU of its subindex.")
-      .def_property_readonly("key", [](const MasterEntry& e) { return e.entry.key; })
+      .def_readonly("format", &MasterEntry::format)
+      .def_readonly("nlines", &MasterEntry::nlines)
+      .def_readonly("pru", &MasterEntry::pru, "The PRU of its subindex.")
+      .def_readonly("key", &MasterEntry::key)
       .def_readonly("entries", &MasterEntry::entries,
                     "The entries of its subindex, from entry 1 to the first of line key 0.")
       .def("__repr__", [](const MasterEntry& e) {
-        return "<plovex.MasterEntry pru " + std::to_string(e.entry.pru) + " key " +
-               std::to_string(e.entry.key) + ", " + std::to_string(e.entries.size()) + " entries>";
+        return "<plovex.MasterEntry pru " + std::to_string(e.pru) + " key " +
+               std::to_string(e.key) + ", " + std::to_string(e.entries.size()) + " entries>";
       });
 
   py::class_<Workfile>(m, "Workfile",
@@ -652,17 +622,9 @@ PYBIND11_MODULE(_plovex, m) {
            "An iterator over the listed lines (Line), in the lister's order, read a text block "
            "at a time. style is \"off\", \"normal\" or \"full\". Raises NotAWorkfile where the "
            "lister lists nothing because of the file's opening.")
-      .def(
-          "listing",
-          [](Workfile& w, const std::string& style) {
-            const py::bytes text = w.listingBytes(style);
-            const std::string bytes = text;
-            return py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(
-                bytes.data(), static_cast<Py_ssize_t>(bytes.size()), nullptr));
-          },
-          py::arg("style") = "normal",
-          "The whole listing, exactly what QEBPLList -s STYLE writes on standard output. "
-          "Raises NotAWorkfile as lines() does.")
+      .def("listing", &Workfile::listing, py::arg("style") = "normal",
+           "The whole listing, exactly what QEBPLList -s STYLE writes on standard output. "
+           "Raises NotAWorkfile as lines() does.")
       .def("records", &Workfile::records,
            "Every line record the walk reaches (Record), skipped ones included.")
       .def("findings", &Workfile::findings,

@@ -7,8 +7,8 @@ namespace plovex {
 
 std::FILE* Source::openFile() const {
   errno = 0;
-  std::FILE* file = inMemory ? fmemopen(const_cast<char*>(bytes->data()), bytes->size(), "rb")
-                             : std::fopen(path.c_str(), "rb");
+  std::FILE* file = inMemory() ? fmemopen(const_cast<char*>(bytes->data()), bytes->size(), "rb")
+                               : std::fopen(path.c_str(), "rb");
   if (file == nullptr && errno == 0) {
     errno = ENOENT;
   }
@@ -16,7 +16,7 @@ std::FILE* Source::openFile() const {
 }
 
 std::unique_ptr<qebpl::RandomAccessInput> Source::open(std::uint64_t bound) const {
-  if (inMemory) {
+  if (inMemory()) {
     const std::string_view view(*bytes);
     return std::make_unique<qebpl::RandomAccessInput>(view.substr(0, bound));
   }

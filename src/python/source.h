@@ -12,9 +12,10 @@
 namespace plovex {
 
 struct Source {
-  bool inMemory = false;
   std::string path;                          // of a file
-  std::shared_ptr<const std::string> bytes;  // held in memory
+  std::shared_ptr<const std::string> bytes;  // held in memory, else null
+
+  bool inMemory() const { return bytes != nullptr; }
 
   // The file opened for reading; null, with errno, when it cannot be.
   std::FILE* openFile() const;

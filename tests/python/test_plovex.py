@@ -8,6 +8,8 @@ import io
 import os
 import pathlib
 import re
+import shutil
+import sys
 from typing import Dict, List
 
 import pytest
@@ -156,6 +158,39 @@ def test_a_file_that_cannot_be_read_is_an_oserror(tmp_path: pathlib.Path) -> Non
         plovex.Workfile(tmp_path).listing()
     assert raised.value.errno == errno.EISDIR
     assert raised.value.filename == str(tmp_path)
+
+
+def test_a_read_failing_part_way_gives_the_lines_before_it(workfiles: Files) -> None:
+    """lines() yields the lines of the blocks read before a read of the
+    file fails, then raises the failure, as the lister lists them before
+    it gives its reason. The failure is put into the file's reads by
+    strace, which is needed (and allowed to trace) for this test."""
+    strace = shutil.which("strace")
+    if strace is None or run(strace, "-o", os.devnull, "true").returncode != 0:
+        pytest.skip("strace is not installed or may not trace here")
+    path = workfiles["text_2x3.wf"]
+    count = (
+        "import sys, plovex\n"
+        "n = 0\n"
+        "try:\n"
+        "    for _ in plovex.Workfile(sys.argv[1]).lines():\n"
+        "        n += 1\n"
+        "except OSError as e:\n"
+        "    print(n, e.errno)\n"
+        "else:\n"
+        "    print(n, 0)\n"
+    )
+    command = [sys.executable, "-c", count, path]
+    reads = run(strace, "-f", "-qq", "-e", "trace=pread64", "-o", "/dev/stdout", *command)
+    total = reads.stdout.count(b"pread64(")
+    assert total > 4, reads.stdout
+    failed = run(
+        strace, "-f", "-qq", "-o", os.devnull, "-e", "trace=pread64",
+        "-e", f"inject=pread64:error=EIO:when={total // 2}", *command,
+    )
+    listed, error = (int(field) for field in failed.stdout.split())
+    assert error == errno.EIO
+    assert 0 < listed < len(plovex.Workfile(path).listing().splitlines())
 
 
 def test_a_bad_description_is_a_description_error(tmp_path: pathlib.Path) -> None:
