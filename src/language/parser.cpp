@@ -41,21 +41,6 @@ bool readNumber(const Token& token, const char* what, std::int64_t min, std::int
   return true;
 }
 
-bool isOctalDigit(char c) {
-  return c >= '0' && c <= '7';
-}
-
-// Splits "key=value"; false when the token has no "=".
-bool splitOption(const Token& token, std::string_view& key, Token& value) {
-  const std::size_t equals = token.text.find('=');
-  if (token.quoted || equals == std::string_view::npos) {
-    return false;
-  }
-  key = token.text.substr(0, equals);
-  value = {token.text.substr(equals + 1), false};
-  return true;
-}
-
 // An option KEY=N of a statement, N from min to max.
 struct Option {
   std::string_view key;
@@ -68,35 +53,33 @@ struct Option {
 // number.
 bool readOption(const Token& token, std::span<const Option> options,
                 std::span<std::optional<std::int64_t>> values, std::string& error) {
-  std::string_view key;
-  Token value;
-  const bool isOption = splitOption(token, key, value);
-  std::size_t k = 0;
-  while (k < options.size() && !(isOption && options[k].key == key)) {
-    ++k;
-  }
-  if (k == options.size()) {
+  const std::size_t equals = token.quoted ? std::string_view::npos : token.text.find('=');
+  const std::string_view key = token.text.substr(0, equals);
+  const auto option = std::find_if(options.begin(), options.end(), [&](const Option& o) {
+    return equals != std::string_view::npos && o.key == key;
+  });
+  if (option == options.end()) {
     error = "unexpected " + quote(token);
     return false;
   }
-  if (values[k]) {
+  std::optional<std::int64_t>& value = values[static_cast<std::size_t>(option - options.begin())];
+  if (value) {
     error = std::string(key) + "= given twice";
     return false;
   }
   std::int64_t number = 0;
-  if (!readNumber(value, (std::string(key) + "=").c_str(), options[k].min, options[k].max, number,
-                  error)) {
+  if (!readNumber({token.text.substr(equals + 1), false}, (std::string(key) + "=").c_str(),
+                  option->min, option->max, number, error)) {
     return false;
   }
-  values[k] = number;
+  value = number;
   return true;
 }
 
 // The entries that statements give to one index (the master index or a
-// subindex), for the warnings about entries the lister never reads.
-struct IndexState {
-  std::map<std::int64_t, std::pair<std::uint64_t, std::size_t>> entries;  // key and line
-};
+// subindex), for the warnings about entries the lister never reads: the key
+// and the line of each.
+using IndexEntries = std::map<std::int64_t, std::pair<std::uint64_t, std::size_t>>;
 
 class Parser {
  public:
@@ -120,13 +103,13 @@ class Parser {
   void warn(std::size_t line, const std::string& what) {
     warnings_.push_back({line, "warning: " + what});
   }
-  void warnEntriesAfterTheEnd(const IndexState& index, const char* name, std::int64_t first);
+  void warnEntriesAfterTheEnd(const IndexEntries& index, const char* name, std::int64_t first);
 
   ImageBuilder builder_;
   std::vector<LineMessage>& warnings_;
   std::size_t line_ = 0;
-  IndexState master_;
-  std::map<std::int32_t, IndexState> subindexes_;
+  IndexEntries master_;
+  std::map<std::int32_t, IndexEntries> subindexes_;
   std::optional<std::int32_t> subindex_;
   std::vector<std::uint8_t> codes_;  // a line's codes, kept from one line to the next
 };
@@ -221,7 +204,7 @@ bool Parser::indexEntry(const std::vector<Token>& tokens, const char* label,
   auto value = [&](std::size_t k) { return static_cast<std::uint64_t>(values[k].value_or(0)); };
   const IndexEntry words = encodeIndexEntry(value(2), value(3), value(0), value(1));
   const bool isMaster = entries == kMasterEntries;
-  (isMaster ? master_ : subindexes_[*subindex_]).entries[entry] = {words.lineKey(), line_};
+  (isMaster ? master_ : subindexes_[*subindex_])[entry] = {words.lineKey(), line_};
   if (words.lineKey() != 0 && !isMaster && entry < kFirstSubindexEntry) {
     warn(line_, "subindex entry 0 is never listed: the lister reads entries from 1");
   }
@@ -313,16 +296,8 @@ bool Parser::lineCodes(const std::vector<Token>& tokens, std::size_t i, std::str
     return true;
   }
   for (i += 1; i < tokens.size(); ++i) {  // codes C C ...
-    // Two digits, as the describer writes every code, are read here: through
-    // from_chars the codes took a fifth of the time of building a file of them.
-    const std::string_view digits = tokens[i].text;
-    if (!tokens[i].quoted && digits.size() == 2 && isOctalDigit(digits[0]) &&
-        isOctalDigit(digits[1])) {
-      codes_.push_back(static_cast<std::uint8_t>((digits[0] - '0') * 8 + (digits[1] - '0')));
-      continue;
-    }
     std::uint64_t code = 0;
-    if (tokens[i].quoted || !parseOctal(digits, kMaxCodeDigits, code)) {
+    if (tokens[i].quoted || !parseOctal(tokens[i].text, kMaxCodeDigits, code)) {
       error = "bad code " + quote(tokens[i]) + ": octal 00-77 expected";
       return false;
     }
@@ -371,12 +346,13 @@ bool Parser::size(const std::vector<Token>& tokens, std::string& error) {
 
 // Warns of each entry with a key that follows the first entry (from `first`)
 // whose key is 0 or that no statement gives: the lister stops there.
-void Parser::warnEntriesAfterTheEnd(const IndexState& index, const char* name, std::int64_t first) {
+void Parser::warnEntriesAfterTheEnd(const IndexEntries& index, const char* name,
+                                    std::int64_t first) {
   std::int64_t end = first;
-  while (index.entries.count(end) != 0 && index.entries.at(end).first != 0) {
+  while (index.count(end) != 0 && index.at(end).first != 0) {
     ++end;
   }
-  for (const auto& [entry, keyAndLine] : index.entries) {
+  for (const auto& [entry, keyAndLine] : index) {
     if (entry > end && keyAndLine.first != 0) {
       warn(keyAndLine.second, std::string(name) + " entry " + std::to_string(entry) +
                                   " is never read: the list ends at entry " + std::to_string(end) +
