@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "check/damage.h"
@@ -25,30 +24,6 @@ PartIndex sectionIndex(const std::vector<Section>& sections) {
     index.add(section.begin, section.end);
   }
   return index;
-}
-
-// The ranges of [0, size) that no section spans, in order.
-std::vector<std::pair<std::int64_t, std::int64_t>> gaps(const std::vector<Section>& sections,
-                                                        std::int64_t size) {
-  std::vector<std::pair<std::int64_t, std::int64_t>> spans;
-  spans.reserve(sections.size());
-  for (const Section& section : sections) {
-    spans.emplace_back(section.begin, section.end);
-  }
-  std::sort(spans.begin(), spans.end());
-  std::vector<std::pair<std::int64_t, std::int64_t>> free;
-  std::int64_t at = 0;  // past every span so far
-  for (const auto& [begin, end] : spans) {
-    if (begin > at) {
-      free.emplace_back(at, std::min(begin, size));
-    }
-    at = std::max(at, end);
-    if (at >= size) {
-      return free;
-    }
-  }
-  free.emplace_back(at, size);
-  return free;
 }
 
 std::string preamble(RandomAccessInput& file, const WalkPlan& plan, const DescriptionNotes& notes) {
@@ -155,10 +130,6 @@ class RawWords {
 
 }  // namespace
 
-bool describeWorkfile(RandomAccessInput& file, const DescriptionSink& put) {
-  return describeWorkfile(file, put, DescriptionNotes{});
-}
-
 bool describeWorkfile(RandomAccessInput& file, const DescriptionSink& put,
                       const DescriptionNotes& notes) {
   const WalkPlan plan = walkWorkfile(file);
@@ -175,12 +146,9 @@ bool describeWorkfile(RandomAccessInput& file, const DescriptionSink& put,
       return false;
     }
   }
-  // Only words that no section spans can be outside every structure.
   std::string_view heading = "\n# ---- Words outside every structure the lister reads\n";
-  for (const auto& [begin, end] : gaps(sections, static_cast<std::int64_t>(file.size()))) {
-    if (!raws.write(begin, end, sections.size(), out, heading)) {
-      return false;
-    }
+  if (!raws.write(0, static_cast<std::int64_t>(file.size()), sections.size(), out, heading)) {
+    return false;
   }
   if (std::max(image.naturalEnd(), raws.end()) != file.size()) {
     out << "\nsize " << static_cast<std::int64_t>(file.size())
@@ -189,14 +157,10 @@ bool describeWorkfile(RandomAccessInput& file, const DescriptionSink& put,
   return out.flush();
 }
 
-bool describeWorkfile(std::string_view bytes, const DescriptionSink& put) {
-  RandomAccessInput file(bytes);
-  return describeWorkfile(file, put);
-}
-
 std::string describeWorkfile(std::string_view bytes) {
+  RandomAccessInput file(bytes);
   std::string description;
-  describeWorkfile(bytes, [&](std::string_view piece) {
+  describeWorkfile(file, [&](std::string_view piece) {
     description += piece;
     return true;
   });
