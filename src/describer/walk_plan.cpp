@@ -22,8 +22,7 @@ class Planner {
 
   bool stopped() const { return false; }
 
-  void visitSubindex(const PartVisit& visit, const CdcWord* words) {
-    static_cast<void>(words);
+  void visitSubindex(const PartVisit& visit, const CdcWord* /*words*/) {
     plan_.masterVisits.push_back(visit);
     planning_ = false;
     block_ = kNone;
@@ -35,8 +34,7 @@ class Planner {
     used_.add(visit.offset, wordOffset(visit.offset, kSubindexWords));
   }
 
-  void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
-    static_cast<void>(words);
+  void visitTextBlock(const PartVisit& visit, const CdcWord* /*words*/) {
     block_ = kNone;
     if (!planning_) {
       return;
@@ -61,6 +59,14 @@ class Planner {
 
   bool named(std::int32_t pru) const { return used_.visited(Structure::textBlock, pru); }
 
+  // Plans the block at `pru` that no walked entry names, with the records of
+  // its `words`, read as the walk reads a block's records.
+  void unnamedBlock(std::int32_t pru, std::int64_t offset, const CdcWord* words) {
+    block_ = plan_.blocks.size();
+    plan_.blocks.push_back({pru, offset, {}, false});
+    walkRecords(words, *this);
+  }
+
  private:
   WalkPlan& plan_;
   PartIndex& used_;  // the parts planned, and their bytes
@@ -69,27 +75,7 @@ class Planner {
   std::size_t block_ = kNone;  // the block being planned
 };
 
-// The records of a block the walk does not reach, read as the walk reads a
-// block's records.
-class RecordCollector {
- public:
-  explicit RecordCollector(BlockPlan& block) : block_(block) {}
-  void visitRecord(const CdcWord* words, std::int32_t word) {
-    block_.records.push_back(recordPlan(words, word));
-  }
-
- private:
-  BlockPlan& block_;
-};
-
 }  // namespace
-
-int BlockPlan::builderEnd() const {
-  if (records.empty()) {
-    return kFirstRecordWord;
-  }
-  return records.back().word + 1 + records.back().textWords;
-}
 
 IndexEntry entryAt(RandomAccessInput& file, std::int64_t index, int k) {
   CdcWord words[2];
@@ -140,9 +126,7 @@ WalkPlan walkWorkfile(RandomAccessInput& file) {
       continue;
     }
     used.add(offset, wordOffset(offset, limit));
-    plan.blocks.push_back({pru, offset, {}, false});
-    RecordCollector collector(plan.blocks.back());
-    walkRecords(textBlock, collector);
+    planner.unnamedBlock(pru, offset, textBlock);
   }
   return plan;
 }
