@@ -1,6 +1,7 @@
 #include "describer/structure_writer.h"
 
 #include <algorithm>
+#include <numeric>
 #include <set>
 
 #include "describer/record_text.h"
@@ -91,9 +92,7 @@ std::string partName(const Section& section, const WalkPlan& plan) {
 // write there may be written over, and raw words give the file's bytes.
 void noteOverlaps(const WalkPlan& plan, std::vector<Section>& sections) {
   std::vector<std::size_t> order(sections.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    order[i] = i;
-  }
+  std::iota(order.begin(), order.end(), std::size_t{0});
   std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return sections[a].begin < sections[b].begin; });
   std::vector<std::string> notes(sections.size());
@@ -109,6 +108,16 @@ void noteOverlaps(const WalkPlan& plan, std::vector<Section>& sections) {
   }
   for (std::size_t i = 0; i < sections.size(); ++i) {
     sections[i].overlaps = std::move(notes[i]);
+  }
+}
+
+// The text words of `record` in `block` as its statement gives them: bits
+// 59..0 of each.
+void statementText(const CdcWord* block, const RecordPlan& record, std::vector<CdcWord>& text) {
+  const CdcWord* first = block + record.word + 1;
+  text.assign(first, first + record.textWords);
+  for (CdcWord& word : text) {
+    word &= kWordBitsMask;
   }
 }
 
@@ -165,11 +174,7 @@ void StructureWriter::line(const RecordPlan& record, DescriptionOutput& out) {
     out << " len=" << lineLength(header);
   }
   if (record.textWords > 0) {
-    words_.clear();
-    for (int w = 1; w <= record.textWords; ++w) {
-      const auto at = static_cast<std::size_t>(record.word) + static_cast<std::size_t>(w);
-      words_.push_back(blockWords_[at] & kWordBitsMask);
-    }
+    statementText(blockWords_.data(), record, words_);
     out << ' ';
     appendRecordText(out.text(), words_, decoded_);
   }
@@ -323,11 +328,7 @@ WorkfileImage structureImage(const WalkPlan& plan, const std::vector<Section>& s
         // give them as they are: bits 59..0 of each. The walk's records lie
         // one after another, so each fits where the builder places it.
         for (const RecordPlan& record : block.records) {
-          const auto first = words.begin() + record.word + 1;
-          text.assign(first, first + record.textWords);
-          for (CdcWord& word : text) {
-            word &= kWordBitsMask;
-          }
+          statementText(words.data(), record, text);
           build.record(encodeRecordHeader(recordFields(words[record.word])), text, unused);
         }
         break;
