@@ -26,9 +26,6 @@ std::string badByte(std::string_view line) {
     return {};
   }
   const auto bad = std::find_if_not(line.begin(), line.end(), canEncode);
-  if (bad == line.end()) {
-    return {};
-  }
   char hex[8];
   static_cast<void>(std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(*bad)));
   return columnText(static_cast<std::size_t>(bad - line.begin())) + ": byte " + hex +
