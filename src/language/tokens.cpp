@@ -14,6 +14,11 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
+// A blank, the start of a comment or of a quoted text.
+bool endsToken(char c) {
+  return isBlank(c) || c == '#' || c == '"';
+}
+
 // All of `text` as digits of `base`, no sign, within 64 bits.
 bool digitsOf(std::string_view text, int base, std::uint64_t& value) {
   const char* const end = text.data() + text.size();
@@ -27,7 +32,7 @@ bool readQuoted(std::string_view line, std::size_t& i, std::string& text, std::s
   ++i;
   while (i < line.size() && line[i] != '"') {
     if (line[i] != '\\') {
-      const std::size_t end = std::min(line.find_first_of("\"\\", i), line.size());
+      const std::size_t end = std::min({line.find('"', i), line.find('\\', i), line.size()});
       text.append(line.substr(i, end - i));
       i = end;
       continue;
@@ -103,8 +108,10 @@ bool splitLine(std::string_view line, std::vector<Token>& tokens, std::string& t
       }
       tokens.push_back({std::string_view(texts).substr(start), true});
     } else {
-      // A blank, a comment or a quoted text ends the token.
-      const std::size_t end = std::min(line.find_first_of(" \t#\"", i + 1), line.size());
+      std::size_t end = i + 1;
+      while (end < line.size() && !endsToken(line[end])) {
+        ++end;
+      }
       tokens.push_back({line.substr(i, end - i), false});
       i = end;
     }
