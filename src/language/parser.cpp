@@ -41,6 +41,10 @@ bool readNumber(const Token& token, const char* what, std::int64_t min, std::int
   return true;
 }
 
+bool isOctalDigit(char c) {
+  return c >= '0' && c <= '7';
+}
+
 // An option KEY=N of a statement, N from min to max.
 struct Option {
   std::string_view key;
@@ -296,8 +300,16 @@ bool Parser::lineCodes(const std::vector<Token>& tokens, std::size_t i, std::str
     return true;
   }
   for (i += 1; i < tokens.size(); ++i) {  // codes C C ...
+    // Two digits, as the describer writes every code, are read here: through
+    // from_chars the codes took a fifth of the time of building a file of them.
+    const std::string_view digits = tokens[i].text;
+    if (!tokens[i].quoted && digits.size() == 2 && isOctalDigit(digits[0]) &&
+        isOctalDigit(digits[1])) {
+      codes_.push_back(static_cast<std::uint8_t>((digits[0] - '0') * 8 + (digits[1] - '0')));
+      continue;
+    }
     std::uint64_t code = 0;
-    if (tokens[i].quoted || !parseOctal(tokens[i].text, kMaxCodeDigits, code)) {
+    if (tokens[i].quoted || !parseOctal(digits, kMaxCodeDigits, code)) {
       error = "bad code " + quote(tokens[i]) + ": octal 00-77 expected";
       return false;
     }
@@ -420,13 +432,7 @@ bool parseDescription(std::string_view description, WorkfileImage& image, std::s
   std::vector<LineMessage> found;
   DescriptionReader reader(image, &found);
   LineMessage mistake;
-  bool parsed = true;
-  while (parsed && !description.empty()) {
-    const std::size_t newline = description.find('\n');
-    const std::size_t length = newline == std::string_view::npos ? description.size() : newline + 1;
-    parsed = reader.line(description.substr(0, length), mistake);
-    description.remove_prefix(length);
-  }
+  const bool parsed = readEachLine(description, reader, mistake);
   if (parsed) {
     reader.finish();
   } else {
