@@ -2,6 +2,7 @@
 // writes (see mkworkfile -help for the statements).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -43,6 +44,20 @@ class DescriptionReader {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// Hands each line of `text`, with its newline where it has one, to
+// `reader.line(LINE, mistake)` until it refuses one; false when it did.
+template <class Reader>
+bool readEachLine(std::string_view text, Reader& reader, LineMessage& mistake) {
+  while (!text.empty()) {
+    const std::size_t length = std::min(text.find('\n'), text.size() - 1) + 1;
+    if (!reader.line(text.substr(0, length), mistake)) {
+      return false;
+    }
+    text.remove_prefix(length);
+  }
+  return true;
+}
 
 // Fills `image`, a new one, from the whole of `description`. False, with
 // `error` as "line N: what is wrong", at the first bad line.

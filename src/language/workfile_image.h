@@ -82,6 +82,8 @@ class ImageBuilder {
   // record; finish writes it.
   void block(std::int32_t pru, std::optional<std::int32_t> limit);
   bool inBlock() const { return current_ != nullptr; }
+  // The word of the current block where its next record begins.
+  int nextWord() const { return current_->nextWord; }
   // Places a record, its header word and then its text words, after the
   // last one of the current block. False, with `error`, where it does not
   // fit there.
