@@ -10,51 +10,40 @@ namespace qebpl::description {
 
 namespace {
 
-void addLine(std::string& out, const std::string& statement, const std::string& comment) {
-  out += statement;
-  out += "   # ";
-  out += comment;
-  out += '\n';
-}
-
 std::string number(std::int64_t value) {
   return std::to_string(value);
 }
 
-// " format=F nlines=N" for the fields that are not zero.
-std::string entryFields(const IndexEntry& entry) {
-  std::string fields = " pru=" + number(entry.pru()) + " key=" + number(entry.lineKey());
+// The fields of an entry statement: format= and nlines= where not zero.
+void entryFields(const IndexEntry& entry, DescriptionOutput& out) {
+  out << " pru=" << entry.pru() << " key=" << entry.lineKey();
   if (entry.format() != 0) {
-    fields += " format=" + number(entry.format());
+    out << " format=" << entry.format();
   }
   if (entry.nlines() != 0) {
-    fields += " nlines=" + number(entry.nlines());
+    out << " nlines=" << entry.nlines();
   }
-  return fields;
 }
 
-// Where a master entry leads, for its comment, as the walk found it.
-std::string subindexComment(const PartVisit& visit, bool seen) {
+// Where an entry leads, for its comment, as the walk found it; `seen` where
+// an entry before it named the same part.
+void visitComment(const PartVisit& visit, bool seen, DescriptionOutput& out) {
+  const bool subindex = visit.structure == Structure::subindex;
   if (visit.pru == 0) {
-    return "PRU 0: no subindex, the lister reads nothing there";
+    out << "PRU 0: no " << (subindex ? "subindex" : "text block")
+        << ", the lister reads nothing there";
+    return;
   }
-  const std::string where =
-      "subindex at PRU " + number(visit.pru) + ", byte " + number(visit.offset);
+  if (subindex) {
+    out << "subindex at PRU " << visit.pru << ", byte " << visit.offset;
+  } else {
+    out << "text block at byte " << visit.offset;
+  }
   if (visit.outside()) {
-    return where + ", past the end of the file: the lister reads nothing there";
+    out << ", past the end of the file: the lister reads nothing there";
+  } else if (seen) {
+    out << (subindex ? ", walked again" : ", listed again");
   }
-  return where + (seen ? ", walked again" : "");
-}
-
-std::string blockComment(const PartVisit& visit, bool seen) {
-  if (visit.pru == 0) {
-    return "PRU 0: no text block, the lister reads nothing there";
-  }
-  const std::string where = "text block at byte " + number(visit.offset);
-  if (visit.outside()) {
-    return where + ", past the end of the file: the lister reads nothing there";
-  }
-  return where + (seen ? ", listed again" : "");
 }
 
 // "; lineLength ..." where a record's length says more than its words do.
@@ -95,19 +84,15 @@ void noteOverlaps(const WalkPlan& plan, std::vector<Section>& sections) {
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return sections[a].begin < sections[b].begin; });
-  std::vector<std::string> notes(sections.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
-    const Section& a = sections[order[i]];
+    Section& a = sections[order[i]];
     for (std::size_t j = i + 1; j < order.size() && sections[order[j]].begin < a.end; ++j) {
-      const Section& b = sections[order[j]];
-      notes[order[i]] += "# Shares " + byteRange(b.begin, std::min(a.end, b.end)) + " with " +
-                         partName(b, plan) + ".\n";
-      notes[order[j]] += "# Shares " + byteRange(b.begin, std::min(a.end, b.end)) + " with " +
-                         partName(a, plan) + ".\n";
+      Section& b = sections[order[j]];
+      const std::string shares =
+          "# Shares " + byteRange(b.begin, std::min(a.end, b.end)) + " with ";
+      a.overlaps += shares + partName(b, plan) + ".\n";
+      b.overlaps += shares + partName(a, plan) + ".\n";
     }
-  }
-  for (std::size_t i = 0; i < sections.size(); ++i) {
-    sections[i].overlaps = std::move(notes[i]);
   }
 }
 
@@ -123,39 +108,35 @@ void statementText(const CdcWord* block, const RecordPlan& record, std::vector<C
 
 }  // namespace
 
-std::string StructureWriter::header() const {
-  std::string out = "# ---- PRU 1, the header PRU: word 0 holds the magic word\n";
+void StructureWriter::header(DescriptionOutput& out) const {
+  out << "# ---- PRU 1, the header PRU: word 0 holds the magic word\n";
   if (plan_.magic) {
-    addLine(out, "magic",
-            std::string("word 0: ") + kMagicText + " in the codes " + magicCodesText());
+    out << "magic   # word 0: " << kMagicText << " in the codes " << magicCodesText() << '\n';
   } else {
-    out +=
-        "# Word 0 is not the magic word: the lister stops there (\"First word is not\n"
-        "# QEBPLOVEX2\"). What follows is what it would read after it.\n";
+    out << "# Word 0 is not the magic word: the lister stops there (\"First word is not\n"
+           "# QEBPLOVEX2\"). What follows is what it would read after it.\n";
   }
   if (file_.size() < static_cast<std::uint64_t>(kOpeningBytes)) {
-    out += "# The file ends before the master index does: the lister does not list it.\n";
+    out << "# The file ends before the master index does: the lister does not list it.\n";
   }
-  return out;
 }
 
-std::string StructureWriter::master() const {
-  const std::int64_t index = pruOffset(kMasterIndexPru);
-  std::string out =
-      "# ---- PRU 2, the master index: entries 0 to 31 of two words, each naming a\n"
-      "# subindex of three PRUs; the first entry with key=0 ends the list.\n";
+void StructureWriter::master(DescriptionOutput& out) const {
+  out << "# ---- PRU 2, the master index: entries 0 to 31 of two words, each naming a\n"
+         "# subindex of three PRUs; the first entry with key=0 ends the list.\n";
   std::set<std::int32_t> seen;
   for (int k = 0; k < plan_.masterEntries(); ++k) {
-    const IndexEntry entry = entryAt(file_, index, k);
-    const bool again = !seen.insert(entry.pru()).second;
-    addLine(out, "master " + number(k) + entryFields(entry),
-            "master entry " + number(k) + " -> " +
-                subindexComment(plan_.masterVisits[static_cast<std::size_t>(k)], again));
+    const IndexEntry entry = entryAt(file_, pruOffset(kMasterIndexPru), k);
+    out << "master " << k;
+    entryFields(entry, out);
+    out << "   # master entry " << k << " -> ";
+    visitComment(plan_.masterVisits[static_cast<std::size_t>(k)], !seen.insert(entry.pru()).second,
+                 out);
+    out << '\n';
   }
   if (plan_.masterEntries() == 0) {
-    out += "# Master entry 0 has key 0: the lister lists no line.\n";
+    out << "# Master entry 0 has key 0: the lister lists no line.\n";
   }
-  return out;
 }
 
 void StructureWriter::line(const RecordPlan& record, DescriptionOutput& out) {
@@ -211,26 +192,25 @@ void StructureWriter::block(const Section& section, DescriptionOutput& out) {
   }
 }
 
-std::string StructureWriter::subindex(const Section& section) {
+void StructureWriter::subindex(const Section& section, DescriptionOutput& out) {
   const SubindexPlan& sub = plan_.subindexes[section.item];
   const std::string bytes = byteRange(section.begin, section.end);
-  std::string out;
   if (sub.entries() == 0) {
-    out += "# The subindex at PRU " + number(sub.pru) + ", " + bytes +
-           ", names no block: entry 1 has key 0.\n";
+    out << "# The subindex at PRU " << sub.pru << ", " << bytes
+        << ", names no block: entry 1 has key 0.\n";
   } else {
-    addLine(out, "subindex " + number(sub.pru),
-            "PRUs " + number(sub.pru) + "-" + number(sub.pru + kSubindexPrus - 1) + ", " + bytes +
-                ": entries from 1 (entry 0 is never listed), key=0 ends the list");
+    out << "subindex " << sub.pru << "   # PRUs " << sub.pru << '-' << sub.pru + kSubindexPrus - 1
+        << ", " << bytes << ": entries from 1 (entry 0 is never listed), key=0 ends the list\n";
   }
   for (int j = kFirstSubindexEntry; j <= sub.entries(); ++j) {
     const IndexEntry entry = entryAt(file_, sub.offset, j);
-    const bool again = !seenBlocks_.insert(entry.pru()).second;
-    const PartVisit& visit = sub.blockVisits[static_cast<std::size_t>(j - kFirstSubindexEntry)];
-    addLine(out, "entry " + number(j) + entryFields(entry),
-            "subindex entry " + number(j) + " -> " + blockComment(visit, again));
+    out << "entry " << j;
+    entryFields(entry, out);
+    out << "   # subindex entry " << j << " -> ";
+    visitComment(sub.blockVisits[static_cast<std::size_t>(j - kFirstSubindexEntry)],
+                 !seenBlocks_.insert(entry.pru()).second, out);
+    out << '\n';
   }
-  return out;
 }
 
 // Every section but the header PRU begins with an empty line; the note on
@@ -245,13 +225,13 @@ void StructureWriter::write(const Section& section, DescriptionOutput& out) {
   }
   switch (section.part) {
     case Structure::headerPru:
-      out << header();
+      header(out);
       break;
     case Structure::masterIndex:
-      out << master();
+      master(out);
       break;
     case Structure::subindex:
-      out << subindex(section);
+      subindex(section, out);
       break;
     case Structure::textBlock:
       block(section, out);

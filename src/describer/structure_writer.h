@@ -44,9 +44,9 @@ class StructureWriter {
   void write(const Section& section, DescriptionOutput& out);
 
  private:
-  std::string header() const;
-  std::string master() const;
-  std::string subindex(const Section& section);
+  void header(DescriptionOutput& out) const;
+  void master(DescriptionOutput& out) const;
+  void subindex(const Section& section, DescriptionOutput& out);
   void block(const Section& section, DescriptionOutput& out);
   void line(const RecordPlan& record, DescriptionOutput& out);
 
