@@ -16,16 +16,6 @@ namespace qebpl::description {
 
 namespace {
 
-// The sections by their bytes, numbered in walk order: the first that
-// spans a word owns it.
-PartIndex sectionIndex(const std::vector<Section>& sections) {
-  PartIndex index;
-  for (const Section& section : sections) {
-    index.add(section.begin, section.end);
-  }
-  return index;
-}
-
 std::string preamble(RandomAccessInput& file, const WalkPlan& plan, const DescriptionNotes& notes) {
   std::string out =
       !notes.heading.empty()
@@ -60,11 +50,11 @@ class RawWords {
  public:
   RawWords(RandomAccessInput& file, const WorkfileImage& image,
            const std::vector<Section>& sections, const WalkPlan& plan)
-      : file_(file),
-        image_(image),
-        sections_(sections),
-        owners_(sectionIndex(sections)),
-        plan_(plan) {}
+      : file_(file), image_(image), sections_(sections), plan_(plan) {
+    for (const Section& section : sections) {
+      owners_.add(section.begin, section.end);
+    }
+  }
 
   // Appends the raw statements of the words in [begin, end) whose first
   // owner is section `owner` (sections.size(): those that no section spans),
@@ -122,7 +112,9 @@ class RawWords {
   RandomAccessInput& file_;
   const WorkfileImage& image_;
   const std::vector<Section>& sections_;
-  PartIndex owners_;  // the sections by their bytes
+  // The sections by their bytes, numbered in walk order: the first that
+  // spans a word owns it.
+  PartIndex owners_;
   const WalkPlan& plan_;
   std::uint64_t rawEnd_ = 0;
   std::vector<unsigned char> chunk_ = std::vector<unsigned char>(kChunkBytes);

@@ -57,8 +57,6 @@ class Planner {
     plan_.blocks[block_].records.push_back(recordPlan(block, word));
   }
 
-  bool named(std::int32_t pru) const { return used_.visited(Structure::textBlock, pru); }
-
   // Plans the block at `pru` that no walked entry names, with the records of
   // its `words`, read as the walk reads a block's records.
   void unnamedBlock(std::int32_t pru, std::int64_t offset, const CdcWord* words) {
@@ -116,7 +114,7 @@ WalkPlan walkWorkfile(RandomAccessInput& file) {
     const std::int64_t offset = textBlockOffset(pru);
     // A block whose word 0 lies in a structure already planned is one that
     // the check below refuses whatever its limit: it is not read at all.
-    if (planner.named(pru) || used.shares(offset, offset + kWordOffsetBytes)) {
+    if (used.visited(Structure::textBlock, pru) || used.shares(offset, offset + kWordOffsetBytes)) {
       continue;
     }
     readWords(file, offset, textBlock, kBlockWords);
