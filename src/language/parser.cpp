@@ -5,14 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <map>
-#include <optional>
 #include <span>
 #include <vector>
 
 #include "format/layout.h"
 #include "format/text_encoder.h"
-#include "language/tokens.h"
 
 namespace qebpl::description {
 
@@ -80,44 +77,6 @@ bool readOption(const Token& token, std::span<const Option> options,
   return true;
 }
 
-// The entries that statements give to one index (the master index or a
-// subindex), for the warnings about entries the lister never reads: the key
-// and the line of each.
-using IndexEntries = std::map<std::int64_t, std::pair<std::uint64_t, std::size_t>>;
-
-class Parser {
- public:
-  Parser(WorkfileImage& image, std::vector<LineMessage>& warnings)
-      : builder_(image), warnings_(warnings) {}
-
-  bool statement(const std::vector<Token>& tokens, std::size_t lineNumber, std::string& error);
-  void finish();
-
- private:
-  bool magic(const std::vector<Token>& tokens, std::string& error);
-  bool indexEntry(const std::vector<Token>& tokens, const char* label, std::int64_t indexOffset,
-                  int entries, std::string& error);
-  bool subindex(const std::vector<Token>& tokens, std::string& error);
-  bool block(const std::vector<Token>& tokens, std::string& error);
-  bool line(const std::vector<Token>& tokens, std::string& error);
-  bool lineCodes(const std::vector<Token>& tokens, std::size_t i, std::string& error);
-  bool rawWord(const std::vector<Token>& tokens, bool inBlock, std::string& error);
-  bool size(const std::vector<Token>& tokens, std::string& error);
-
-  void warn(std::size_t line, const std::string& what) {
-    warnings_.push_back({line, "warning: " + what});
-  }
-  void warnEntriesAfterTheEnd(const IndexEntries& index, const char* name, std::int64_t first);
-
-  ImageBuilder builder_;
-  std::vector<LineMessage>& warnings_;
-  std::size_t line_ = 0;
-  IndexEntries master_;
-  std::map<std::int32_t, IndexEntries> subindexes_;
-  std::optional<std::int32_t> subindex_;
-  std::vector<std::uint8_t> codes_;  // a line's codes, kept from one line to the next
-};
-
 bool expectCount(const std::vector<Token>& tokens, std::size_t count, std::string& error) {
   if (tokens.size() < count) {
     error = std::string(tokens[0].text) + " needs " + std::to_string(count - 1) + " argument" +
@@ -131,14 +90,17 @@ bool expectCount(const std::vector<Token>& tokens, std::size_t count, std::strin
   return true;
 }
 
-bool Parser::statement(const std::vector<Token>& tokens, std::size_t lineNumber,
-                       std::string& error) {
-  line_ = lineNumber;
+}  // namespace
+
+DescriptionReader::DescriptionReader(WorkfileImage& image, std::vector<LineMessage>* warnings)
+    : builder_(image), warnings_(warnings) {}
+
+bool DescriptionReader::statement(const std::vector<Token>& tokens, std::string& error) {
   const Token& keyword = tokens[0];
   if (!keyword.quoted) {
     const std::string_view k = keyword.text;
     if (k == "line") {  // the most frequent statement first
-      return line(tokens, error);
+      return lineStatement(tokens, error);
     }
     if (k == "magic") {
       return magic(tokens, error);
@@ -170,7 +132,7 @@ bool Parser::statement(const std::vector<Token>& tokens, std::size_t lineNumber,
   return false;
 }
 
-bool Parser::magic(const std::vector<Token>& tokens, std::string& error) {
+bool DescriptionReader::magic(const std::vector<Token>& tokens, std::string& error) {
   if (!expectCount(tokens, 1, error)) {
     return false;
   }
@@ -180,8 +142,8 @@ bool Parser::magic(const std::vector<Token>& tokens, std::string& error) {
 
 // master K ... and entry J ...: word A holds format and nlines, word B pru
 // and the line key.
-bool Parser::indexEntry(const std::vector<Token>& tokens, const char* label,
-                        std::int64_t indexOffset, int entries, std::string& error) {
+bool DescriptionReader::indexEntry(const std::vector<Token>& tokens, const char* label,
+                                   std::int64_t indexOffset, int entries, std::string& error) {
   if (tokens.size() < 2) {
     error = std::string(tokens[0].text) + " needs an entry number";
     return false;
@@ -219,7 +181,7 @@ bool Parser::indexEntry(const std::vector<Token>& tokens, const char* label,
   return true;
 }
 
-bool Parser::subindex(const std::vector<Token>& tokens, std::string& error) {
+bool DescriptionReader::subindex(const std::vector<Token>& tokens, std::string& error) {
   std::int64_t pru = 0;
   if (!expectCount(tokens, 2, error) || !readNumber(tokens[1], "PRU", 1, kMaxPru, pru, error)) {
     return false;
@@ -229,7 +191,7 @@ bool Parser::subindex(const std::vector<Token>& tokens, std::string& error) {
 }
 
 // block P [limit=N]: a block named again goes on after its records so far.
-bool Parser::block(const std::vector<Token>& tokens, std::string& error) {
+bool DescriptionReader::block(const std::vector<Token>& tokens, std::string& error) {
   if (tokens.size() < 2 || tokens.size() > 3) {
     return expectCount(tokens, tokens.size() < 2 ? 2 : 3, error);
   }
@@ -250,7 +212,7 @@ bool Parser::block(const std::vector<Token>& tokens, std::string& error) {
 
 // line [seq=I] [frac=F] [skip57] [skip53] [len=N] ["TEXT" | codes C ...]: the
 // fields, the text or codes, the codes packed ten to a word, the record.
-bool Parser::line(const std::vector<Token>& tokens, std::string& error) {
+bool DescriptionReader::lineStatement(const std::vector<Token>& tokens, std::string& error) {
   if (!builder_.inBlock()) {
     error = "line before any block";
     return false;
@@ -280,7 +242,8 @@ bool Parser::line(const std::vector<Token>& tokens, std::string& error) {
 
 // The line's codes into codes_: of the quoted text from token i, or of the
 // octal codes after "codes"; none where the line ends at token i.
-bool Parser::lineCodes(const std::vector<Token>& tokens, std::size_t i, std::string& error) {
+bool DescriptionReader::lineCodes(const std::vector<Token>& tokens, std::size_t i,
+                                  std::string& error) {
   codes_.clear();
   if (i < tokens.size() && tokens[i].quoted) {
     const std::string_view text = tokens[i].text;
@@ -320,7 +283,8 @@ bool Parser::lineCodes(const std::vector<Token>& tokens, std::size_t i, std::str
 
 // word P W OCTAL (W from 0 on, running on into later PRUs) and
 // blockword P W OCTAL (W 0-1023 of the block named P).
-bool Parser::rawWord(const std::vector<Token>& tokens, bool inBlock, std::string& error) {
+bool DescriptionReader::rawWord(const std::vector<Token>& tokens, bool inBlock,
+                                std::string& error) {
   std::int64_t pru = 0;
   std::int64_t index = 0;
   const std::int64_t maxIndex =
@@ -346,7 +310,7 @@ bool Parser::rawWord(const std::vector<Token>& tokens, bool inBlock, std::string
   return true;
 }
 
-bool Parser::size(const std::vector<Token>& tokens, std::string& error) {
+bool DescriptionReader::size(const std::vector<Token>& tokens, std::string& error) {
   std::int64_t bytes = 0;
   if (!expectCount(tokens, 2, error) ||
       !readNumber(tokens[1], "size", 0, static_cast<std::int64_t>(kMaxFileBytes), bytes, error)) {
@@ -358,8 +322,8 @@ bool Parser::size(const std::vector<Token>& tokens, std::string& error) {
 
 // Warns of each entry with a key that follows the first entry (from `first`)
 // whose key is 0 or that no statement gives: the lister stops there.
-void Parser::warnEntriesAfterTheEnd(const IndexEntries& index, const char* name,
-                                    std::int64_t first) {
+void DescriptionReader::warnEntriesAfterTheEnd(const IndexEntries& index, const char* name,
+                                               std::int64_t first) {
   std::int64_t end = first;
   while (index.count(end) != 0 && index.at(end).first != 0) {
     ++end;
@@ -375,7 +339,7 @@ void Parser::warnEntriesAfterTheEnd(const IndexEntries& index, const char* name,
 
 // The warnings that need the whole description, then the word limits of the
 // blocks.
-void Parser::finish() {
+void DescriptionReader::finish() {
   warnEntriesAfterTheEnd(master_, "master", 0);
   for (const auto& [pru, index] : subindexes_) {
     warnEntriesAfterTheEnd(index, "subindex", kFirstSubindexEntry);
@@ -383,26 +347,8 @@ void Parser::finish() {
   builder_.finish();
 }
 
-}  // namespace
-
-struct DescriptionReader::State {
-  State(WorkfileImage& image, std::vector<LineMessage>* warnings)
-      : parser(image, warnings != nullptr ? *warnings : ignored) {}
-
-  std::vector<LineMessage> ignored;
-  Parser parser;
-  std::vector<Token> tokens;
-  std::string texts;  // the quoted texts of the tokens
-  std::size_t lineNumber = 0;
-};
-
-DescriptionReader::DescriptionReader(WorkfileImage& image, std::vector<LineMessage>* warnings)
-    : state_(std::make_unique<State>(image, warnings)) {}
-
-DescriptionReader::~DescriptionReader() = default;
-
 bool DescriptionReader::line(std::string_view text, LineMessage& error) {
-  ++state_->lineNumber;
+  ++line_;
   if (!text.empty() && text.back() == '\n') {
     text.remove_suffix(1);
   }
@@ -410,17 +356,11 @@ bool DescriptionReader::line(std::string_view text, LineMessage& error) {
     text.remove_suffix(1);
   }
   std::string what;
-  if (!splitLine(text, state_->tokens, state_->texts, what) ||
-      (!state_->tokens.empty() &&
-       !state_->parser.statement(state_->tokens, state_->lineNumber, what))) {
-    error = {state_->lineNumber, what};
+  if (!splitLine(text, tokens_, texts_, what) || (!tokens_.empty() && !statement(tokens_, what))) {
+    error = {line_, what};
     return false;
   }
   return true;
-}
-
-void DescriptionReader::finish() {
-  state_->parser.finish();
 }
 
 std::string lineMessageText(const LineMessage& message) {
