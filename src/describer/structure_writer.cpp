@@ -10,28 +10,25 @@ namespace qebpl::description {
 
 namespace {
 
-std::string number(std::int64_t value) {
-  return std::to_string(value);
-}
-
-// The fields of an entry statement: format= and nlines= where not zero.
-void entryFields(const IndexEntry& entry, DescriptionOutput& out) {
-  out << " pru=" << entry.pru() << " key=" << entry.lineKey();
+// The statement of the master or subindex entry that names the part of
+// `visit`, format= and nlines= where they are not zero, with a comment on
+// where it leads as the walk found it; `seen` where an entry before it named
+// the same part.
+void entryStatement(const IndexEntry& entry, const PartVisit& visit, bool seen,
+                    DescriptionOutput& out) {
+  const bool subindex = visit.structure == Structure::subindex;
+  out << (subindex ? "master " : "entry ") << visit.entry << " pru=" << entry.pru()
+      << " key=" << entry.lineKey();
   if (entry.format() != 0) {
     out << " format=" << entry.format();
   }
   if (entry.nlines() != 0) {
     out << " nlines=" << entry.nlines();
   }
-}
-
-// Where an entry leads, for its comment, as the walk found it; `seen` where
-// an entry before it named the same part.
-void visitComment(const PartVisit& visit, bool seen, DescriptionOutput& out) {
-  const bool subindex = visit.structure == Structure::subindex;
+  out << (subindex ? "   # master entry " : "   # subindex entry ") << visit.entry << " -> ";
   if (visit.pru == 0) {
     out << "PRU 0: no " << (subindex ? "subindex" : "text block")
-        << ", the lister reads nothing there";
+        << ", the lister reads nothing there\n";
     return;
   }
   if (subindex) {
@@ -44,6 +41,7 @@ void visitComment(const PartVisit& visit, bool seen, DescriptionOutput& out) {
   } else if (seen) {
     out << (subindex ? ", walked again" : ", listed again");
   }
+  out << '\n';
 }
 
 // "; lineLength ..." where a record's length says more than its words do.
@@ -70,11 +68,11 @@ std::string partName(const Section& section, const WalkPlan& plan) {
     case Structure::masterIndex:
       return "the master index";
     case Structure::subindex:
-      return "the subindex at PRU " + number(plan.subindexes[section.item].pru);
+      return "the subindex at PRU " + std::to_string(plan.subindexes[section.item].pru);
     case Structure::textBlock:
       break;
   }
-  return "text block " + number(plan.blocks[section.item].pru);
+  return "text block " + std::to_string(plan.blocks[section.item].pru);
 }
 
 // A note before each structure whose bytes others share: what the statements
@@ -127,12 +125,8 @@ void StructureWriter::master(DescriptionOutput& out) const {
   std::set<std::int32_t> seen;
   for (int k = 0; k < plan_.masterEntries(); ++k) {
     const IndexEntry entry = entryAt(file_, pruOffset(kMasterIndexPru), k);
-    out << "master " << k;
-    entryFields(entry, out);
-    out << "   # master entry " << k << " -> ";
-    visitComment(plan_.masterVisits[static_cast<std::size_t>(k)], !seen.insert(entry.pru()).second,
-                 out);
-    out << '\n';
+    entryStatement(entry, plan_.masterVisits[static_cast<std::size_t>(k)],
+                   !seen.insert(entry.pru()).second, out);
   }
   if (plan_.masterEntries() == 0) {
     out << "# Master entry 0 has key 0: the lister lists no line.\n";
@@ -204,12 +198,8 @@ void StructureWriter::subindex(const Section& section, DescriptionOutput& out) {
   }
   for (int j = kFirstSubindexEntry; j <= sub.entries(); ++j) {
     const IndexEntry entry = entryAt(file_, sub.offset, j);
-    out << "entry " << j;
-    entryFields(entry, out);
-    out << "   # subindex entry " << j << " -> ";
-    visitComment(sub.blockVisits[static_cast<std::size_t>(j - kFirstSubindexEntry)],
-                 !seenBlocks_.insert(entry.pru()).second, out);
-    out << '\n';
+    entryStatement(entry, sub.blockVisits[static_cast<std::size_t>(j - kFirstSubindexEntry)],
+                   !seenBlocks_.insert(entry.pru()).second, out);
   }
 }
 
@@ -240,7 +230,7 @@ void StructureWriter::write(const Section& section, DescriptionOutput& out) {
 }
 
 std::string byteRange(std::int64_t begin, std::int64_t end) {
-  return "bytes " + number(begin) + "-" + number(end - 1);
+  return "bytes " + std::to_string(begin) + "-" + std::to_string(end - 1);
 }
 
 std::vector<Section> structureSections(const WalkPlan& plan) {
