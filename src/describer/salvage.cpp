@@ -24,24 +24,17 @@ class WalkedBlocks {
       : blocks_(blocks), walked_(walked) {}
 
   bool stopped() const { return false; }
-  void visitSubindex(const PartVisit& /*visit*/, const CdcWord* /*words*/) { counting_ = false; }
+  void visitSubindex(const PartVisit& /*visit*/, const CdcWord* /*words*/) {}
   void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
-    counting_ =
-        walked_.firstVisit(Structure::textBlock, visit.pru) && addWalkedBlock(walked_, visit);
-    if (counting_) {
-      blocks_.push_back({visit.pru, visit.offset, false, 0, words[kFirstRecordWord]});
-    }
-  }
-  void visitRecord(const CdcWord* block, std::int32_t word) {
-    if (counting_) {
-      blocks_.back().lines += isSkipped(block[word]) ? 0 : 1;
+    if (walked_.firstVisit(Structure::textBlock, visit.pru) && addWalkedBlock(walked_, visit)) {
+      blocks_.push_back(
+          {visit.pru, visit.offset, false, listedRecords(words), words[kFirstRecordWord]});
     }
   }
 
  private:
   std::vector<SalvagedBlock>& blocks_;
   PartIndex& walked_;  // the blocks kept, and their bytes
-  bool counting_ = false;
 };
 
 // The text blocks that the lister's walk reaches, when it lists the file (a
