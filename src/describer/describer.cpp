@@ -16,32 +16,30 @@ namespace qebpl::description {
 
 namespace {
 
-std::string preamble(RandomAccessInput& file, const WalkPlan& plan, const DescriptionNotes& notes) {
-  std::string out =
-      !notes.heading.empty()
-          ? notes.heading
-          : "# A file of " + std::to_string(file.size()) +
-                " bytes, described by mkworkfile -describe: mkworkfile\n"
-                "# builds the same bytes from this description. The structure comes first,\n"
-                "# in the order the lister walks it; raw words, which are written last and\n"
-                "# so override, give every word that the structure does not.\n";
-  // The findings of the check, each as a line "# damage: FINDING"; the
-  // lister lists the file unless the opening has one.
-  std::string damage;
-  bool listed = true;
+void preamble(RandomAccessInput& file, const WalkPlan& plan, const DescriptionNotes& notes,
+              DescriptionOutput& out) {
+  if (!notes.heading.empty()) {
+    out << notes.heading;
+  } else {
+    out << "# A file of " << static_cast<std::int64_t>(file.size())
+        << " bytes, described by mkworkfile -describe: mkworkfile\n"
+           "# builds the same bytes from this description. The structure comes first,\n"
+           "# in the order the lister walks it; raw words, which are written last and\n"
+           "# so override, give every word that the structure does not.\n";
+  }
+  // The lister lists the file unless the opening has a finding.
+  const bool listed = std::none_of(plan.damage.begin(), plan.damage.end(), [](const Damage& d) {
+    return d.kind == DamageKind::notAWorkfile || d.kind == DamageKind::masterIndexIncomplete;
+  });
+  out << (listed ? "# The lister lists it: word 0 holds the magic word and the master index is\n"
+                   "# complete.\n"
+                 : "# The lister does not list it.\n")
+      << notes.comments;
   for (const Damage& found : plan.damage) {
     char text[kMaxDamageText];
     damageText(found, text, sizeof text);
-    damage += "# damage: ";
-    damage += text;
-    damage += '\n';
-    listed = listed && found.kind != DamageKind::notAWorkfile &&
-             found.kind != DamageKind::masterIndexIncomplete;
+    out << "# damage: " << std::string_view(text) << '\n';
   }
-  out += listed ? "# The lister lists it: word 0 holds the magic word and the master index is\n"
-                  "# complete.\n"
-                : "# The lister does not list it.\n";
-  return out + notes.comments + damage;
 }
 
 // The raw words of a description: where the structure's image differs from
@@ -128,7 +126,7 @@ bool describeWorkfile(RandomAccessInput& file, const DescriptionSink& put,
   const std::vector<Section> sections = structureSections(plan);
   const WorkfileImage image = structureImage(plan, sections, file);
   DescriptionOutput out(put);
-  out << preamble(file, plan, notes);
+  preamble(file, plan, notes, out);
   RawWords raws(file, image, sections, plan);
   StructureWriter writer(plan, file, notes.foundBlocks);
   for (std::size_t s = 0; s < sections.size(); ++s) {
