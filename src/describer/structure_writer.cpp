@@ -10,6 +10,11 @@ namespace qebpl::description {
 
 namespace {
 
+// "bytes B-E" of a structure, E the last byte.
+std::string byteRange(std::int64_t begin, std::int64_t end) {
+  return "bytes " + std::to_string(begin) + "-" + std::to_string(end - 1);
+}
+
 // The statement of the master or subindex entry that names the part of
 // `visit`, format= and nlines= where they are not zero, with a comment on
 // where it leads as the walk found it; `seen` where an entry before it named
@@ -227,10 +232,6 @@ void StructureWriter::write(const Section& section, DescriptionOutput& out) {
       block(section, out);
       break;
   }
-}
-
-std::string byteRange(std::int64_t begin, std::int64_t end) {
-  return "bytes " + std::to_string(begin) + "-" + std::to_string(end - 1);
 }
 
 std::vector<Section> structureSections(const WalkPlan& plan) {

@@ -65,7 +65,4 @@ class StructureWriter {
 WorkfileImage structureImage(const WalkPlan& plan, const std::vector<Section>& sections,
                              RandomAccessInput& file);
 
-// "bytes B-E" of a structure, E the last byte.
-std::string byteRange(std::int64_t begin, std::int64_t end);
-
 }  // namespace qebpl::description
