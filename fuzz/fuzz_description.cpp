@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool small = image.size() <= kMostRoundTripBytes;
   if (!parsed || small) {
     const bool builderParsed =
-        qebpl::description::buildWorkfile(description, built, error, builderWarnings);
+        qebpl::description::buildWorkfile(description, built, error, &builderWarnings);
     if (builderParsed != parsed ||
         (!parsed && error != qebpl::description::lineMessageText(mistake)) ||
         builderWarnings != builderTexts(warnings)) {

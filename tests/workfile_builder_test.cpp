@@ -397,7 +397,7 @@ TEST(BuildWorkfile, AMistakeEndsTheWarnings) {
   EXPECT_FALSE(
       buildWorkfile("magic\nmaster 0 pru=3 key=1\nmaster 1 pru=0 key=2\n"
                     "master 3 pru=9 key=3\nmagix\n",
-                    bytes, error, warnings));
+                    bytes, error, &warnings));
   EXPECT_EQ(error, "line 5: unknown keyword 'magix'");
   EXPECT_EQ(warnings, std::vector<std::string>{"line 3: warning: pru=0 names no PRU (they are "
                                                "numbered from 1): the lister reads nothing there"});

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "check/damage.h"
@@ -17,66 +16,30 @@ namespace qebpl::description {
 
 namespace {
 
-// The sections by their bytes, numbered in walk order: the first that
-// spans a word owns it.
-PartIndex sectionIndex(const std::vector<Section>& sections) {
-  PartIndex index;
-  for (const Section& section : sections) {
-    index.add(section.begin, section.end);
+void preamble(RandomAccessInput& file, const WalkPlan& plan, const DescriptionNotes& notes,
+              DescriptionOutput& out) {
+  if (!notes.heading.empty()) {
+    out << notes.heading;
+  } else {
+    out << "# A file of " << static_cast<std::int64_t>(file.size())
+        << " bytes, described by mkworkfile -describe: mkworkfile\n"
+           "# builds the same bytes from this description. The structure comes first,\n"
+           "# in the order the lister walks it; raw words, which are written last and\n"
+           "# so override, give every word that the structure does not.\n";
   }
-  return index;
-}
-
-// The ranges of [0, size) that no section spans, in order.
-std::vector<std::pair<std::int64_t, std::int64_t>> gaps(const std::vector<Section>& sections,
-                                                        std::int64_t size) {
-  std::vector<std::pair<std::int64_t, std::int64_t>> spans;
-  spans.reserve(sections.size());
-  for (const Section& section : sections) {
-    spans.emplace_back(section.begin, section.end);
-  }
-  std::sort(spans.begin(), spans.end());
-  std::vector<std::pair<std::int64_t, std::int64_t>> free;
-  std::int64_t at = 0;  // past every span so far
-  for (const auto& [begin, end] : spans) {
-    if (begin > at) {
-      free.emplace_back(at, std::min(begin, size));
-    }
-    at = std::max(at, end);
-    if (at >= size) {
-      return free;
-    }
-  }
-  free.emplace_back(at, size);
-  return free;
-}
-
-std::string preamble(RandomAccessInput& file, const WalkPlan& plan, const DescriptionNotes& notes) {
-  std::string out =
-      !notes.heading.empty()
-          ? notes.heading
-          : "# A file of " + std::to_string(file.size()) +
-                " bytes, described by mkworkfile -describe: mkworkfile\n"
-                "# builds the same bytes from this description. The structure comes first,\n"
-                "# in the order the lister walks it; raw words, which are written last and\n"
-                "# so override, give every word that the structure does not.\n";
-  // The findings of the check, each as a line "# damage: FINDING"; the
-  // lister lists the file unless the opening has one.
-  std::string damage;
-  bool listed = true;
+  // The lister lists the file unless the opening has a finding.
+  const bool listed = std::none_of(plan.damage.begin(), plan.damage.end(), [](const Damage& d) {
+    return d.kind == DamageKind::notAWorkfile || d.kind == DamageKind::masterIndexIncomplete;
+  });
+  out << (listed ? "# The lister lists it: word 0 holds the magic word and the master index is\n"
+                   "# complete.\n"
+                 : "# The lister does not list it.\n")
+      << notes.comments;
   for (const Damage& found : plan.damage) {
     char text[kMaxDamageText];
     damageText(found, text, sizeof text);
-    damage += "# damage: ";
-    damage += text;
-    damage += '\n';
-    listed = listed && found.kind != DamageKind::notAWorkfile &&
-             found.kind != DamageKind::masterIndexIncomplete;
+    out << "# damage: " << std::string_view(text) << '\n';
   }
-  out += listed ? "# The lister lists it: word 0 holds the magic word and the master index is\n"
-                  "# complete.\n"
-                : "# The lister does not list it.\n";
-  return out + notes.comments + damage;
 }
 
 // The raw words of a description: where the structure's image differs from
@@ -85,11 +48,11 @@ class RawWords {
  public:
   RawWords(RandomAccessInput& file, const WorkfileImage& image,
            const std::vector<Section>& sections, const WalkPlan& plan)
-      : file_(file),
-        image_(image),
-        sections_(sections),
-        owners_(sectionIndex(sections)),
-        plan_(plan) {}
+      : file_(file), image_(image), sections_(sections), plan_(plan) {
+    for (const Section& section : sections) {
+      owners_.add(section.begin, section.end);
+    }
+  }
 
   // Appends the raw statements of the words in [begin, end) whose first
   // owner is section `owner` (sections.size(): those that no section spans),
@@ -147,7 +110,9 @@ class RawWords {
   RandomAccessInput& file_;
   const WorkfileImage& image_;
   const std::vector<Section>& sections_;
-  PartIndex owners_;  // the sections by their bytes
+  // The sections by their bytes, numbered in walk order: the first that
+  // spans a word owns it.
+  PartIndex owners_;
   const WalkPlan& plan_;
   std::uint64_t rawEnd_ = 0;
   std::vector<unsigned char> chunk_ = std::vector<unsigned char>(kChunkBytes);
@@ -155,17 +120,13 @@ class RawWords {
 
 }  // namespace
 
-bool describeWorkfile(RandomAccessInput& file, const DescriptionSink& put) {
-  return describeWorkfile(file, put, DescriptionNotes{});
-}
-
 bool describeWorkfile(RandomAccessInput& file, const DescriptionSink& put,
                       const DescriptionNotes& notes) {
   const WalkPlan plan = walkWorkfile(file);
   const std::vector<Section> sections = structureSections(plan);
   const WorkfileImage image = structureImage(plan, sections, file);
   DescriptionOutput out(put);
-  out << preamble(file, plan, notes);
+  preamble(file, plan, notes, out);
   RawWords raws(file, image, sections, plan);
   StructureWriter writer(plan, file, notes.foundBlocks);
   for (std::size_t s = 0; s < sections.size(); ++s) {
@@ -175,12 +136,9 @@ bool describeWorkfile(RandomAccessInput& file, const DescriptionSink& put,
       return false;
     }
   }
-  // Only words that no section spans can be outside every structure.
   std::string_view heading = "\n# ---- Words outside every structure the lister reads\n";
-  for (const auto& [begin, end] : gaps(sections, static_cast<std::int64_t>(file.size()))) {
-    if (!raws.write(begin, end, sections.size(), out, heading)) {
-      return false;
-    }
+  if (!raws.write(0, static_cast<std::int64_t>(file.size()), sections.size(), out, heading)) {
+    return false;
   }
   if (std::max(image.naturalEnd(), raws.end()) != file.size()) {
     out << "\nsize " << static_cast<std::int64_t>(file.size())
@@ -189,14 +147,10 @@ bool describeWorkfile(RandomAccessInput& file, const DescriptionSink& put,
   return out.flush();
 }
 
-bool describeWorkfile(std::string_view bytes, const DescriptionSink& put) {
-  RandomAccessInput file(bytes);
-  return describeWorkfile(file, put);
-}
-
 std::string describeWorkfile(std::string_view bytes) {
+  RandomAccessInput file(bytes);
   std::string description;
-  describeWorkfile(bytes, [&](std::string_view piece) {
+  describeWorkfile(file, [&](std::string_view piece) {
     description += piece;
     return true;
   });

@@ -28,20 +28,15 @@ struct DescriptionNotes {
 };
 
 // Writes the description of the words of `file`, at most kMaxFileBytes of
-// them, into `put`, piece by piece, so that it is never held whole; false
-// when `put` refused a piece. buildWorkfile of the pieces gives the file's
-// bytes again (where reading the file failed, file.error() says so).
-bool describeWorkfile(RandomAccessInput& file, const DescriptionSink& put);
-// The same, with `notes` among the comments.
+// them, with `notes` among its comments, into `put`, piece by piece, so that
+// it is never held whole; false when `put` refused a piece. buildWorkfile of
+// the pieces gives the file's bytes again (where reading the file failed,
+// file.error() says so).
 bool describeWorkfile(RandomAccessInput& file, const DescriptionSink& put,
-                      const DescriptionNotes& notes);
+                      const DescriptionNotes& notes = {});
 
-// Writes the description of `bytes`, at most kMaxFileBytes of them, into
-// `put`, piece by piece, so that it is never held whole; false when `put`
-// refused a piece. buildWorkfile of the pieces gives `bytes` again.
-bool describeWorkfile(std::string_view bytes, const DescriptionSink& put);
-
-// The whole description as one text.
+// The whole description of `bytes`, at most kMaxFileBytes of them, as one
+// text.
 std::string describeWorkfile(std::string_view bytes);
 
 }  // namespace qebpl::description

@@ -24,28 +24,17 @@ class WalkedBlocks {
       : blocks_(blocks), walked_(walked) {}
 
   bool stopped() const { return false; }
-  void visitSubindex(const PartVisit& visit, const CdcWord* words) {
-    static_cast<void>(visit);
-    static_cast<void>(words);
-    counting_ = false;
-  }
+  void visitSubindex(const PartVisit& /*visit*/, const CdcWord* /*words*/) {}
   void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
-    counting_ =
-        walked_.firstVisit(Structure::textBlock, visit.pru) && addWalkedBlock(walked_, visit);
-    if (counting_) {
-      blocks_.push_back({visit.pru, visit.offset, false, 0, words[kFirstRecordWord]});
-    }
-  }
-  void visitRecord(const CdcWord* block, std::int32_t word) {
-    if (counting_) {
-      blocks_.back().lines += isSkipped(block[word]) ? 0 : 1;
+    if (walked_.firstVisit(Structure::textBlock, visit.pru) && addWalkedBlock(walked_, visit)) {
+      blocks_.push_back(
+          {visit.pru, visit.offset, false, listedRecords(words), words[kFirstRecordWord]});
     }
   }
 
  private:
   std::vector<SalvagedBlock>& blocks_;
   PartIndex& walked_;  // the blocks kept, and their bytes
-  bool counting_ = false;
 };
 
 // The text blocks that the lister's walk reaches, when it lists the file (a
@@ -60,6 +49,14 @@ std::vector<SalvagedBlock> keptBlocks(RandomAccessInput& file) {
     blocks.push_back({pru, offset, true, listedRecords(words), words[kFirstRecordWord]});
   });
   return blocks;
+}
+
+// The blocks that one new subindex names: entries 1 to 95.
+constexpr std::size_t kPerSubindex = kSubindexEntries - kFirstSubindexEntry;
+
+// The new subindexes that name `blocks` blocks.
+constexpr std::size_t subindexesNaming(std::size_t blocks) {
+  return (blocks + kPerSubindex - 1) / kPerSubindex;
 }
 
 // The entry that names the part at `pru`, whose first block is `first`,
@@ -84,10 +81,9 @@ void writeIndex(RandomAccessInput& file, Salvage& salvage) {
   storeWord(magic, word0.data());
   salvage.patches.push_back({0, std::move(word0)});
 
-  constexpr std::size_t kPerSubindex = kSubindexEntries - kFirstSubindexEntry;
   constexpr auto kSubindexBytes = static_cast<std::size_t>(kSubindexWords) * kWordBytes;
   std::vector<unsigned char> master(static_cast<std::size_t>(kPruBytes), 0);
-  const std::size_t subindexes = (salvage.named + kPerSubindex - 1) / kPerSubindex;
+  const std::size_t subindexes = subindexesNaming(salvage.named);
   std::vector<unsigned char> subs(kSubindexBytes * subindexes, 0);
   for (std::size_t k = 0; k < subindexes; ++k) {
     unsigned char* sub = subs.data() + k * kSubindexBytes;
@@ -164,9 +160,7 @@ Salvage salvageWorkfile(RandomAccessInput& file) {
   salvage.mendedSize = std::max<std::uint64_t>(file.size(), kOpeningBytes);
   if (salvage.named > 0) {
     const std::int64_t firstPru = (end + kPruBytes - 1) / kPruBytes + 1;
-    const std::int64_t subindexes =
-        (static_cast<std::int64_t>(salvage.named) + kSubindexEntries - kFirstSubindexEntry - 1) /
-        (kSubindexEntries - kFirstSubindexEntry);
+    const auto subindexes = static_cast<std::int64_t>(subindexesNaming(salvage.named));
     if (firstPru + kSubindexPrus * (subindexes - 1) > kMaxPru) {
       salvage.fits = false;
       return salvage;

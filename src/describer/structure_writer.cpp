@@ -1,6 +1,7 @@
 #include "describer/structure_writer.h"
 
 #include <algorithm>
+#include <numeric>
 #include <set>
 
 #include "describer/record_text.h"
@@ -9,51 +10,43 @@ namespace qebpl::description {
 
 namespace {
 
-void addLine(std::string& out, const std::string& statement, const std::string& comment) {
-  out += statement;
-  out += "   # ";
-  out += comment;
-  out += '\n';
+// "bytes B-E" of a structure, E the last byte.
+std::string byteRange(std::int64_t begin, std::int64_t end) {
+  return "bytes " + std::to_string(begin) + "-" + std::to_string(end - 1);
 }
 
-std::string number(std::int64_t value) {
-  return std::to_string(value);
-}
-
-// " format=F nlines=N" for the fields that are not zero.
-std::string entryFields(const IndexEntry& entry) {
-  std::string fields = " pru=" + number(entry.pru()) + " key=" + number(entry.lineKey());
+// The statement of the master or subindex entry that names the part of
+// `visit`, format= and nlines= where they are not zero, with a comment on
+// where it leads as the walk found it; `seen` where an entry before it named
+// the same part.
+void entryStatement(const IndexEntry& entry, const PartVisit& visit, bool seen,
+                    DescriptionOutput& out) {
+  const bool subindex = visit.structure == Structure::subindex;
+  out << (subindex ? "master " : "entry ") << visit.entry << " pru=" << entry.pru()
+      << " key=" << entry.lineKey();
   if (entry.format() != 0) {
-    fields += " format=" + number(entry.format());
+    out << " format=" << entry.format();
   }
   if (entry.nlines() != 0) {
-    fields += " nlines=" + number(entry.nlines());
+    out << " nlines=" << entry.nlines();
   }
-  return fields;
-}
-
-// Where a master entry leads, for its comment, as the walk found it.
-std::string subindexComment(const PartVisit& visit, bool seen) {
+  out << (subindex ? "   # master entry " : "   # subindex entry ") << visit.entry << " -> ";
   if (visit.pru == 0) {
-    return "PRU 0: no subindex, the lister reads nothing there";
+    out << "PRU 0: no " << (subindex ? "subindex" : "text block")
+        << ", the lister reads nothing there\n";
+    return;
   }
-  const std::string where =
-      "subindex at PRU " + number(visit.pru) + ", byte " + number(visit.offset);
+  if (subindex) {
+    out << "subindex at PRU " << visit.pru << ", byte " << visit.offset;
+  } else {
+    out << "text block at byte " << visit.offset;
+  }
   if (visit.outside()) {
-    return where + ", past the end of the file: the lister reads nothing there";
+    out << ", past the end of the file: the lister reads nothing there";
+  } else if (seen) {
+    out << (subindex ? ", walked again" : ", listed again");
   }
-  return where + (seen ? ", walked again" : "");
-}
-
-std::string blockComment(const PartVisit& visit, bool seen) {
-  if (visit.pru == 0) {
-    return "PRU 0: no text block, the lister reads nothing there";
-  }
-  const std::string where = "text block at byte " + number(visit.offset);
-  if (visit.outside()) {
-    return where + ", past the end of the file: the lister reads nothing there";
-  }
-  return where + (seen ? ", listed again" : "");
+  out << '\n';
 }
 
 // "; lineLength ..." where a record's length says more than its words do.
@@ -80,73 +73,69 @@ std::string partName(const Section& section, const WalkPlan& plan) {
     case Structure::masterIndex:
       return "the master index";
     case Structure::subindex:
-      return "the subindex at PRU " + number(plan.subindexes[section.item].pru);
+      return "the subindex at PRU " + std::to_string(plan.subindexes[section.item].pru);
     case Structure::textBlock:
       break;
   }
-  return "text block " + number(plan.blocks[section.item].pru);
+  return "text block " + std::to_string(plan.blocks[section.item].pru);
 }
 
 // A note before each structure whose bytes others share: what the statements
 // write there may be written over, and raw words give the file's bytes.
 void noteOverlaps(const WalkPlan& plan, std::vector<Section>& sections) {
   std::vector<std::size_t> order(sections.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    order[i] = i;
-  }
+  std::iota(order.begin(), order.end(), std::size_t{0});
   std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return sections[a].begin < sections[b].begin; });
-  std::vector<std::string> notes(sections.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
-    const Section& a = sections[order[i]];
+    Section& a = sections[order[i]];
     for (std::size_t j = i + 1; j < order.size() && sections[order[j]].begin < a.end; ++j) {
-      const Section& b = sections[order[j]];
-      notes[order[i]] += "# Shares " + byteRange(b.begin, std::min(a.end, b.end)) + " with " +
-                         partName(b, plan) + ".\n";
-      notes[order[j]] += "# Shares " + byteRange(b.begin, std::min(a.end, b.end)) + " with " +
-                         partName(a, plan) + ".\n";
+      Section& b = sections[order[j]];
+      const std::string shares =
+          "# Shares " + byteRange(b.begin, std::min(a.end, b.end)) + " with ";
+      a.overlaps += shares + partName(b, plan) + ".\n";
+      b.overlaps += shares + partName(a, plan) + ".\n";
     }
   }
-  for (std::size_t i = 0; i < sections.size(); ++i) {
-    sections[i].overlaps = std::move(notes[i]);
+}
+
+// The text words of `record` in `block` as its statement gives them: bits
+// 59..0 of each.
+void statementText(const CdcWord* block, const RecordPlan& record, std::vector<CdcWord>& text) {
+  const CdcWord* first = block + record.word + 1;
+  text.assign(first, first + record.textWords);
+  for (CdcWord& word : text) {
+    word &= kWordBitsMask;
   }
 }
 
 }  // namespace
 
-std::string StructureWriter::header() const {
-  std::string out = "# ---- PRU 1, the header PRU: word 0 holds the magic word\n";
+void StructureWriter::header(DescriptionOutput& out) const {
+  out << "# ---- PRU 1, the header PRU: word 0 holds the magic word\n";
   if (plan_.magic) {
-    addLine(out, "magic",
-            std::string("word 0: ") + kMagicText + " in the codes " + magicCodesText());
+    out << "magic   # word 0: " << kMagicText << " in the codes " << magicCodesText() << '\n';
   } else {
-    out +=
-        "# Word 0 is not the magic word: the lister stops there (\"First word is not\n"
-        "# QEBPLOVEX2\"). What follows is what it would read after it.\n";
+    out << "# Word 0 is not the magic word: the lister stops there (\"First word is not\n"
+           "# QEBPLOVEX2\"). What follows is what it would read after it.\n";
   }
   if (file_.size() < static_cast<std::uint64_t>(kOpeningBytes)) {
-    out += "# The file ends before the master index does: the lister does not list it.\n";
+    out << "# The file ends before the master index does: the lister does not list it.\n";
   }
-  return out;
 }
 
-std::string StructureWriter::master() const {
-  const std::int64_t index = pruOffset(kMasterIndexPru);
-  std::string out =
-      "# ---- PRU 2, the master index: entries 0 to 31 of two words, each naming a\n"
-      "# subindex of three PRUs; the first entry with key=0 ends the list.\n";
+void StructureWriter::master(DescriptionOutput& out) const {
+  out << "# ---- PRU 2, the master index: entries 0 to 31 of two words, each naming a\n"
+         "# subindex of three PRUs; the first entry with key=0 ends the list.\n";
   std::set<std::int32_t> seen;
   for (int k = 0; k < plan_.masterEntries(); ++k) {
-    const IndexEntry entry = entryAt(file_, index, k);
-    const bool again = !seen.insert(entry.pru()).second;
-    addLine(out, "master " + number(k) + entryFields(entry),
-            "master entry " + number(k) + " -> " +
-                subindexComment(plan_.masterVisits[static_cast<std::size_t>(k)], again));
+    const IndexEntry entry = entryAt(file_, pruOffset(kMasterIndexPru), k);
+    entryStatement(entry, plan_.masterVisits[static_cast<std::size_t>(k)],
+                   !seen.insert(entry.pru()).second, out);
   }
   if (plan_.masterEntries() == 0) {
-    out += "# Master entry 0 has key 0: the lister lists no line.\n";
+    out << "# Master entry 0 has key 0: the lister lists no line.\n";
   }
-  return out;
 }
 
 void StructureWriter::line(const RecordPlan& record, DescriptionOutput& out) {
@@ -165,11 +154,7 @@ void StructureWriter::line(const RecordPlan& record, DescriptionOutput& out) {
     out << " len=" << lineLength(header);
   }
   if (record.textWords > 0) {
-    words_.clear();
-    for (int w = 1; w <= record.textWords; ++w) {
-      const auto at = static_cast<std::size_t>(record.word) + static_cast<std::size_t>(w);
-      words_.push_back(blockWords_[at] & kWordBitsMask);
-    }
+    statementText(blockWords_.data(), record, words_);
     out << ' ';
     appendRecordText(out.text(), words_, decoded_);
   }
@@ -206,26 +191,21 @@ void StructureWriter::block(const Section& section, DescriptionOutput& out) {
   }
 }
 
-std::string StructureWriter::subindex(const Section& section) {
+void StructureWriter::subindex(const Section& section, DescriptionOutput& out) {
   const SubindexPlan& sub = plan_.subindexes[section.item];
   const std::string bytes = byteRange(section.begin, section.end);
-  std::string out;
   if (sub.entries() == 0) {
-    out += "# The subindex at PRU " + number(sub.pru) + ", " + bytes +
-           ", names no block: entry 1 has key 0.\n";
+    out << "# The subindex at PRU " << sub.pru << ", " << bytes
+        << ", names no block: entry 1 has key 0.\n";
   } else {
-    addLine(out, "subindex " + number(sub.pru),
-            "PRUs " + number(sub.pru) + "-" + number(sub.pru + kSubindexPrus - 1) + ", " + bytes +
-                ": entries from 1 (entry 0 is never listed), key=0 ends the list");
+    out << "subindex " << sub.pru << "   # PRUs " << sub.pru << '-' << sub.pru + kSubindexPrus - 1
+        << ", " << bytes << ": entries from 1 (entry 0 is never listed), key=0 ends the list\n";
   }
   for (int j = kFirstSubindexEntry; j <= sub.entries(); ++j) {
     const IndexEntry entry = entryAt(file_, sub.offset, j);
-    const bool again = !seenBlocks_.insert(entry.pru()).second;
-    const PartVisit& visit = sub.blockVisits[static_cast<std::size_t>(j - kFirstSubindexEntry)];
-    addLine(out, "entry " + number(j) + entryFields(entry),
-            "subindex entry " + number(j) + " -> " + blockComment(visit, again));
+    entryStatement(entry, sub.blockVisits[static_cast<std::size_t>(j - kFirstSubindexEntry)],
+                   !seenBlocks_.insert(entry.pru()).second, out);
   }
-  return out;
 }
 
 // Every section but the header PRU begins with an empty line; the note on
@@ -240,22 +220,18 @@ void StructureWriter::write(const Section& section, DescriptionOutput& out) {
   }
   switch (section.part) {
     case Structure::headerPru:
-      out << header();
+      header(out);
       break;
     case Structure::masterIndex:
-      out << master();
+      master(out);
       break;
     case Structure::subindex:
-      out << subindex(section);
+      subindex(section, out);
       break;
     case Structure::textBlock:
       block(section, out);
       break;
   }
-}
-
-std::string byteRange(std::int64_t begin, std::int64_t end) {
-  return "bytes " + number(begin) + "-" + number(end - 1);
 }
 
 std::vector<Section> structureSections(const WalkPlan& plan) {
@@ -323,11 +299,7 @@ WorkfileImage structureImage(const WalkPlan& plan, const std::vector<Section>& s
         // give them as they are: bits 59..0 of each. The walk's records lie
         // one after another, so each fits where the builder places it.
         for (const RecordPlan& record : block.records) {
-          const auto first = words.begin() + record.word + 1;
-          text.assign(first, first + record.textWords);
-          for (CdcWord& word : text) {
-            word &= kWordBitsMask;
-          }
+          statementText(words.data(), record, text);
           build.record(encodeRecordHeader(recordFields(words[record.word])), text, unused);
         }
         break;

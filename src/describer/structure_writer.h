@@ -44,9 +44,9 @@ class StructureWriter {
   void write(const Section& section, DescriptionOutput& out);
 
  private:
-  std::string header() const;
-  std::string master() const;
-  std::string subindex(const Section& section);
+  void header(DescriptionOutput& out) const;
+  void master(DescriptionOutput& out) const;
+  void subindex(const Section& section, DescriptionOutput& out);
   void block(const Section& section, DescriptionOutput& out);
   void line(const RecordPlan& record, DescriptionOutput& out);
 
@@ -64,8 +64,5 @@ class StructureWriter {
 // from the plan and the file's words without the statements' text.
 WorkfileImage structureImage(const WalkPlan& plan, const std::vector<Section>& sections,
                              RandomAccessInput& file);
-
-// "bytes B-E" of a structure, E the last byte.
-std::string byteRange(std::int64_t begin, std::int64_t end);
 
 }  // namespace qebpl::description

@@ -6,11 +6,21 @@ namespace qebpl::description {
 
 namespace {
 
-// The plan of the record whose header is word `word` of `block`.
-RecordPlan recordPlan(const CdcWord* block, std::int32_t word) {
-  const std::int32_t length = lineLength(block[word]);
-  return {static_cast<std::int16_t>(word), static_cast<std::uint8_t>(length),
-          static_cast<std::uint8_t>(recordTextWords(word, length))};
+// Plans the block at `pru`, with the records of its `words` read as the
+// walk reads a block's records; `named` where a walked entry names it.
+void planBlock(WalkPlan& plan, std::int32_t pru, std::int64_t offset, const CdcWord* words,
+               bool named) {
+  struct Records {
+    BlockPlan& block;
+    void visitRecord(const CdcWord* blockWords, std::int32_t word) {
+      const std::int32_t length = lineLength(blockWords[word]);
+      block.records.push_back({static_cast<std::int16_t>(word), static_cast<std::uint8_t>(length),
+                               static_cast<std::uint8_t>(recordTextWords(word, length))});
+    }
+  };
+  plan.blocks.push_back({pru, offset, {}, named});
+  Records records{plan.blocks.back()};
+  walkRecords(words, records);
 }
 
 // The walk's visitor that makes the plan: each part the first time the walk
@@ -22,22 +32,16 @@ class Planner {
 
   bool stopped() const { return false; }
 
-  void visitSubindex(const PartVisit& visit, const CdcWord* words) {
-    static_cast<void>(words);
+  void visitSubindex(const PartVisit& visit, const CdcWord* /*words*/) {
     plan_.masterVisits.push_back(visit);
-    planning_ = false;
-    block_ = kNone;
-    if (visit.outside() || !used_.firstVisit(Structure::subindex, visit.pru)) {
-      return;
+    planning_ = !visit.outside() && used_.firstVisit(Structure::subindex, visit.pru);
+    if (planning_) {
+      plan_.subindexes.push_back({visit.pru, visit.offset, {}, {}});
+      used_.add(visit.offset, wordOffset(visit.offset, kSubindexWords));
     }
-    plan_.subindexes.push_back({visit.pru, visit.offset, {}, {}});
-    planning_ = true;
-    used_.add(visit.offset, wordOffset(visit.offset, kSubindexWords));
   }
 
   void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
-    static_cast<void>(words);
-    block_ = kNone;
     if (!planning_) {
       return;
     }
@@ -47,49 +51,17 @@ class Planner {
       return;
     }
     used_.add(visit.offset, visit.offset + kBlockBytes);
-    block_ = plan_.blocks.size();
-    sub.newBlocks.push_back(block_);
-    plan_.blocks.push_back({visit.pru, visit.offset, {}});
+    sub.newBlocks.push_back(plan_.blocks.size());
+    planBlock(plan_, visit.pru, visit.offset, words, true);
   }
-
-  void visitRecord(const CdcWord* block, std::int32_t word) {
-    if (block_ == kNone) {
-      return;
-    }
-    plan_.blocks[block_].records.push_back(recordPlan(block, word));
-  }
-
-  bool named(std::int32_t pru) const { return used_.visited(Structure::textBlock, pru); }
 
  private:
   WalkPlan& plan_;
-  PartIndex& used_;  // the parts planned, and their bytes
-  static constexpr std::size_t kNone = ~std::size_t{0};
-  bool planning_ = false;      // the last subindex of the plan is being walked
-  std::size_t block_ = kNone;  // the block being planned
-};
-
-// The records of a block the walk does not reach, read as the walk reads a
-// block's records.
-class RecordCollector {
- public:
-  explicit RecordCollector(BlockPlan& block) : block_(block) {}
-  void visitRecord(const CdcWord* words, std::int32_t word) {
-    block_.records.push_back(recordPlan(words, word));
-  }
-
- private:
-  BlockPlan& block_;
+  PartIndex& used_;        // the parts planned, and their bytes
+  bool planning_ = false;  // the last subindex of the plan is being walked
 };
 
 }  // namespace
-
-int BlockPlan::builderEnd() const {
-  if (records.empty()) {
-    return kFirstRecordWord;
-  }
-  return records.back().word + 1 + records.back().textWords;
-}
 
 IndexEntry entryAt(RandomAccessInput& file, std::int64_t index, int k) {
   CdcWord words[2];
@@ -130,7 +102,7 @@ WalkPlan walkWorkfile(RandomAccessInput& file) {
     const std::int64_t offset = textBlockOffset(pru);
     // A block whose word 0 lies in a structure already planned is one that
     // the check below refuses whatever its limit: it is not read at all.
-    if (planner.named(pru) || used.shares(offset, offset + kWordOffsetBytes)) {
+    if (used.visited(Structure::textBlock, pru) || used.shares(offset, offset + kWordOffsetBytes)) {
       continue;
     }
     readWords(file, offset, textBlock, kBlockWords);
@@ -140,9 +112,7 @@ WalkPlan walkWorkfile(RandomAccessInput& file) {
       continue;
     }
     used.add(offset, wordOffset(offset, limit));
-    plan.blocks.push_back({pru, offset, {}, false});
-    RecordCollector collector(plan.blocks.back());
-    walkRecords(textBlock, collector);
+    planBlock(plan, pru, offset, textBlock, false);
   }
   return plan;
 }

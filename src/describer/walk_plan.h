@@ -32,7 +32,9 @@ struct BlockPlan {
   bool named = true;  // false for a block that no walked entry names
   // The word after the last record as the builder places records: the word
   // limit it writes by itself.
-  int builderEnd() const;
+  int builderEnd() const {
+    return records.empty() ? kFirstRecordWord : records.back().word + 1 + records.back().textWords;
+  }
 };
 
 struct SubindexPlan {

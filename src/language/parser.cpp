@@ -5,14 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <map>
-#include <optional>
 #include <span>
 #include <vector>
 
 #include "format/layout.h"
 #include "format/text_encoder.h"
-#include "language/tokens.h"
 
 namespace qebpl::description {
 
@@ -45,17 +42,6 @@ bool isOctalDigit(char c) {
   return c >= '0' && c <= '7';
 }
 
-// Splits "key=value"; false when the token has no "=".
-bool splitOption(const Token& token, std::string_view& key, Token& value) {
-  const std::size_t equals = token.text.find('=');
-  if (token.quoted || equals == std::string_view::npos) {
-    return false;
-  }
-  key = token.text.substr(0, equals);
-  value = {token.text.substr(equals + 1), false};
-  return true;
-}
-
 // An option KEY=N of a statement, N from min to max.
 struct Option {
   std::string_view key;
@@ -68,68 +54,28 @@ struct Option {
 // number.
 bool readOption(const Token& token, std::span<const Option> options,
                 std::span<std::optional<std::int64_t>> values, std::string& error) {
-  std::string_view key;
-  Token value;
-  const bool isOption = splitOption(token, key, value);
-  std::size_t k = 0;
-  while (k < options.size() && !(isOption && options[k].key == key)) {
-    ++k;
-  }
-  if (k == options.size()) {
+  const std::size_t equals = token.quoted ? std::string_view::npos : token.text.find('=');
+  const std::string_view key = token.text.substr(0, equals);
+  const auto option = std::find_if(options.begin(), options.end(), [&](const Option& o) {
+    return equals != std::string_view::npos && o.key == key;
+  });
+  if (option == options.end()) {
     error = "unexpected " + quote(token);
     return false;
   }
-  if (values[k]) {
+  std::optional<std::int64_t>& value = values[static_cast<std::size_t>(option - options.begin())];
+  if (value) {
     error = std::string(key) + "= given twice";
     return false;
   }
   std::int64_t number = 0;
-  if (!readNumber(value, (std::string(key) + "=").c_str(), options[k].min, options[k].max, number,
-                  error)) {
+  if (!readNumber({token.text.substr(equals + 1), false}, (std::string(key) + "=").c_str(),
+                  option->min, option->max, number, error)) {
     return false;
   }
-  values[k] = number;
+  value = number;
   return true;
 }
-
-// The entries that statements give to one index (the master index or a
-// subindex), for the warnings about entries the lister never reads.
-struct IndexState {
-  std::map<std::int64_t, std::pair<std::uint64_t, std::size_t>> entries;  // key and line
-};
-
-class Parser {
- public:
-  Parser(WorkfileImage& image, std::vector<LineMessage>& warnings)
-      : builder_(image), warnings_(warnings) {}
-
-  bool statement(const std::vector<Token>& tokens, std::size_t lineNumber, std::string& error);
-  void finish();
-
- private:
-  bool magic(const std::vector<Token>& tokens, std::string& error);
-  bool indexEntry(const std::vector<Token>& tokens, const char* label, std::int64_t indexOffset,
-                  int entries, std::string& error);
-  bool subindex(const std::vector<Token>& tokens, std::string& error);
-  bool block(const std::vector<Token>& tokens, std::string& error);
-  bool line(const std::vector<Token>& tokens, std::string& error);
-  bool lineCodes(const std::vector<Token>& tokens, std::size_t i, std::string& error);
-  bool rawWord(const std::vector<Token>& tokens, bool inBlock, std::string& error);
-  bool size(const std::vector<Token>& tokens, std::string& error);
-
-  void warn(std::size_t line, const std::string& what) {
-    warnings_.push_back({line, "warning: " + what});
-  }
-  void warnEntriesAfterTheEnd(const IndexState& index, const char* name, std::int64_t first);
-
-  ImageBuilder builder_;
-  std::vector<LineMessage>& warnings_;
-  std::size_t line_ = 0;
-  IndexState master_;
-  std::map<std::int32_t, IndexState> subindexes_;
-  std::optional<std::int32_t> subindex_;
-  std::vector<std::uint8_t> codes_;  // a line's codes, kept from one line to the next
-};
 
 bool expectCount(const std::vector<Token>& tokens, std::size_t count, std::string& error) {
   if (tokens.size() < count) {
@@ -144,14 +90,17 @@ bool expectCount(const std::vector<Token>& tokens, std::size_t count, std::strin
   return true;
 }
 
-bool Parser::statement(const std::vector<Token>& tokens, std::size_t lineNumber,
-                       std::string& error) {
-  line_ = lineNumber;
+}  // namespace
+
+DescriptionReader::DescriptionReader(WorkfileImage& image, std::vector<LineMessage>* warnings)
+    : builder_(image), warnings_(warnings) {}
+
+bool DescriptionReader::statement(const std::vector<Token>& tokens, std::string& error) {
   const Token& keyword = tokens[0];
   if (!keyword.quoted) {
     const std::string_view k = keyword.text;
     if (k == "line") {  // the most frequent statement first
-      return line(tokens, error);
+      return lineStatement(tokens, error);
     }
     if (k == "magic") {
       return magic(tokens, error);
@@ -183,7 +132,7 @@ bool Parser::statement(const std::vector<Token>& tokens, std::size_t lineNumber,
   return false;
 }
 
-bool Parser::magic(const std::vector<Token>& tokens, std::string& error) {
+bool DescriptionReader::magic(const std::vector<Token>& tokens, std::string& error) {
   if (!expectCount(tokens, 1, error)) {
     return false;
   }
@@ -193,8 +142,8 @@ bool Parser::magic(const std::vector<Token>& tokens, std::string& error) {
 
 // master K ... and entry J ...: word A holds format and nlines, word B pru
 // and the line key.
-bool Parser::indexEntry(const std::vector<Token>& tokens, const char* label,
-                        std::int64_t indexOffset, int entries, std::string& error) {
+bool DescriptionReader::indexEntry(const std::vector<Token>& tokens, const char* label,
+                                   std::int64_t indexOffset, int entries, std::string& error) {
   if (tokens.size() < 2) {
     error = std::string(tokens[0].text) + " needs an entry number";
     return false;
@@ -221,7 +170,7 @@ bool Parser::indexEntry(const std::vector<Token>& tokens, const char* label,
   auto value = [&](std::size_t k) { return static_cast<std::uint64_t>(values[k].value_or(0)); };
   const IndexEntry words = encodeIndexEntry(value(2), value(3), value(0), value(1));
   const bool isMaster = entries == kMasterEntries;
-  (isMaster ? master_ : subindexes_[*subindex_]).entries[entry] = {words.lineKey(), line_};
+  (isMaster ? master_ : subindexes_[*subindex_])[entry] = {words.lineKey(), line_};
   if (words.lineKey() != 0 && !isMaster && entry < kFirstSubindexEntry) {
     warn(line_, "subindex entry 0 is never listed: the lister reads entries from 1");
   }
@@ -232,7 +181,7 @@ bool Parser::indexEntry(const std::vector<Token>& tokens, const char* label,
   return true;
 }
 
-bool Parser::subindex(const std::vector<Token>& tokens, std::string& error) {
+bool DescriptionReader::subindex(const std::vector<Token>& tokens, std::string& error) {
   std::int64_t pru = 0;
   if (!expectCount(tokens, 2, error) || !readNumber(tokens[1], "PRU", 1, kMaxPru, pru, error)) {
     return false;
@@ -242,7 +191,7 @@ bool Parser::subindex(const std::vector<Token>& tokens, std::string& error) {
 }
 
 // block P [limit=N]: a block named again goes on after its records so far.
-bool Parser::block(const std::vector<Token>& tokens, std::string& error) {
+bool DescriptionReader::block(const std::vector<Token>& tokens, std::string& error) {
   if (tokens.size() < 2 || tokens.size() > 3) {
     return expectCount(tokens, tokens.size() < 2 ? 2 : 3, error);
   }
@@ -263,7 +212,7 @@ bool Parser::block(const std::vector<Token>& tokens, std::string& error) {
 
 // line [seq=I] [frac=F] [skip57] [skip53] [len=N] ["TEXT" | codes C ...]: the
 // fields, the text or codes, the codes packed ten to a word, the record.
-bool Parser::line(const std::vector<Token>& tokens, std::string& error) {
+bool DescriptionReader::lineStatement(const std::vector<Token>& tokens, std::string& error) {
   if (!builder_.inBlock()) {
     error = "line before any block";
     return false;
@@ -293,7 +242,8 @@ bool Parser::line(const std::vector<Token>& tokens, std::string& error) {
 
 // The line's codes into codes_: of the quoted text from token i, or of the
 // octal codes after "codes"; none where the line ends at token i.
-bool Parser::lineCodes(const std::vector<Token>& tokens, std::size_t i, std::string& error) {
+bool DescriptionReader::lineCodes(const std::vector<Token>& tokens, std::size_t i,
+                                  std::string& error) {
   codes_.clear();
   if (i < tokens.size() && tokens[i].quoted) {
     const std::string_view text = tokens[i].text;
@@ -333,7 +283,8 @@ bool Parser::lineCodes(const std::vector<Token>& tokens, std::size_t i, std::str
 
 // word P W OCTAL (W from 0 on, running on into later PRUs) and
 // blockword P W OCTAL (W 0-1023 of the block named P).
-bool Parser::rawWord(const std::vector<Token>& tokens, bool inBlock, std::string& error) {
+bool DescriptionReader::rawWord(const std::vector<Token>& tokens, bool inBlock,
+                                std::string& error) {
   std::int64_t pru = 0;
   std::int64_t index = 0;
   const std::int64_t maxIndex =
@@ -359,7 +310,7 @@ bool Parser::rawWord(const std::vector<Token>& tokens, bool inBlock, std::string
   return true;
 }
 
-bool Parser::size(const std::vector<Token>& tokens, std::string& error) {
+bool DescriptionReader::size(const std::vector<Token>& tokens, std::string& error) {
   std::int64_t bytes = 0;
   if (!expectCount(tokens, 2, error) ||
       !readNumber(tokens[1], "size", 0, static_cast<std::int64_t>(kMaxFileBytes), bytes, error)) {
@@ -371,12 +322,13 @@ bool Parser::size(const std::vector<Token>& tokens, std::string& error) {
 
 // Warns of each entry with a key that follows the first entry (from `first`)
 // whose key is 0 or that no statement gives: the lister stops there.
-void Parser::warnEntriesAfterTheEnd(const IndexState& index, const char* name, std::int64_t first) {
+void DescriptionReader::warnEntriesAfterTheEnd(const IndexEntries& index, const char* name,
+                                               std::int64_t first) {
   std::int64_t end = first;
-  while (index.entries.count(end) != 0 && index.entries.at(end).first != 0) {
+  while (index.count(end) != 0 && index.at(end).first != 0) {
     ++end;
   }
-  for (const auto& [entry, keyAndLine] : index.entries) {
+  for (const auto& [entry, keyAndLine] : index) {
     if (entry > end && keyAndLine.first != 0) {
       warn(keyAndLine.second, std::string(name) + " entry " + std::to_string(entry) +
                                   " is never read: the list ends at entry " + std::to_string(end) +
@@ -387,7 +339,7 @@ void Parser::warnEntriesAfterTheEnd(const IndexState& index, const char* name, s
 
 // The warnings that need the whole description, then the word limits of the
 // blocks.
-void Parser::finish() {
+void DescriptionReader::finish() {
   warnEntriesAfterTheEnd(master_, "master", 0);
   for (const auto& [pru, index] : subindexes_) {
     warnEntriesAfterTheEnd(index, "subindex", kFirstSubindexEntry);
@@ -395,26 +347,8 @@ void Parser::finish() {
   builder_.finish();
 }
 
-}  // namespace
-
-struct DescriptionReader::State {
-  State(WorkfileImage& image, std::vector<LineMessage>* warnings)
-      : parser(image, warnings != nullptr ? *warnings : ignored) {}
-
-  std::vector<LineMessage> ignored;
-  Parser parser;
-  std::vector<Token> tokens;
-  std::string texts;  // the quoted texts of the tokens
-  std::size_t lineNumber = 0;
-};
-
-DescriptionReader::DescriptionReader(WorkfileImage& image, std::vector<LineMessage>* warnings)
-    : state_(std::make_unique<State>(image, warnings)) {}
-
-DescriptionReader::~DescriptionReader() = default;
-
 bool DescriptionReader::line(std::string_view text, LineMessage& error) {
-  ++state_->lineNumber;
+  ++line_;
   if (!text.empty() && text.back() == '\n') {
     text.remove_suffix(1);
   }
@@ -422,17 +356,11 @@ bool DescriptionReader::line(std::string_view text, LineMessage& error) {
     text.remove_suffix(1);
   }
   std::string what;
-  if (!splitLine(text, state_->tokens, state_->texts, what) ||
-      (!state_->tokens.empty() &&
-       !state_->parser.statement(state_->tokens, state_->lineNumber, what))) {
-    error = {state_->lineNumber, what};
+  if (!splitLine(text, tokens_, texts_, what) || (!tokens_.empty() && !statement(tokens_, what))) {
+    error = {line_, what};
     return false;
   }
   return true;
-}
-
-void DescriptionReader::finish() {
-  state_->parser.finish();
 }
 
 std::string lineMessageText(const LineMessage& message) {
@@ -444,13 +372,7 @@ bool parseDescription(std::string_view description, WorkfileImage& image, std::s
   std::vector<LineMessage> found;
   DescriptionReader reader(image, &found);
   LineMessage mistake;
-  bool parsed = true;
-  while (parsed && !description.empty()) {
-    const std::size_t newline = description.find('\n');
-    const std::size_t length = newline == std::string_view::npos ? description.size() : newline + 1;
-    parsed = reader.line(description.substr(0, length), mistake);
-    description.remove_prefix(length);
-  }
+  const bool parsed = readEachLine(description, reader, mistake);
   if (parsed) {
     reader.finish();
   } else {

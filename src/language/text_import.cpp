@@ -26,9 +26,6 @@ std::string badByte(std::string_view line) {
     return {};
   }
   const auto bad = std::find_if_not(line.begin(), line.end(), canEncode);
-  if (bad == line.end()) {
-    return {};
-  }
   char hex[8];
   static_cast<void>(std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(*bad)));
   return columnText(static_cast<std::size_t>(bad - line.begin())) + ": byte " + hex +
@@ -100,8 +97,8 @@ bool TextImporter::line(std::string_view text, LineMessage& error) {
   fields.length = static_cast<std::uint64_t>(length);
   // A record too long for any block is refused by the builder, in the block
   // at hand.
-  const bool fits = length <= kMaxRecordWords && blockWords_ + length <= kBlockWords;
-  if (blockPru_ == 0 || (!fits && length <= kMaxRecordWords)) {
+  if (block_.pru == 0 ||
+      (length <= kMaxRecordWords && builder_.nextWord() + length > kBlockWords)) {
     closeBlock();
     if (!placeBlock(error.text)) {
       return false;
@@ -110,11 +107,9 @@ bool TextImporter::line(std::string_view text, LineMessage& error) {
   if (!builder_.record(encodeRecordHeader(fields), words_, error.text)) {
     return false;
   }
-  if (blockLines_ == 0) {
-    blockKey_ = static_cast<std::int32_t>(entryKey(static_cast<std::int32_t>(fields.seqInt)));
+  if (block_.lines++ == 0) {
+    block_.key = entryKey(static_cast<std::int32_t>(fields.seqInt));
   }
-  blockWords_ += length;
-  ++blockLines_;
   return true;
 }
 
@@ -124,10 +119,10 @@ bool TextImporter::placeBlock(std::string& error) {
             " text blocks needed, the most an index names";
     return false;
   }
-  if (subindexPru_ == 0 || subindexEntries_ == kSubindexEntries - kFirstSubindexEntry) {
+  if (subindex_.pru == 0 || subindex_.entries == kSubindexEntries - kFirstSubindexEntry) {
     closeSubindex();
-    subindexPru_ = static_cast<std::int32_t>((end_ + kPruBytes - 1) / kPruBytes) + 1;
-    end_ = static_cast<std::uint64_t>(pruOffset(subindexPru_)) + kSubindexWords * kWordBytes;
+    subindex_.pru = static_cast<std::int32_t>((end_ + kPruBytes - 1) / kPruBytes) + 1;
+    end_ = static_cast<std::uint64_t>(pruOffset(subindex_.pru)) + kSubindexWords * kWordBytes;
   }
   // The first name whose block begins at or after end_: at most two steps
   // past the PRU that holds end_, as a block begins up to 16 bytes before
@@ -139,39 +134,32 @@ bool TextImporter::placeBlock(std::string& error) {
   builder_.block(pru, std::nullopt);
   end_ = static_cast<std::uint64_t>(textBlockOffset(pru)) + kBlockWords * kWordBytes;
   ++blocks_;
-  blockPru_ = pru;
-  blockWords_ = kFirstRecordWord;
-  blockLines_ = 0;
+  block_.pru = pru;
   return true;
 }
 
 void TextImporter::closeBlock() {
-  if (blockPru_ == 0) {
+  if (block_.pru == 0) {
     return;
   }
-  ++subindexEntries_;
-  builder_.indexEntry(pruOffset(subindexPru_), kFirstSubindexEntry + subindexEntries_ - 1,
-                      encodeIndexEntry(0, static_cast<std::uint64_t>(blockLines_),
-                                       static_cast<std::uint64_t>(blockPru_),
-                                       static_cast<std::uint64_t>(blockKey_)));
-  if (subindexEntries_ == 1) {
-    subindexKey_ = blockKey_;
+  if (subindex_.entries == 0) {
+    subindex_.key = block_.key;
   }
-  subindexLines_ += blockLines_;
-  blockPru_ = 0;
+  subindex_.lines += block_.lines;
+  closePart(block_, pruOffset(subindex_.pru), kFirstSubindexEntry + subindex_.entries++);
 }
 
 void TextImporter::closeSubindex() {
-  if (subindexPru_ == 0) {
-    return;
+  if (subindex_.pru != 0) {
+    closePart(subindex_, pruOffset(kMasterIndexPru), subindexes_++);
   }
+}
+
+void TextImporter::closePart(OpenPart& part, std::int64_t index, int k) {
   builder_.indexEntry(
-      pruOffset(kMasterIndexPru), subindexes_++,
-      encodeIndexEntry(0, heldNlines(subindexLines_), static_cast<std::uint64_t>(subindexPru_),
-                       static_cast<std::uint64_t>(subindexKey_)));
-  subindexPru_ = 0;
-  subindexEntries_ = 0;
-  subindexLines_ = 0;
+      index, k,
+      encodeIndexEntry(0, heldNlines(part.lines), static_cast<std::uint64_t>(part.pru), part.key));
+  part = {};
 }
 
 void TextImporter::finish() {
@@ -185,13 +173,7 @@ bool importText(std::string_view text, SeqType style, WorkfileImage& image, std:
                 std::vector<std::string>* warnings) {
   TextImporter importer(image, style);
   LineMessage mistake;
-  bool imported = true;
-  while (!text.empty() && imported) {
-    const std::size_t newline = text.find('\n');
-    const std::size_t length = newline == std::string_view::npos ? text.size() : newline + 1;
-    imported = importer.line(text.substr(0, length), mistake);
-    text.remove_prefix(length);
-  }
+  const bool imported = readEachLine(text, importer, mistake);
   if (warnings != nullptr) {
     for (const LineMessage& warning : importer.warnings()) {
       warnings->push_back(std::to_string(warning.line) + ": " + warning.text);

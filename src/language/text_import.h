@@ -35,9 +35,20 @@ class TextImporter {
   const std::vector<LineMessage>& warnings() const { return warnings_; }
 
  private:
+  // A part being filled: its PRU (0 for none), its lines, the key of its
+  // first line and, of a subindex, its entries from 1 in use.
+  struct OpenPart {
+    std::int32_t pru = 0;
+    std::int64_t lines = 0;
+    std::uint64_t key = 0;
+    int entries = 0;
+  };
+
   bool placeBlock(std::string& error);
   void closeBlock();
   void closeSubindex();
+  // Writes entry k of the index at byte `index`, naming `part`, and closes it.
+  void closePart(OpenPart& part, std::int64_t index, int k);
 
   ImageBuilder builder_;
   SeqType style_;
@@ -48,19 +59,11 @@ class TextImporter {
   std::int32_t lastInt_ = -1;
   std::int32_t lastFrac_ = 0;
   std::string lastNumber_;
-  // The part being filled: its PRU, the word after its records, its lines
-  // and the key of its first line.
   std::uint64_t end_;  // the byte after the last part placed
   int blocks_ = 0;
-  std::int32_t blockPru_ = 0;
-  int blockWords_ = 0;
-  int blockLines_ = 0;
-  std::int32_t blockKey_ = 0;
   int subindexes_ = 0;
-  std::int32_t subindexPru_ = 0;
-  int subindexEntries_ = 0;  // entries 1 on in use
-  int subindexLines_ = 0;
-  std::int32_t subindexKey_ = 0;
+  OpenPart block_;
+  OpenPart subindex_;
 };
 
 // Imports the whole of `text` into `image`, a new one. False, with `error`

@@ -1,7 +1,6 @@
 #include "language/tokens.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <system_error>
 
@@ -15,13 +14,10 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// The characters that end a token that is not a quoted text: a blank, the
-// start of a comment or of a quoted text.
-constexpr std::array<bool, 256> kEndsToken = [] {
-  std::array<bool, 256> ends{};
-  ends[' '] = ends['\t'] = ends['#'] = ends['"'] = true;
-  return ends;
-}();
+// A blank, the start of a comment or of a quoted text.
+bool endsToken(char c) {
+  return isBlank(c) || c == '#' || c == '"';
+}
 
 // All of `text` as digits of `base`, no sign, within 64 bits.
 bool digitsOf(std::string_view text, int base, std::uint64_t& value) {
@@ -30,30 +26,14 @@ bool digitsOf(std::string_view text, int base, std::uint64_t& value) {
   return error == std::errc() && stop == end;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
 // Reads the quoted text that begins at line[i], the opening quote; leaves i
 // after the closing quote.
 bool readQuoted(std::string_view line, std::size_t& i, std::string& text, std::string& error) {
   ++i;
   while (i < line.size() && line[i] != '"') {
     if (line[i] != '\\') {
-      // The characters up to the next quote or backslash, found by memchr.
-      const std::size_t quote = line.find('"', i);
-      const std::size_t stop = std::min(line.find('\\', i), quote);
-      const std::size_t end = stop == std::string_view::npos ? line.size() : stop;
-      text.append(line.data() + i, end - i);
+      const std::size_t end = std::min({line.find('"', i), line.find('\\', i), line.size()});
+      text.append(line.substr(i, end - i));
       i = end;
       continue;
     }
@@ -78,13 +58,13 @@ bool readQuoted(std::string_view line, std::size_t& i, std::string& text, std::s
         text += '\n';
         break;
       case 'x': {
-        const int high = i < line.size() ? hexDigit(line[i]) : -1;
-        const int low = i + 1 < line.size() ? hexDigit(line[i + 1]) : -1;
-        if (high < 0 || low < 0) {
+        std::uint64_t byte = 0;
+        const std::string_view digits = line.substr(i, 2);
+        if (digits.size() < 2 || !digitsOf(digits, 16, byte)) {
           error = "bad escape \\x: two hexadecimal digits must follow";
           return false;
         }
-        text += static_cast<char>(high * 16 + low);
+        text += static_cast<char>(byte);
         i += 2;
         break;
       }
@@ -114,8 +94,6 @@ bool splitLine(std::string_view line, std::vector<Token>& tokens, std::string& t
   // A text with its escapes undone is never longer than the line, so `texts`
   // never moves while the tokens point into it.
   texts.reserve(line.size());
-  const char* const begin = line.data();
-  const char* const end = begin + line.size();
   std::size_t i = 0;
   while (i < line.size()) {
     const char c = line[i];
@@ -130,13 +108,12 @@ bool splitLine(std::string_view line, std::vector<Token>& tokens, std::string& t
       }
       tokens.push_back({std::string_view(texts).substr(start), true});
     } else {
-      const char* const start = begin + i;
-      const char* stop = start + 1;
-      while (stop != end && !kEndsToken[static_cast<unsigned char>(*stop)]) {
-        ++stop;
+      std::size_t end = i + 1;
+      while (end < line.size() && !endsToken(line[end])) {
+        ++end;
       }
-      tokens.push_back({std::string_view(start, static_cast<std::size_t>(stop - start)), false});
-      i = static_cast<std::size_t>(stop - begin);
+      tokens.push_back({line.substr(i, end - i), false});
+      i = end;
     }
   }
   return true;

@@ -6,18 +6,13 @@
 namespace qebpl::description {
 
 bool buildWorkfile(std::string_view description, std::string& bytes, std::string& error,
-                   std::vector<std::string>& warnings) {
+                   std::vector<std::string>* warnings) {
   WorkfileImage image;
-  if (!parseDescription(description, image, error, &warnings)) {
+  if (!parseDescription(description, image, error, warnings)) {
     return false;
   }
   bytes = image.bytes();
   return true;
-}
-
-bool buildWorkfile(std::string_view description, std::string& bytes, std::string& error) {
-  std::vector<std::string> warnings;
-  return buildWorkfile(description, bytes, error, warnings);
 }
 
 }  // namespace qebpl::description

@@ -13,12 +13,10 @@
 namespace qebpl::description {
 
 // The bytes of the whole file that `description` describes. False, with
-// `error` as "line N: what is wrong", for a bad description.
-bool buildWorkfile(std::string_view description, std::string& bytes, std::string& error);
-
-// The same, adding "line N: warning: ..." to `warnings` for each statement
-// that puts something where the lister never looks.
+// `error` as "line N: what is wrong", for a bad description. Where `warnings`
+// is given, adds "line N: warning: ..." to it for each statement that puts
+// something where the lister never looks.
 bool buildWorkfile(std::string_view description, std::string& bytes, std::string& error,
-                   std::vector<std::string>& warnings);
+                   std::vector<std::string>* warnings = nullptr);
 
 }  // namespace qebpl::description

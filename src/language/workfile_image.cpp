@@ -5,18 +5,6 @@
 
 namespace qebpl::description {
 
-namespace {
-
-// The bytes of a page that was never written.
-const char* zeroPage(std::size_t bytes) {
-  static const std::unique_ptr<char[]> zeros(new char[bytes]());
-  return zeros.get();
-}
-
-}  // namespace
-
-WorkfileImage::WorkfileImage() : end_(static_cast<std::uint64_t>(kOpeningBytes)) {}
-
 void WorkfileImage::store(std::uint64_t offset, CdcWord value) {
   const auto index = static_cast<std::size_t>(offset / kPageBytes);
   if (index >= pages_.size()) {
@@ -52,7 +40,7 @@ void WorkfileImage::writeRaw(std::uint64_t offset, CdcWord value) {
 }
 
 const char* WorkfileImage::page(std::size_t index) const {
-  return index < pages_.size() && pages_[index] ? pages_[index].get() : zeroPage(kPageBytes);
+  return index < pages_.size() && pages_[index] ? pages_[index].get() : kZeroPage;
 }
 
 CdcWord WorkfileImage::wordAt(std::uint64_t offset) const {

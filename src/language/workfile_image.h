@@ -25,8 +25,6 @@ inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
 
 class WorkfileImage {
  public:
-  WorkfileImage();
-
   // A word of the structure at `offset` (a multiple of 8, below
   // kMaxFileBytes): written unless a raw word stands there.
   void write(std::uint64_t offset, CdcWord value);
@@ -53,6 +51,7 @@ class WorkfileImage {
 
  private:
   static constexpr std::size_t kPageBytes = std::size_t{1} << 16;
+  static constexpr char kZeroPage[kPageBytes] = {};  // the bytes of a page never written
 
   void store(std::uint64_t offset, CdcWord value);
   bool isRaw(std::uint64_t offset) const;
@@ -60,7 +59,7 @@ class WorkfileImage {
 
   std::vector<std::unique_ptr<char[]>> pages_;  // null: a page of zeros
   std::vector<bool> raw_;                       // one flag for each word
-  std::uint64_t end_;
+  std::uint64_t end_ = kOpeningBytes;
   std::optional<std::uint64_t> size_;
 };
 
@@ -82,6 +81,8 @@ class ImageBuilder {
   // record; finish writes it.
   void block(std::int32_t pru, std::optional<std::int32_t> limit);
   bool inBlock() const { return current_ != nullptr; }
+  // The word of the current block where its next record begins.
+  int nextWord() const { return current_->nextWord; }
   // Places a record, its header word and then its text words, after the
   // last one of the current block. False, with `error`, where it does not
   // fit there.
