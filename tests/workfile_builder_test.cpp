@@ -313,6 +313,13 @@ TEST(BuildWorkfile, OverlappingBlocksLaterStatementGivesTheWord) {
   const std::string blockLast = build(toWord64 + "block 7\n");
   EXPECT_EQ(wordAt(blockLast, 3072), 2u);
   EXPECT_EQ(wordAt(build(toWord64 + "block 7\nword 1 0 5\nblockword 7 0 3\nblock 7\n"), 3072), 3u);
+  // A record of block 6 over word 1 of block 7 first, then entry 0 of a
+  // subindex at PRU 7 over its word 0: the entry stands, as it does where
+  // block 7 is never named.
+  const std::string entryLast = "line seq=100\nsubindex 7\nentry 0 pru=9 key=1 nlines=5\n";
+  const std::uint64_t entryWord = wordAt(build(toWord64 + entryLast), 3072);
+  EXPECT_NE(entryWord, 2u);
+  EXPECT_EQ(wordAt(build(toWord64 + "block 7\nblock 6\n" + entryLast), 3072), entryWord);
 }
 
 TEST(BuildWorkfile, RecordsMayEndExactlyAtWord1023) {

@@ -103,9 +103,10 @@ class ImageBuilder {
   // A structure word: it writes over a block's pending word limit too.
   void write(std::uint64_t offset, CdcWord value) {
     const std::uint64_t slot = offset / kLimitSlotBytes;
-    if (slot < pendingSlots_.size() && pendingSlots_[slot]) {
+    // Only word 0 itself cancels the limit; the other word of its 16 bytes
+    // leaves it pending.
+    if (slot < pendingSlots_.size() && pendingSlots_[slot] && pendingLimits_.erase(offset) > 0) {
       pendingSlots_[slot] = false;
-      pendingLimits_.erase(offset);
     }
     image_.write(offset, value);
   }
