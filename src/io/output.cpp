@@ -2,22 +2,35 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace qebpl {
 
-Output::Output(std::FILE* sink) : sink_(sink) {
-  if (sink_ == stdout) {  // other streams, such as memory streams, keep their buffers
-    static_cast<void>(std::setvbuf(sink_, nullptr, _IONBF, 0));
-    terminal_ = isatty(STDOUT_FILENO) == 1;
+namespace {
+
+// The length of the text that shows `byte` on a terminal, written into
+// `shown` (room for 2): ^X for a control byte but TAB and newline, else the
+// byte itself.
+int showOnTerminal(unsigned char byte, char* shown) {
+  constexpr unsigned char kDelete = 0x7F;
+  constexpr unsigned char kFirstPrintable = 0x20;
+  constexpr unsigned char kCaretFlip = 0x40;  // ^A is 01 with bit 6 set; ^? is 7F without it
+  if ((byte < kFirstPrintable && byte != '\t' && byte != '\n') || byte == kDelete) {
+    shown[0] = '^';
+    shown[1] = static_cast<char>(byte ^ kCaretFlip);
+    return 2;
   }
+  shown[0] = static_cast<char>(byte);
+  return 1;
 }
+
+}  // namespace
 
 bool Output::write(const char* text, std::size_t bytes) {
   while (bytes > 0) {
-    const std::size_t room = kBufferBytes - used_;
-    const std::size_t chunk = bytes < room ? bytes : room;
+    const std::size_t chunk = std::min(bytes, kBufferBytes - used_);
     std::memcpy(buffer_ + used_, text, chunk);
     used_ += chunk;
     text += chunk;
