@@ -114,8 +114,8 @@ RandomAccessInput::RandomAccessInput(RandomAccessInput& original, std::uint64_t 
     : kind_(Kind::patched), bound_(size), original_(&original), patches_(patches), size_(size) {}
 
 RandomAccessInput::~RandomAccessInput() {
-  if (keptFile_ != nullptr) {
-    static_cast<void>(std::fclose(keptFile_));  // unlinked: removed as it closes
+  if (keptDescriptor_ >= 0) {
+    static_cast<void>(close(keptDescriptor_));  // unlinked: removed as it closes
   }
   if (file_ != nullptr && file_ != stdin) {
     static_cast<void>(std::fclose(file_));  // read only: nothing to lose
@@ -180,8 +180,7 @@ ReadResult RandomAccessInput::readKept(std::uint64_t offset, void* buffer, std::
   if (offset >= keptBytes_) {
     return {0, streamError};
   }
-  ReadResult result =
-      readFrom(fileno(keptFile_), offset, buffer, atMost(keptBytes_ - offset, bytes));
+  ReadResult result = readFrom(keptDescriptor_, offset, buffer, atMost(keptBytes_ - offset, bytes));
   if (result.error == 0) {
     result.error = streamError;
   }
@@ -197,14 +196,13 @@ int RandomAccessInput::keepUpTo(std::uint64_t end, void* buffer, std::size_t byt
     if (got.bytes == 0 && got.error != 0) {
       return got.error;  // nothing to keep
     }
-    if (keptFile_ == nullptr) {
-      int error = 0;
-      keptFile_ = openTemporaryCopy(error);
-      if (keptFile_ == nullptr) {
-        return copyFailure(error);
+    if (keptDescriptor_ < 0) {
+      keptDescriptor_ = openTemporaryCopy();
+      if (keptDescriptor_ < 0) {
+        return copyFailure(errno);
       }
     }
-    const int error = writeTo(fileno(keptFile_), keptBytes_, buffer, got.bytes);
+    const int error = writeTo(keptDescriptor_, keptBytes_, buffer, got.bytes);
     if (error != 0) {
       return copyFailure(error);
     }

@@ -112,7 +112,7 @@ class RandomAccessInput {
   std::FILE* file_ = nullptr;  // the file taken, closed at the end
   int descriptor_ = -1;        // of a file read with pread
   std::uint64_t bound_ = UINT64_MAX;
-  std::FILE* keptFile_ = nullptr;  // the temporary copy of a stream, once made
+  int keptDescriptor_ = -1;  // the temporary copy of a stream, once made
   std::uint64_t keptBytes_ = 0;
   bool streamEnded_ = false;
   std::string_view memory_;                // the bytes in memory

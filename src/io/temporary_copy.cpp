@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "io/output.h"
 
@@ -16,14 +16,12 @@ const char* temporaryDirectory() {
   return directory != nullptr && directory[0] != '\0' ? directory : "/tmp";
 }
 
-std::FILE* openTemporaryCopy(int& error) {
-  static constexpr char kTemplate[] = "/qebpl-copy.XXXXXX";
-  const char* directory = temporaryDirectory();
+int openTemporaryCopy() {
   char path[4096];
-  const int length = std::snprintf(path, sizeof path, "%s%s", directory, kTemplate);
+  const int length = std::snprintf(path, sizeof path, "%s/qebpl-copy.XXXXXX", temporaryDirectory());
   if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) {
-    error = ENAMETOOLONG;
-    return nullptr;
+    errno = ENAMETOOLONG;
+    return -1;
   }
   // The signals that end the process wait while the file has a name, so
   // that none leaves it behind.
@@ -40,19 +38,8 @@ std::FILE* openTemporaryCopy(int& error) {
     static_cast<void>(unlink(path));
   }
   static_cast<void>(sigprocmask(SIG_SETMASK, &previous, nullptr));
-  if (descriptor < 0) {
-    error = made;
-    return nullptr;
-  }
-  std::FILE* file = fdopen(descriptor, "w+b");
-  if (file == nullptr) {
-    error = errno;
-    static_cast<void>(close(descriptor));
-    return nullptr;
-  }
-  // Unbuffered, so that a failed write shows at once.
-  static_cast<void>(std::setvbuf(file, nullptr, _IONBF, 0));
-  return file;
+  errno = made;
+  return descriptor;
 }
 
 }  // namespace qebpl
