@@ -26,13 +26,9 @@ bool takesValue(const char* argument) {
   return sameText(argument, "-d") || sameText(argument, "-s");
 }
 
-// The conversion of a -d value: the level, and where the digits end.
-struct DebugConversion {
-  std::int32_t level = 0;
-  const char* end = nullptr;  // past the last digit; null when there is none
-};
-
-DebugConversion convertDebugValue(const char* value) {
+// The value of -d, converted as options.h says; `whole` tells whether the
+// conversion took all of `value`.
+std::int32_t debugValue(const char* value, bool& whole) {
   while (isWhiteSpace(*value)) {
     ++value;
   }
@@ -41,19 +37,14 @@ DebugConversion convertDebugValue(const char* value) {
     ++value;
   }
   const char* last = value + std::strlen(value);
-  std::int32_t level = 0;
+  std::int32_t level = 0;  // from_chars leaves it when there are no digits
   const auto [end, error] = std::from_chars(value, last, level);
-  DebugConversion conversion;
-  if (error == std::errc::invalid_argument) {
-    return conversion;
-  }
-  conversion.end = end;
+  whole = error != std::errc::invalid_argument && end == last;
   if (error == std::errc::result_out_of_range) {
-    level = *value == '-' ? std::numeric_limits<std::int32_t>::min()
-                          : std::numeric_limits<std::int32_t>::max();
+    return *value == '-' ? std::numeric_limits<std::int32_t>::min()
+                         : std::numeric_limits<std::int32_t>::max();
   }
-  conversion.level = level;
-  return conversion;
+  return level;
 }
 
 void setFault(Options& options, ArgumentFault fault, const char* at, const char* option) {
@@ -67,15 +58,6 @@ void setFault(Options& options, ArgumentFault fault, const char* at, const char*
 
 }  // namespace
 
-std::int32_t parseDebugValue(const char* value) {
-  return convertDebugValue(value).level;
-}
-
-bool isDebugNumber(const char* value) {
-  const DebugConversion conversion = convertDebugValue(value);
-  return conversion.end != nullptr && *conversion.end == '\0';
-}
-
 Options parseOptions(int argc, const char* const* argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
@@ -88,8 +70,9 @@ Options parseOptions(int argc, const char* const* argv) {
       }
       const char* value = argv[++i];
       if (argument[1] == 'd') {
-        options.debugLevel = parseDebugValue(value);
-        options.debugNotANumber = isDebugNumber(value) ? nullptr : value;
+        bool whole = false;
+        options.debugLevel = debugValue(value, whole);
+        options.debugNotANumber = whole ? nullptr : value;
       } else if (sameText(value, "off")) {
         options.seqtype = SeqType::off;
       } else if (sameText(value, "normal")) {

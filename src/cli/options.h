@@ -45,17 +45,11 @@ inline constexpr char kUsageText[] =
     "          should be stored in 64-bit words, in Intel byte order.\n"
     "          Default: PWFILE (of course).\n";
 
-// The value of -d: leading white space, an optional sign, the digits up to the
-// first other character; no digits give 0, and a number beyond the signed
-// 32-bit range gives the nearest bound.
-std::int32_t parseDebugValue(const char* value);
-
-// True when the conversion of parseDebugValue takes the whole of `value`:
-// white space, a sign and at least one digit, nothing after them.
-bool isDebugNumber(const char* value);
-
 // Reads the arguments after the program name from left to right. An option
-// that lacks its value sets the usage flag.
+// that lacks its value sets the usage flag. The value of -d converts as an
+// editor's number does: leading white space, an optional sign, the digits up
+// to the first other character; no digits give 0, and a number beyond the
+// signed 32-bit range gives the nearest bound.
 Options parseOptions(int argc, const char* const* argv);
 
 // With the usage text: "QEBPLList: unknown option ARG", "QEBPLList: -s
