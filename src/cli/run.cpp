@@ -7,7 +7,7 @@
 #include "cli/diagnostics.h"
 #include "cli/options.h"
 #include "cli/workfile.h"
-#include "io/temporary_copy.h"
+#include "io/random_access_input.h"
 
 namespace qebpl {
 

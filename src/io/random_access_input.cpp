@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "io/temporary_copy.h"
+#include "io/output.h"
 
 namespace qebpl {
 
@@ -27,6 +30,34 @@ int lastError() {
 
 std::size_t atMost(std::uint64_t available, std::size_t bytes) {
   return available < bytes ? static_cast<std::size_t>(available) : bytes;
+}
+
+// The descriptor of a new temporary file, open for reading and writing and
+// unlinked as soon as it exists (the signals that end the process held back
+// meanwhile, so that none leaves it behind): it goes with the process however
+// the process ends. -1, with errno, when none can be made.
+int openTemporaryCopy() {
+  char path[4096];
+  const int length = std::snprintf(path, sizeof path, "%s/qebpl-copy.XXXXXX", temporaryDirectory());
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  sigset_t held;
+  sigset_t previous;
+  sigemptyset(&held);
+  for (const int signal : kCleanupSignals) {
+    sigaddset(&held, signal);
+  }
+  static_cast<void>(sigprocmask(SIG_BLOCK, &held, &previous));
+  const int descriptor = mkstemp(path);
+  const int made = errno;
+  if (descriptor >= 0) {
+    static_cast<void>(unlink(path));
+  }
+  static_cast<void>(sigprocmask(SIG_SETMASK, &previous, nullptr));
+  errno = made;
+  return descriptor;
 }
 
 // Reads up to `bytes` at the stream's position.
@@ -83,6 +114,11 @@ int writeTo(int descriptor, std::uint64_t offset, const void* buffer, std::size_
 }
 
 }  // namespace
+
+const char* temporaryDirectory() {
+  const char* directory = std::getenv("TMPDIR");
+  return directory != nullptr && directory[0] != '\0' ? directory : "/tmp";
+}
 
 RandomAccessInput::RandomAccessInput(std::FILE* file, std::uint64_t bound)
     : file_(file), bound_(bound) {

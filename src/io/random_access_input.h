@@ -7,8 +7,8 @@
 // - Anything else (a pipe, a FIFO, a terminal, a character device, standard
 //   input, which is read from where it stands) is a stream: it is read
 //   forward only as far as the reads need, never past the bound that its
-//   maker gives, and what arrives is kept in an unlinked temporary file
-//   (io/temporary_copy.h), which serves every read as a regular file would.
+//   maker gives, and what arrives is kept in an unlinked temporary file in
+//   temporaryDirectory(), which serves every read as a regular file would.
 // - Bytes in memory (tests, fuzzing).
 // - A patched view of another input (the salvage's mended copy): the
 //   original's bytes with patches laid over them.
@@ -28,6 +28,10 @@
 #include "format/walk.h"
 
 namespace qebpl {
+
+// The directory of the copies of streams: $TMPDIR when it is set and not
+// empty, else /tmp.
+const char* temporaryDirectory();
 
 // Bytes that stand in place of an input's own from byte `offset` on.
 struct BytePatch {
