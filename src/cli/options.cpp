@@ -1,9 +1,12 @@
 #include "cli/options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <system_error>
+#include <utility>
 
 namespace qebpl {
 
@@ -11,10 +14,6 @@ namespace {
 
 bool isWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 bool sameText(const char* a, const char* b) {
@@ -33,7 +32,7 @@ std::int32_t debugValue(const char* value, bool& whole) {
     ++value;
   }
   // from_chars takes a '-' but no '+'; a sign must be followed by a digit.
-  if (*value == '+' && isDigit(value[1])) {
+  if (*value == '+' && std::isdigit(static_cast<unsigned char>(value[1])) != 0) {
     ++value;
   }
   const char* last = value + std::strlen(value);
@@ -47,12 +46,10 @@ std::int32_t debugValue(const char* value, bool& whole) {
   return level;
 }
 
-void setFault(Options& options, ArgumentFault fault, const char* at, const char* option) {
+void setFault(Options& options, std::string fault) {
   options.usage = true;
-  if (options.fault == ArgumentFault::none) {
-    options.fault = fault;
-    options.faultAt = at;
-    options.faultOption = option;
+  if (options.fault.empty()) {
+    options.fault = std::move(fault);
   }
 }
 
@@ -64,8 +61,7 @@ Options parseOptions(int argc, const char* const* argv) {
     const char* argument = argv[i];
     if (takesValue(argument)) {
       if (i + 1 == argc) {
-        // the value that the option consumes is missing
-        setFault(options, ArgumentFault::missingValue, argument, argument);
+        setFault(options, std::string(argument) + " needs a value");
         continue;
       }
       const char* value = argv[++i];
@@ -80,12 +76,12 @@ Options parseOptions(int argc, const char* const* argv) {
       } else if (sameText(value, "full")) {
         options.seqtype = SeqType::full;
       } else {
-        setFault(options, ArgumentFault::wrongStyle, value, argument);
+        setFault(options, std::string(argument) + " takes off, normal or full, not " + value);
       }
     } else if (sameText(argument, "-help")) {
       options.usage = true;
     } else if (argument[0] == '-') {
-      setFault(options, ArgumentFault::unknownOption, argument, nullptr);
+      setFault(options, std::string("unknown option ") + argument);
     } else {
       options.fileName = argument;
       options.fileNameAt = i;
@@ -95,23 +91,8 @@ Options parseOptions(int argc, const char* const* argv) {
 }
 
 void reportArgumentFault(const Options& options, std::FILE* messages) {
-  if (messages == nullptr) {
-    return;
-  }
-  switch (options.fault) {
-    case ArgumentFault::none:
-      break;
-    case ArgumentFault::unknownOption:
-      static_cast<void>(std::fprintf(messages, "QEBPLList: unknown option %s\n", options.faultAt));
-      break;
-    case ArgumentFault::wrongStyle:
-      static_cast<void>(std::fprintf(messages, "QEBPLList: %s takes off, normal or full, not %s\n",
-                                     options.faultOption, options.faultAt));
-      break;
-    case ArgumentFault::missingValue:
-      static_cast<void>(
-          std::fprintf(messages, "QEBPLList: %s needs a value\n", options.faultOption));
-      break;
+  if (messages != nullptr && !options.fault.empty()) {
+    static_cast<void>(std::fprintf(messages, "QEBPLList: %s\n", options.fault.c_str()));
   }
 }
 

@@ -3,19 +3,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "format/line_text.h"
 
 namespace qebpl {
-
-// The first argument of a command line that asks for the usage text because
-// it is wrong (-help asks for it and is not wrong).
-enum class ArgumentFault {
-  none,
-  unknownOption,  // an argument that begins with '-' and is no option
-  wrongStyle,     // a value of -s that is not off, normal or full
-  missingValue,   // -d or -s as the last argument
-};
 
 struct Options {
   const char* fileName = "PWFILE";
@@ -24,9 +16,10 @@ struct Options {
   // the text block dumps.
   std::int32_t debugLevel = 0;
   bool usage = false;  // print the usage text and open nothing
-  ArgumentFault fault = ArgumentFault::none;
-  const char* faultAt = nullptr;      // the argument at fault: the option, or the -s value
-  const char* faultOption = nullptr;  // the option whose value is at fault
+  // What is wrong with the first argument at fault, for the line after the
+  // usage text ("unknown option -x"); empty when none is (-help asks for the
+  // usage text and is not wrong).
+  std::string fault;
   // The value of the -d in force when it is not wholly a number.
   const char* debugNotANumber = nullptr;
   int fileNameAt = 0;  // the argument that named the file, 0 for the default

@@ -32,13 +32,12 @@ void Workfile::warnOfUnnamedBlocks() {
   std::int32_t lines = 0;
   // A read that fails here takes nothing from the listing, which is whole:
   // the warning is left out.
-  const int error = findUnnamedBlocks(
-      *file, walkedBlocks, [&](std::int32_t pru, std::int64_t offset, const CdcWord* words) {
-        static_cast<void>(pru);
-        static_cast<void>(offset);
-        ++blocks;
-        lines += listedRecords(words);
-      });
+  const int error =
+      findUnnamedBlocks(*file, walkedBlocks,
+                        [&](std::int32_t /*pru*/, std::int64_t /*offset*/, const CdcWord* words) {
+                          ++blocks;
+                          lines += listedRecords(words);
+                        });
   if (error == 0 && blocks > 0) {
     out->flush();
     diagnostics->unnamedBlocks(blocks, lines);

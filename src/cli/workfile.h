@@ -53,10 +53,7 @@ struct Workfile {
   bool stopped() const { return out->failed(); }
   void visitSubindex(const PartVisit& visit, const CdcWord* words);
   void visitTextBlock(const PartVisit& visit, const CdcWord* words);
-  void visitRecord(const CdcWord* block, std::int32_t word) {
-    static_cast<void>(block);
-    printLine(word);
-  }
+  void visitRecord(const CdcWord* /*block*/, std::int32_t word) { printLine(word); }
 
  private:
   // The warning of a part that lies outside the file, or that the file's end
