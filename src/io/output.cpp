@@ -28,6 +28,21 @@ int showOnTerminal(unsigned char byte, char* shown) {
 
 }  // namespace
 
+int writeAll(int descriptor, const char* text, std::size_t bytes) {
+  std::size_t done = 0;
+  while (done < bytes) {
+    const ssize_t written = ::write(descriptor, text + done, bytes - done);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return written < 0 ? errno : EIO;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
 bool Output::write(const char* text, std::size_t bytes) {
   while (bytes > 0) {
     const std::size_t chunk = std::min(bytes, kBufferBytes - used_);
@@ -77,17 +92,8 @@ void Output::writeRaw(const char* bytes, std::size_t count) {
     }
     return;
   }
-  std::size_t done = 0;
-  while (descriptor_ >= 0 && done < count) {
-    const ssize_t written = ::write(descriptor_, bytes + done, count - done);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      fail(written < 0 ? errno : EIO);
-      return;
-    }
-    done += static_cast<std::size_t>(written);
+  if (descriptor_ >= 0) {
+    fail(writeAll(descriptor_, bytes, count));
   }
 }
 

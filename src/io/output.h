@@ -39,6 +39,11 @@ namespace qebpl {
 // the process.
 extern const int kCleanupSignals[12];
 
+// Writes all `bytes` of `text` to `descriptor` at its offset, again where a
+// signal interrupted a write; the error of the write that failed, 0 when all
+// were written.
+int writeAll(int descriptor, const char* text, std::size_t bytes);
+
 // True when `outputName` ("-": standard output) names the same regular file,
 // by device and inode, as the one open on `inputDescriptor`.
 bool namesSameFile(const char* outputName, int inputDescriptor);
@@ -106,7 +111,7 @@ class Output {
   void writeBuffer();
   void writeRaw(const char* bytes, std::size_t count);
   void writeShown();
-  void fail(int error) {
+  void fail(int error) {  // keeps the first error; 0 is none
     if (error_ == 0) {
       error_ = error;
     }

@@ -94,25 +94,6 @@ ReadResult readFrom(int descriptor, std::uint64_t offset, void* buffer, std::siz
   return result;
 }
 
-// Writes `bytes` at byte `offset` of the file open on `descriptor`; the
-// error of the write that failed, 0 when all were written.
-int writeTo(int descriptor, std::uint64_t offset, const void* buffer, std::size_t bytes) {
-  const auto* in = static_cast<const unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < bytes) {
-    const ssize_t count =
-        pwrite(descriptor, in + done, bytes - done, static_cast<off_t>(offset + done));
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count <= 0) {
-      return count < 0 ? errno : EIO;
-    }
-    done += static_cast<std::size_t>(count);
-  }
-  return 0;
-}
-
 }  // namespace
 
 const char* temporaryDirectory() {
@@ -238,7 +219,9 @@ int RandomAccessInput::keepUpTo(std::uint64_t end, void* buffer, std::size_t byt
         return copyFailure(errno);
       }
     }
-    const int error = writeTo(keptDescriptor_, keptBytes_, buffer, got.bytes);
+    // Every write appends: the reads of the copy, with pread, leave its
+    // offset where the last write ended.
+    const int error = writeAll(keptDescriptor_, static_cast<const char*>(buffer), got.bytes);
     if (error != 0) {
       return copyFailure(error);
     }
