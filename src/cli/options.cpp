@@ -20,11 +20,6 @@ bool sameText(const char* a, const char* b) {
   return std::strcmp(a, b) == 0;
 }
 
-// -d and -s consume the argument after them as their value.
-bool takesValue(const char* argument) {
-  return sameText(argument, "-d") || sameText(argument, "-s");
-}
-
 // The value of -d, converted as options.h says; `whole` tells whether the
 // conversion took all of `value`.
 std::int32_t debugValue(const char* value, bool& whole) {
@@ -57,9 +52,10 @@ void setFault(Options& options, std::string fault) {
 
 Options parseOptions(int argc, const char* const* argv) {
   Options options;
+  bool named = false;  // a file name given: a later one replaces it
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
-    if (takesValue(argument)) {
+    if (sameText(argument, "-d") || sameText(argument, "-s")) {  // they take the next argument
       if (i + 1 == argc) {
         setFault(options, std::string(argument) + " needs a value");
         continue;
@@ -83,8 +79,11 @@ Options parseOptions(int argc, const char* const* argv) {
     } else if (argument[0] == '-') {
       setFault(options, std::string("unknown option ") + argument);
     } else {
+      if (named) {
+        options.replacedNames.push_back(options.fileName);
+      }
       options.fileName = argument;
-      options.fileNameAt = i;
+      named = true;
     }
   }
   return options;
@@ -96,19 +95,14 @@ void reportArgumentFault(const Options& options, std::FILE* messages) {
   }
 }
 
-void warnOfOptions(const Options& options, const char* const* argv, std::FILE* messages) {
+void warnOfOptions(const Options& options, std::FILE* messages) {
   if (messages == nullptr) {
     return;
   }
-  // Every file name before the one in force was replaced by a later one.
-  for (int i = 1; i < options.fileNameAt; ++i) {
-    if (takesValue(argv[i])) {
-      ++i;  // its value is no file name
-    } else if (argv[i][0] != '-') {
-      static_cast<void>(std::fprintf(
-          messages, "QEBPLList: warning: %s: not listed: only the last file named is listed\n",
-          argv[i]));
-    }
+  for (const char* name : options.replacedNames) {
+    static_cast<void>(std::fprintf(
+        messages, "QEBPLList: warning: %s: not listed: only the last file named is listed\n",
+        name));
   }
   if (options.debugNotANumber != nullptr) {
     static_cast<void>(std::fprintf(messages,

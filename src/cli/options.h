@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "format/line_text.h"
 
@@ -22,7 +23,7 @@ struct Options {
   std::string fault;
   // The value of the -d in force when it is not wholly a number.
   const char* debugNotANumber = nullptr;
-  int fileNameAt = 0;  // the argument that named the file, 0 for the default
+  std::vector<const char*> replacedNames;  // the file names before the last one
 };
 
 inline constexpr char kUsageText[] =
@@ -54,6 +55,6 @@ void reportArgumentFault(const Options& options, std::FILE* messages);
 // named is listed" for each file name that a later one replaced, then
 // "QEBPLList: warning: -d VALUE is not a number: debug level N" when the -d
 // in force is not wholly a number.
-void warnOfOptions(const Options& options, const char* const* argv, std::FILE* messages);
+void warnOfOptions(const Options& options, std::FILE* messages);
 
 }  // namespace qebpl

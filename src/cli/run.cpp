@@ -36,7 +36,7 @@ int listNamedWorkfile(int argc, const char* const* argv, Output& out) {
     reportArgumentFault(options, stderr);
     return kExitUsage;
   }
-  warnOfOptions(options, argv, stderr);
+  warnOfOptions(options, stderr);
   errno = 0;
   std::FILE* file = std::fopen(options.fileName, "rb");
   if (file == nullptr) {

@@ -4,9 +4,8 @@
 // block, with this record as its visitor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <vector>
 
 #include "cli/diagnostics.h"
 #include "format/cdc_word.h"

@@ -18,8 +18,7 @@ namespace qebpl {
 namespace {
 
 // What a stream is read in when no read asks for more: the bytes carried
-// to its copy, or counted and dropped. The buffer lies on the stack: the
-// lister needs no more than the C library.
+// to its copy, or counted and dropped.
 constexpr std::size_t kCarryBytes = std::size_t{1} << 16;
 
 // The error of a failed stream operation; a stream that failed without
@@ -108,8 +107,8 @@ RandomAccessInput::RandomAccessInput(std::FILE* file, std::uint64_t bound)
     return;  // a stream of the process's own keeps its buffer, without which
              // stdio would call it for every byte
   }
-  // Every read goes straight into the caller's buffer: nothing is taken from
-  // a pipe or a terminal ahead of the reads.
+  // Unbuffered: every read goes straight into the caller's buffer, and
+  // nothing is taken from a pipe or a terminal ahead of the reads.
   static_cast<void>(std::setvbuf(file_, nullptr, _IONBF, 0));
   struct stat status {};
   // Standard input is read from where it stands, as whoever ran the program

@@ -42,10 +42,7 @@ struct BytePatch {
 class RandomAccessInput {
  public:
   // Takes `file`, open for reading, and closes it at the end (standard
-  // input stays open). No read reaches past byte `bound`. A file with a
-  // descriptor is made unbuffered, so that a stream is read no further than
-  // the reads need; one without (the process's own) is a stream that keeps
-  // the buffer it has.
+  // input stays open). No read reaches past byte `bound`.
   RandomAccessInput(std::FILE* file, std::uint64_t bound);
   // The file open on `descriptor`, read with pread; the descriptor stays
   // open.
