@@ -62,23 +62,13 @@ void Output::puts(const char* text) {
 }
 
 bool Output::flush() {
-  writeBuffer();
-  if (error_ == 0 && sink_ != nullptr) {
-    errno = 0;
-    if (std::fflush(sink_) != 0) {
-      fail(errno != 0 ? errno : EIO);
-    }
-  }
-  return error_ == 0;
-}
-
-void Output::writeBuffer() {
   if (terminal_) {
     writeShown();
   } else {
     writeRaw(buffer_, used_);
   }
   used_ = 0;
+  return error_ == 0;
 }
 
 void Output::writeRaw(const char* bytes, std::size_t count) {
@@ -87,7 +77,7 @@ void Output::writeRaw(const char* bytes, std::size_t count) {
   }
   if (sink_ != nullptr) {
     errno = 0;
-    if (std::fwrite(bytes, 1, count, sink_) != count) {
+    if (std::fwrite(bytes, 1, count, sink_) != count || std::fflush(sink_) != 0) {
       fail(errno != 0 ? errno : EIO);
     }
     return;

@@ -82,8 +82,8 @@ class Output {
     ++used_;
   }
 
-  // Writes out the buffer (and flushes a stream); false once any write
-  // failed.
+  // Writes out the buffer, shown safely on a terminal (and flushes a
+  // stream); false once any write failed.
   bool flush();
   // Writes out the rest and puts a file opened by name in place. False, with
   // error(), when a write, the sync, the closing or the rename failed; the
@@ -107,8 +107,6 @@ class Output {
   // The temporary file is gone, renamed or removed: the signals end the
   // process as they did before it.
   void endReplacing();
-  // Writes the buffer, shown safely on a terminal, and empties it.
-  void writeBuffer();
   void writeRaw(const char* bytes, std::size_t count);
   void writeShown();
   void fail(int error) {  // keeps the first error; 0 is none

@@ -179,11 +179,8 @@ bool Output::openReplacement(const std::string& target, mode_t mode) {
 }
 
 bool Output::finish() {
-  if (descriptor_ < 0) {
-    return flush();
-  }
-  writeBuffer();
-  if (standard_) {
+  flush();
+  if (descriptor_ < 0 || standard_) {  // a stream, or standard output: nothing to put in place
     descriptor_ = -1;
     return error_ == 0;
   }
