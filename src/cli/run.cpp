@@ -57,7 +57,6 @@ int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype,
   workfile.out = &out;
   workfile.diagnostics = &diagnostics;
   workfile.debugLevel = debugLevel;
-  workfile.seqtype = seqtype;
 
   if (const ListedWalk opening = readOpening(input, workfile.header, workfile.masterIndex);
       opening.opening) {
@@ -71,6 +70,7 @@ int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype,
     }
     return kExitFailure;
   }
+  workfile.seqtype = seqtype;
   workfile.listWorkfile();
   if (workfile.readError != 0) {
     out.flush();

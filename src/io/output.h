@@ -99,9 +99,9 @@ class Output {
   int error() const { return error_; }
 
  private:
-  // Opens the temporary file that replaces `target`, with the permission
-  // bits `mode`.
-  bool openReplacement(const std::string& target, mode_t mode);
+  // Opens the temporary file that replaces target_, with the permission bits
+  // `mode`.
+  bool openReplacement(mode_t mode);
   // Removes the temporary file, if any, and leaves the name as it was.
   void discard();
   // The temporary file is gone, renamed or removed: the signals end the

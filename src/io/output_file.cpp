@@ -108,24 +108,24 @@ bool Output::open(const char* name) {
     terminal_ = isatty(descriptor_) == 1;
     return true;
   }
-  const std::string target = replacedFile(name);
+  target_ = replacedFile(name);
   struct stat existing {};
-  if (stat(target.c_str(), &existing) != 0) {
+  if (stat(target_.c_str(), &existing) != 0) {
     if (errno != ENOENT) {
       fail(errno);
       return false;
     }
     const mode_t mask = umask(0);  // a new file: 0666 less the umask
     static_cast<void>(umask(mask));
-    return openReplacement(target, 0666 & ~mask);
+    return openReplacement(0666 & ~mask);
   }
   if (S_ISREG(existing.st_mode)) {
     // A file that may not be written is not replaced either.
-    if (access(target.c_str(), W_OK) != 0) {
+    if (access(target_.c_str(), W_OK) != 0) {
       fail(errno);
       return false;
     }
-    return openReplacement(target, existing.st_mode & 07777);
+    return openReplacement(existing.st_mode & 07777);
   }
   descriptor_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (descriptor_ < 0) {
@@ -136,12 +136,11 @@ bool Output::open(const char* name) {
   return true;
 }
 
-bool Output::openReplacement(const std::string& target, mode_t mode) {
+bool Output::openReplacement(mode_t mode) {
   if (pendingExists != 0) {  // one temporary file at a time
     fail(EBUSY);
     return false;
   }
-  target_ = target;
   const std::size_t slash = target_.rfind('/');
   if (slash == std::string::npos) {
     directory_ = ".";
