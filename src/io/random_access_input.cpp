@@ -81,11 +81,8 @@ ReadResult readFrom(int descriptor, std::uint64_t offset, void* buffer, std::siz
     if (count < 0 && errno == EINTR) {
       continue;
     }
-    if (count < 0) {
-      result.error = errno;
-      break;
-    }
-    if (count == 0) {
+    if (count <= 0) {  // the end of the file, or a failure
+      result.error = count < 0 ? errno : 0;
       break;
     }
     result.bytes += static_cast<std::size_t>(count);
