@@ -242,8 +242,10 @@ TEST(DebugValue, ConvertsLikeAnEditorsNumber) {
       {"99999999999999999999x", 2147483647, false},
   };
   for (const DebugValueCase& c : cases) {
-    EXPECT_EQ(parseDebugValue(c.value), c.level) << '"' << c.value << '"';
-    EXPECT_EQ(isDebugNumber(c.value), c.number) << '"' << c.value << '"';
+    const char* const argv[] = {"QEBPLList", "-d", c.value};
+    const Options options = parseOptions(3, argv);
+    EXPECT_EQ(options.debugLevel, c.level) << '"' << c.value << '"';
+    EXPECT_EQ(options.debugNotANumber == nullptr, c.number) << '"' << c.value << '"';
   }
 }
 

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "failing_stream.h"
-#include "io/temporary_copy.h"
 
 namespace qebpl::testing {
 namespace {

@@ -2,18 +2,19 @@
 
 #include <cstring>
 
+#include "io/random_access_input.h"
+
 namespace qebpl {
 
-void Diagnostics::inputFailed(int error) const {
-  if (sink != nullptr) {
-    static_cast<void>(std::fprintf(sink, "QEBPLList: %s: %s\n", fileName, std::strerror(error)));
+void Diagnostics::inputFailed(int error, bool copyFailed) const {
+  if (sink == nullptr) {
+    return;
   }
-}
-
-void Diagnostics::copyFailed(const char* directory, int error) const {
-  if (sink != nullptr) {
+  if (copyFailed) {
     static_cast<void>(std::fprintf(sink, "QEBPLList: %s: cannot keep a temporary copy in %s: %s\n",
-                                   fileName, directory, std::strerror(error)));
+                                   fileName, temporaryDirectory(), std::strerror(error)));
+  } else {
+    static_cast<void>(std::fprintf(sink, "QEBPLList: %s: %s\n", fileName, std::strerror(error)));
   }
 }
 

@@ -16,10 +16,10 @@ struct Diagnostics {
   std::FILE* sink = nullptr;  // standard error; null discards every line
   const char* fileName = "";  // the workfile, as named on the command line
 
-  // "QEBPLList: NAME: REASON", REASON the text of the system's error number.
-  void inputFailed(int error) const;
-  // "QEBPLList: NAME: cannot keep a temporary copy in DIR: REASON".
-  void copyFailed(const char* directory, int error) const;
+  // "QEBPLList: NAME: REASON", REASON the text of the system's error number;
+  // when the copy of a stream failed, "QEBPLList: NAME: cannot keep a
+  // temporary copy in DIR: REASON".
+  void inputFailed(int error, bool copyFailed) const;
   // A finding of the walk, in the words of damageText: of the opening,
   // "QEBPLList: NAME: FINDING" ("not a workfile: ...", "the master index is
   // incomplete: ..."); of a part outside the file or cut by its end,

@@ -1,9 +1,12 @@
 #include "cli/options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <system_error>
+#include <utility>
 
 namespace qebpl {
 
@@ -13,83 +16,55 @@ bool isWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 bool sameText(const char* a, const char* b) {
   return std::strcmp(a, b) == 0;
 }
 
-// -d and -s consume the argument after them as their value.
-bool takesValue(const char* argument) {
-  return sameText(argument, "-d") || sameText(argument, "-s");
-}
-
-// The conversion of a -d value: the level, and where the digits end.
-struct DebugConversion {
-  std::int32_t level = 0;
-  const char* end = nullptr;  // past the last digit; null when there is none
-};
-
-DebugConversion convertDebugValue(const char* value) {
+// The value of -d, converted as options.h says; `whole` tells whether the
+// conversion took all of `value`.
+std::int32_t debugValue(const char* value, bool& whole) {
   while (isWhiteSpace(*value)) {
     ++value;
   }
   // from_chars takes a '-' but no '+'; a sign must be followed by a digit.
-  if (*value == '+' && isDigit(value[1])) {
+  if (*value == '+' && std::isdigit(static_cast<unsigned char>(value[1])) != 0) {
     ++value;
   }
   const char* last = value + std::strlen(value);
-  std::int32_t level = 0;
+  std::int32_t level = 0;  // from_chars leaves it when there are no digits
   const auto [end, error] = std::from_chars(value, last, level);
-  DebugConversion conversion;
-  if (error == std::errc::invalid_argument) {
-    return conversion;
-  }
-  conversion.end = end;
+  whole = error != std::errc::invalid_argument && end == last;
   if (error == std::errc::result_out_of_range) {
-    level = *value == '-' ? std::numeric_limits<std::int32_t>::min()
-                          : std::numeric_limits<std::int32_t>::max();
+    return *value == '-' ? std::numeric_limits<std::int32_t>::min()
+                         : std::numeric_limits<std::int32_t>::max();
   }
-  conversion.level = level;
-  return conversion;
+  return level;
 }
 
-void setFault(Options& options, ArgumentFault fault, const char* at, const char* option) {
+void setFault(Options& options, std::string fault) {
   options.usage = true;
-  if (options.fault == ArgumentFault::none) {
-    options.fault = fault;
-    options.faultAt = at;
-    options.faultOption = option;
+  if (options.fault.empty()) {
+    options.fault = std::move(fault);
   }
 }
 
 }  // namespace
 
-std::int32_t parseDebugValue(const char* value) {
-  return convertDebugValue(value).level;
-}
-
-bool isDebugNumber(const char* value) {
-  const DebugConversion conversion = convertDebugValue(value);
-  return conversion.end != nullptr && *conversion.end == '\0';
-}
-
 Options parseOptions(int argc, const char* const* argv) {
   Options options;
+  bool named = false;  // a file name given: a later one replaces it
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
-    if (takesValue(argument)) {
+    if (sameText(argument, "-d") || sameText(argument, "-s")) {  // they take the next argument
       if (i + 1 == argc) {
-        // the value that the option consumes is missing
-        setFault(options, ArgumentFault::missingValue, argument, argument);
+        setFault(options, std::string(argument) + " needs a value");
         continue;
       }
       const char* value = argv[++i];
       if (argument[1] == 'd') {
-        options.debugLevel = parseDebugValue(value);
-        options.debugNotANumber = isDebugNumber(value) ? nullptr : value;
+        bool whole = false;
+        options.debugLevel = debugValue(value, whole);
+        options.debugNotANumber = whole ? nullptr : value;
       } else if (sameText(value, "off")) {
         options.seqtype = SeqType::off;
       } else if (sameText(value, "normal")) {
@@ -97,54 +72,37 @@ Options parseOptions(int argc, const char* const* argv) {
       } else if (sameText(value, "full")) {
         options.seqtype = SeqType::full;
       } else {
-        setFault(options, ArgumentFault::wrongStyle, value, argument);
+        setFault(options, std::string(argument) + " takes off, normal or full, not " + value);
       }
     } else if (sameText(argument, "-help")) {
       options.usage = true;
     } else if (argument[0] == '-') {
-      setFault(options, ArgumentFault::unknownOption, argument, nullptr);
+      setFault(options, std::string("unknown option ") + argument);
     } else {
+      if (named) {
+        options.replacedNames.push_back(options.fileName);
+      }
       options.fileName = argument;
-      options.fileNameAt = i;
+      named = true;
     }
   }
   return options;
 }
 
 void reportArgumentFault(const Options& options, std::FILE* messages) {
-  if (messages == nullptr) {
-    return;
-  }
-  switch (options.fault) {
-    case ArgumentFault::none:
-      break;
-    case ArgumentFault::unknownOption:
-      static_cast<void>(std::fprintf(messages, "QEBPLList: unknown option %s\n", options.faultAt));
-      break;
-    case ArgumentFault::wrongStyle:
-      static_cast<void>(std::fprintf(messages, "QEBPLList: %s takes off, normal or full, not %s\n",
-                                     options.faultOption, options.faultAt));
-      break;
-    case ArgumentFault::missingValue:
-      static_cast<void>(
-          std::fprintf(messages, "QEBPLList: %s needs a value\n", options.faultOption));
-      break;
+  if (messages != nullptr && !options.fault.empty()) {
+    static_cast<void>(std::fprintf(messages, "QEBPLList: %s\n", options.fault.c_str()));
   }
 }
 
-void warnOfOptions(const Options& options, const char* const* argv, std::FILE* messages) {
+void warnOfOptions(const Options& options, std::FILE* messages) {
   if (messages == nullptr) {
     return;
   }
-  // Every file name before the one in force was replaced by a later one.
-  for (int i = 1; i < options.fileNameAt; ++i) {
-    if (takesValue(argv[i])) {
-      ++i;  // its value is no file name
-    } else if (argv[i][0] != '-') {
-      static_cast<void>(std::fprintf(
-          messages, "QEBPLList: warning: %s: not listed: only the last file named is listed\n",
-          argv[i]));
-    }
+  for (const char* name : options.replacedNames) {
+    static_cast<void>(std::fprintf(
+        messages, "QEBPLList: warning: %s: not listed: only the last file named is listed\n",
+        name));
   }
   if (options.debugNotANumber != nullptr) {
     static_cast<void>(std::fprintf(messages,

@@ -3,19 +3,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "format/line_text.h"
 
 namespace qebpl {
-
-// The first argument of a command line that asks for the usage text because
-// it is wrong (-help asks for it and is not wrong).
-enum class ArgumentFault {
-  none,
-  unknownOption,  // an argument that begins with '-' and is no option
-  wrongStyle,     // a value of -s that is not off, normal or full
-  missingValue,   // -d or -s as the last argument
-};
 
 struct Options {
   const char* fileName = "PWFILE";
@@ -24,12 +17,13 @@ struct Options {
   // the text block dumps.
   std::int32_t debugLevel = 0;
   bool usage = false;  // print the usage text and open nothing
-  ArgumentFault fault = ArgumentFault::none;
-  const char* faultAt = nullptr;      // the argument at fault: the option, or the -s value
-  const char* faultOption = nullptr;  // the option whose value is at fault
+  // What is wrong with the first argument at fault, for the line after the
+  // usage text ("unknown option -x"); empty when none is (-help asks for the
+  // usage text and is not wrong).
+  std::string fault;
   // The value of the -d in force when it is not wholly a number.
   const char* debugNotANumber = nullptr;
-  int fileNameAt = 0;  // the argument that named the file, 0 for the default
+  std::vector<const char*> replacedNames;  // the file names before the last one
 };
 
 inline constexpr char kUsageText[] =
@@ -45,17 +39,11 @@ inline constexpr char kUsageText[] =
     "          should be stored in 64-bit words, in Intel byte order.\n"
     "          Default: PWFILE (of course).\n";
 
-// The value of -d: leading white space, an optional sign, the digits up to the
-// first other character; no digits give 0, and a number beyond the signed
-// 32-bit range gives the nearest bound.
-std::int32_t parseDebugValue(const char* value);
-
-// True when the conversion of parseDebugValue takes the whole of `value`:
-// white space, a sign and at least one digit, nothing after them.
-bool isDebugNumber(const char* value);
-
 // Reads the arguments after the program name from left to right. An option
-// that lacks its value sets the usage flag.
+// that lacks its value sets the usage flag. The value of -d converts as an
+// editor's number does: leading white space, an optional sign, the digits up
+// to the first other character; no digits give 0, and a number beyond the
+// signed 32-bit range gives the nearest bound.
 Options parseOptions(int argc, const char* const* argv);
 
 // With the usage text: "QEBPLList: unknown option ARG", "QEBPLList: -s
@@ -67,6 +55,6 @@ void reportArgumentFault(const Options& options, std::FILE* messages);
 // named is listed" for each file name that a later one replaced, then
 // "QEBPLList: warning: -d VALUE is not a number: debug level N" when the -d
 // in force is not wholly a number.
-void warnOfOptions(const Options& options, const char* const* argv, std::FILE* messages);
+void warnOfOptions(const Options& options, std::FILE* messages);
 
 }  // namespace qebpl

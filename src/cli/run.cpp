@@ -2,38 +2,48 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "cli/diagnostics.h"
 #include "cli/options.h"
 #include "cli/workfile.h"
-#include "io/temporary_copy.h"
+#include "io/random_access_input.h"
 
 namespace qebpl {
 
 namespace {
 
-// The reason of a failed read of `input`, or of the open when it is null.
-void reportInputFailed(const Diagnostics& diagnostics, const RandomAccessInput* input, int error) {
-  if (input != nullptr && input->copyFailed()) {
-    diagnostics.copyFailed(temporaryDirectory(), error);
-  } else {
-    diagnostics.inputFailed(error);
-  }
-}
-
 // The failure exit: the message on standard output, then the system's reason
-// when a read or the open failed with an error.
-int failUnableToOpen(Output& out, const Diagnostics& diagnostics, const RandomAccessInput* input,
-                     int error) {
+// when a read or the open failed with an error (`copyFailed`: the copy of a
+// stream).
+int failUnableToOpen(Output& out, const Diagnostics& diagnostics, int error, bool copyFailed) {
   out.puts("Unable to open ");
   out.puts(diagnostics.fileName);
   out.put('\n');
   if (error != 0) {
     out.flush();
-    reportInputFailed(diagnostics, input, error);
+    diagnostics.inputFailed(error, copyFailed);
   }
   return kExitFailure;
+}
+
+// Parses the command line, opens and checks the workfile and lists it into
+// `out`, with the reasons of failures and the warnings on standard error;
+// returns the exit status.
+int listNamedWorkfile(int argc, const char* const* argv, Output& out) {
+  const Options options = parseOptions(argc, argv);
+  if (options.usage) {
+    out.puts(kUsageText);
+    reportArgumentFault(options, stderr);
+    return kExitUsage;
+  }
+  warnOfOptions(options, stderr);
+  errno = 0;
+  std::FILE* file = std::fopen(options.fileName, "rb");
+  if (file == nullptr) {
+    const int error = errno != 0 ? errno : ENOENT;
+    return failUnableToOpen(out, Diagnostics{stderr, options.fileName}, error, false);
+  }
+  return listOpenWorkfile(file, options.fileName, options.seqtype, options.debugLevel, out, stderr);
 }
 
 }  // namespace
@@ -53,7 +63,7 @@ int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype,
     if (opening.opening->kind == DamageKind::notAWorkfile) {
       out.puts("First word is not QEBPLOVEX2\n");
     }
-    failUnableToOpen(out, diagnostics, &input, opening.error);
+    failUnableToOpen(out, diagnostics, opening.error, input.copyFailed());
     if (opening.error == 0) {
       out.flush();
       diagnostics.damage(*opening.opening);
@@ -61,36 +71,17 @@ int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype,
     return kExitFailure;
   }
   workfile.seqtype = seqtype;
-
   workfile.listWorkfile();
   if (workfile.readError != 0) {
     out.flush();
-    reportInputFailed(diagnostics, &input, workfile.readError);
+    diagnostics.inputFailed(workfile.readError, input.copyFailed());
     return kExitFailure;
   }
   return kExitListed;
 }
 
-int runTool(int argc, const char* const* argv, Output& out, std::FILE* messages) {
-  const Options options = parseOptions(argc, argv);
-  if (options.usage) {
-    out.puts(kUsageText);
-    reportArgumentFault(options, messages);
-    return kExitUsage;
-  }
-  warnOfOptions(options, argv, messages);
-  errno = 0;
-  std::FILE* file = std::fopen(options.fileName, "rb");
-  if (file == nullptr) {
-    const int error = errno != 0 ? errno : ENOENT;
-    return failUnableToOpen(out, Diagnostics{messages, options.fileName}, nullptr, error);
-  }
-  return listOpenWorkfile(file, options.fileName, options.seqtype, options.debugLevel, out,
-                          messages);
-}
-
 int runOnStandardOutput(int argc, const char* const* argv, Output& out) {
-  const int status = runTool(argc, argv, out, stderr);
+  const int status = listNamedWorkfile(argc, argv, out);
   if (!out.flush()) {
     reportOutputFailed();
     return kExitFailure;

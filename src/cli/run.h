@@ -1,4 +1,5 @@
-// One whole run of the tool, callable from main, the tests and the fuzzer.
+// One whole run of the tool, and the listing of an open workfile that the
+// tests, the fuzzers and the Python module call.
 #pragma once
 
 #include <cstdint>
@@ -13,20 +14,16 @@ inline constexpr int kExitListed = 0;
 inline constexpr int kExitUsage = 1;
 inline constexpr int kExitFailure = 2;
 
-// Parses the command line, opens and checks the workfile and lists it into
-// `out`; the reasons of failures and the warnings go to `messages` (null
-// discards them). Returns the exit status; the caller flushes `out`.
-int runTool(int argc, const char* const* argv, Output& out, std::FILE* messages);
-
 // Checks the magic word and the master index of an open workfile and lists
 // it in `seqtype`, with the dumps that `debugLevel` asks for; `fileName`
-// names it in the messages. Closes `file`.
+// names it in the messages to `messages` (null discards them). Closes `file`
+// and returns the exit status.
 int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype,
                      std::int32_t debugLevel, Output& out, std::FILE* messages);
 
-// runTool into `out`, the Output of standard output, with its messages on
-// standard error; a failed write to standard output is reported there too
-// and gives status 2.
+// The whole run of the command line `argv`: its listing into `out`, the
+// Output of standard output, and its messages on standard error; a failed
+// write to standard output is reported there too and gives status 2.
 int runOnStandardOutput(int argc, const char* const* argv, Output& out);
 
 }  // namespace qebpl

@@ -32,21 +32,19 @@ void Workfile::warnOfUnnamedBlocks() {
   std::int32_t lines = 0;
   // A read that fails here takes nothing from the listing, which is whole:
   // the warning is left out.
-  const int error = findUnnamedBlocks(
-      *file, walkedBlocks, [&](std::int32_t pru, std::int64_t offset, const CdcWord* words) {
-        static_cast<void>(pru);
-        static_cast<void>(offset);
-        ++blocks;
-        lines += listedRecords(words);
-      });
+  const int error =
+      findUnnamedBlocks(*file, walkedBlocks,
+                        [&](std::int32_t /*pru*/, std::int64_t /*offset*/, const CdcWord* words) {
+                          ++blocks;
+                          lines += listedRecords(words);
+                        });
   if (error == 0 && blocks > 0) {
     out->flush();
     diagnostics->unnamedBlocks(blocks, lines);
   }
 }
 
-void Workfile::visitTextBlock(const PartVisit& visit, const CdcWord* words) {
-  block = words;
+void Workfile::visitTextBlock(const PartVisit& visit, const CdcWord* /*words*/) {
   blockPru_ = visit.pru;
   warnsOfCodes_ = walkedBlocks.firstVisit(Structure::textBlock, visit.pru);
   if (warnsOfCodes_) {
@@ -58,9 +56,9 @@ void Workfile::visitTextBlock(const PartVisit& visit, const CdcWord* words) {
 void Workfile::warnOfCodeWithoutCharacter(std::int32_t index, const char* line, std::size_t size) {
   // The listing so far is written out, then the warning, then the line.
   const std::string kept(line, size);
-  const CdcWord header = block[index];
+  const CdcWord header = textBlock[index];
   const auto missing =
-      firstCodeWithoutCharacter(block + index + 1, recordTextWords(index, lineLength(header)));
+      firstCodeWithoutCharacter(textBlock + index + 1, recordTextWords(index, lineLength(header)));
   if (missing) {  // the decoder stopped at it
     warnsOfCodes_ = false;
     out->flush();
@@ -88,16 +86,16 @@ void Workfile::visitSubindex(const PartVisit& visit, const CdcWord* words) {
 void Workfile::loadTextBlock(const PartVisit& visit) {
   warnOfDamage(visit);
   if (debugLevel > 2) {
-    dumpTextBlock(*out, block, visit.pru);
+    dumpTextBlock(*out, textBlock, visit.pru);
   }
 }
 
 std::int32_t Workfile::printLine(std::int32_t index) {
-  const CdcWord header = block[index];
+  const CdcWord header = textBlock[index];
   if (!isSkipped(header)) {
-    char* line = out->reserve(lineRoom(block, index));
+    char* line = out->reserve(lineRoom(textBlock, index));
     bool cut = false;
-    const std::size_t size = renderLine(block, index, seqtype, line, &cut);
+    const std::size_t size = renderLine(textBlock, index, seqtype, line, &cut);
     if (cut && warnsOfCodes_) {
       warnOfCodeWithoutCharacter(index, line, size);
     } else {

@@ -4,9 +4,8 @@
 // block, with this record as its visitor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <vector>
 
 #include "cli/diagnostics.h"
 #include "format/cdc_word.h"
@@ -25,10 +24,9 @@ struct Workfile {
   CdcWord masterIndex[kMasterIndexWords];  // PRU 2: 32 index entries
   CdcWord subindex[kSubindexWords];        // the subindex being walked: 96 entries
   SeqType seqtype = SeqType::normal;
-  std::int32_t debugLevel = 0;       // above 0 the index dumps, above 2 also the block dumps
-  CdcWord textBlock[kBlockWords];    // the walk's buffer for a text block
-  const CdcWord* block = textBlock;  // the text block being listed
-  Output* out = nullptr;             // where the listing and the dumps go
+  std::int32_t debugLevel = 0;     // above 0 the index dumps, above 2 also the block dumps
+  CdcWord textBlock[kBlockWords];  // the text block being listed, where the walk reads it
+  Output* out = nullptr;           // where the listing and the dumps go
   const Diagnostics* diagnostics = nullptr;  // where warnings go
   int readError = 0;  // the error of the read that stopped the walk, if one did
   std::uint64_t linesListed = 0;
@@ -43,20 +41,17 @@ struct Workfile {
   // character. When it lists no line, warns of the blocks that no entry
   // names.
   void listWorkfile();
-  // The text block just read (block): its warning, and its dump above level
-  // 2.
+  // The text block just read into textBlock: its warning, and its dump
+  // above level 2.
   void loadTextBlock(const PartVisit& visit);
-  // Lists the record at word `index` of block; returns its lineLength.
+  // Lists the record at word `index` of textBlock; returns its lineLength.
   std::int32_t printLine(std::int32_t index);
 
   // The walk's visitor.
   bool stopped() const { return out->failed(); }
   void visitSubindex(const PartVisit& visit, const CdcWord* words);
   void visitTextBlock(const PartVisit& visit, const CdcWord* words);
-  void visitRecord(const CdcWord* block, std::int32_t word) {
-    static_cast<void>(block);
-    printLine(word);
-  }
+  void visitRecord(const CdcWord* /*block*/, std::int32_t word) { printLine(word); }
 
  private:
   // The warning of a part that lies outside the file, or that the file's end

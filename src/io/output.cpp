@@ -2,22 +2,50 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace qebpl {
 
-Output::Output(std::FILE* sink) : sink_(sink) {
-  if (sink_ == stdout) {  // other streams, such as memory streams, keep their buffers
-    static_cast<void>(std::setvbuf(sink_, nullptr, _IONBF, 0));
-    terminal_ = isatty(STDOUT_FILENO) == 1;
+namespace {
+
+// The length of the text that shows `byte` on a terminal, written into
+// `shown` (room for 2): ^X for a control byte but TAB and newline, else the
+// byte itself.
+int showOnTerminal(unsigned char byte, char* shown) {
+  constexpr unsigned char kDelete = 0x7F;
+  constexpr unsigned char kFirstPrintable = 0x20;
+  constexpr unsigned char kCaretFlip = 0x40;  // ^A is 01 with bit 6 set; ^? is 7F without it
+  if ((byte < kFirstPrintable && byte != '\t' && byte != '\n') || byte == kDelete) {
+    shown[0] = '^';
+    shown[1] = static_cast<char>(byte ^ kCaretFlip);
+    return 2;
   }
+  shown[0] = static_cast<char>(byte);
+  return 1;
+}
+
+}  // namespace
+
+int writeAll(int descriptor, const char* text, std::size_t bytes) {
+  std::size_t done = 0;
+  while (done < bytes) {
+    const ssize_t written = ::write(descriptor, text + done, bytes - done);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return written < 0 ? errno : EIO;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  return 0;
 }
 
 bool Output::write(const char* text, std::size_t bytes) {
   while (bytes > 0) {
-    const std::size_t room = kBufferBytes - used_;
-    const std::size_t chunk = bytes < room ? bytes : room;
+    const std::size_t chunk = std::min(bytes, kBufferBytes - used_);
     std::memcpy(buffer_ + used_, text, chunk);
     used_ += chunk;
     text += chunk;
@@ -34,23 +62,13 @@ void Output::puts(const char* text) {
 }
 
 bool Output::flush() {
-  writeBuffer();
-  if (error_ == 0 && sink_ != nullptr) {
-    errno = 0;
-    if (std::fflush(sink_) != 0) {
-      fail(errno != 0 ? errno : EIO);
-    }
-  }
-  return error_ == 0;
-}
-
-void Output::writeBuffer() {
   if (terminal_) {
     writeShown();
   } else {
     writeRaw(buffer_, used_);
   }
   used_ = 0;
+  return error_ == 0;
 }
 
 void Output::writeRaw(const char* bytes, std::size_t count) {
@@ -59,22 +77,13 @@ void Output::writeRaw(const char* bytes, std::size_t count) {
   }
   if (sink_ != nullptr) {
     errno = 0;
-    if (std::fwrite(bytes, 1, count, sink_) != count) {
+    if (std::fwrite(bytes, 1, count, sink_) != count || std::fflush(sink_) != 0) {
       fail(errno != 0 ? errno : EIO);
     }
     return;
   }
-  std::size_t done = 0;
-  while (descriptor_ >= 0 && done < count) {
-    const ssize_t written = ::write(descriptor_, bytes + done, count - done);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      fail(written < 0 ? errno : EIO);
-      return;
-    }
-    done += static_cast<std::size_t>(written);
+  if (descriptor_ >= 0) {
+    fail(writeAll(descriptor_, bytes, count));
   }
 }
 

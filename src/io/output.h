@@ -1,23 +1,19 @@
 // The output of a run: one large buffer, written out when it fills and at the
 // end, to a stream or to a file that it opens by name. It keeps the first
 // failure, and writes nothing after it, so that a full disk or a broken pipe
-// is never reported as a complete listing or description.
+// is never reported as a complete listing or description. 64 KiB is what a
+// pipe holds by default, so a flush into a pipe whose reader keeps up never
+// waits for the reader.
 //
-// A stream (the lister's standard output, the tests' memory streams) is
-// written with fwrite. On standard output the buffer is the only one: stdout
-// is made unbuffered, so that each flush is a single write of the whole
-// buffer, not a stdio buffer's worth and then the rest. 64 KiB is what a pipe
-// holds by default, so a flush into a pipe whose reader keeps up never waits
-// for the reader.
-//
-// A file opened by name is replaced whole or not at all. "-" is standard
-// output. A regular file, or a name that does not exist yet, is written to a
-// new temporary file in the same directory, which finish() syncs and renames
-// over the name once every write has succeeded; until then the name keeps
-// what it held. A new file gets the mode 0666 less the umask, a replaced one
-// keeps its permission bits. Anything else (a pipe, a FIFO, a terminal, a
-// device) is written straight. These are written with write(2), whose error
-// is kept.
+// A stream (the tests' and the fuzzers' memory streams) is written with
+// fwrite. A file opened by name is replaced whole or not at all. "-" is
+// standard output. A regular file, or a name that does not exist yet, is
+// written to a new temporary file in the same directory, which finish() syncs
+// and renames over the name once every write has succeeded; until then the
+// name keeps what it held. A new file gets the mode 0666 less the umask, a
+// replaced one keeps its permission bits. Anything else (a pipe, a FIFO, a
+// terminal, a device) is written straight. These are written with write(2),
+// whose error is kept.
 //
 // A terminal (standard output, or a named device, that isatty) is shown every
 // byte safely: each control byte but TAB and newline as `cat -v` writes it,
@@ -31,8 +27,11 @@
 // stays ignored). One output at a time is written through a temporary file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 namespace qebpl {
 
@@ -40,21 +39,10 @@ namespace qebpl {
 // the process.
 extern const int kCleanupSignals[12];
 
-// The length of the text that shows `byte` on a terminal, written into
-// `shown` (room for 2): ^X for a control byte but TAB and newline, else the
-// byte itself.
-inline int showOnTerminal(unsigned char byte, char* shown) {
-  constexpr unsigned char kDelete = 0x7F;
-  constexpr unsigned char kFirstPrintable = 0x20;
-  constexpr unsigned char kCaretFlip = 0x40;  // ^A is 01 with bit 6 set; ^? is 7F without it
-  if ((byte < kFirstPrintable && byte != '\t' && byte != '\n') || byte == kDelete) {
-    shown[0] = '^';
-    shown[1] = static_cast<char>(byte ^ kCaretFlip);
-    return 2;
-  }
-  shown[0] = static_cast<char>(byte);
-  return 1;
-}
+// Writes all `bytes` of `text` to `descriptor` at its offset, again where a
+// signal interrupted a write; the error of the write that failed, 0 when all
+// were written.
+int writeAll(int descriptor, const char* text, std::size_t bytes);
 
 // True when `outputName` ("-": standard output) names the same regular file,
 // by device and inode, as the one open on `inputDescriptor`.
@@ -65,13 +53,13 @@ class Output {
   static constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
 
   // Writes to `sink`; null discards everything (the fuzzer lists into
-  // nowhere). When it is stdout, nothing may have been written to it yet.
-  explicit Output(std::FILE* sink);
+  // nowhere).
+  explicit Output(std::FILE* sink) : sink_(sink) {}
   // Writes nowhere until open() names a file.
   Output() : Output(nullptr) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
-  ~Output();  // discards a file opened by name that was not finished
+  ~Output() { discard(); }
 
   // Opens the file `name` as described above; false, with error(), when the
   // file or its temporary file cannot be made.
@@ -94,35 +82,34 @@ class Output {
     ++used_;
   }
 
-  // Writes out the buffer (and flushes a stream); false once any write
-  // failed.
+  // Writes out the buffer, shown safely on a terminal (and flushes a
+  // stream); false once any write failed.
   bool flush();
   // Writes out the rest and puts a file opened by name in place. False, with
   // error(), when a write, the sync, the closing or the rename failed; the
   // temporary file is then removed and the name left as it was.
   bool finish();
-  // Removes the temporary file, if any, and leaves the name as it was.
-  void discard();
 
   bool failed() const { return error_ != 0; }
-  // True when the output is a terminal, which is shown control bytes safely.
-  bool terminal() const { return terminal_; }
   // True when open() failed because the temporary file beside the output
   // could not be made; temporaryDirectory() is then the directory.
   bool temporaryFailed() const { return temporaryFailed_; }
-  const char* temporaryDirectory() const { return temporaryDirectory_; }
+  const char* temporaryDirectory() const { return directory_.c_str(); }
   // The reason of the first failure, 0 while none has failed.
   int error() const { return error_; }
 
  private:
-  // Opens the temporary file that replaces `target`; `permissions` of the
-  // file replaced, or -1 for a new file.
-  bool openReplacement(const char* target, int permissions);
-  // Writes the buffer, shown safely on a terminal, and empties it.
-  void writeBuffer();
+  // Opens the temporary file that replaces target_, with the permission bits
+  // `mode`.
+  bool openReplacement(mode_t mode);
+  // Removes the temporary file, if any, and leaves the name as it was.
+  void discard();
+  // The temporary file is gone, renamed or removed: the signals end the
+  // process as they did before it.
+  void endReplacing();
   void writeRaw(const char* bytes, std::size_t count);
   void writeShown();
-  void fail(int error) {
+  void fail(int error) {  // keeps the first error; 0 is none
     if (error_ == 0) {
       error_ = error;
     }
@@ -134,7 +121,8 @@ class Output {
   bool replacing_ = false;  // written through a temporary file
   bool terminal_ = false;   // a terminal: control bytes are shown as ^X
   bool temporaryFailed_ = false;
-  char temporaryDirectory_[4096] = {};
+  std::string target_;     // the file that the temporary file replaces
+  std::string directory_;  // its directory, which holds the temporary file
   std::size_t used_ = 0;
   int error_ = 0;
   char buffer_[kBufferBytes];

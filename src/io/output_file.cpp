@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "io/output.h"
 
@@ -33,7 +33,6 @@ volatile std::sig_atomic_t pendingExists = 0;
 
 constexpr std::size_t kSignalCount = sizeof kCleanupSignals / sizeof kCleanupSignals[0];
 struct sigaction previousActions[kSignalCount];
-bool handlersInstalled = false;
 
 // Removes the temporary file, then ends the process by the signal as it
 // would have ended without the handler.
@@ -55,60 +54,28 @@ void installHandlers() {
       static_cast<void>(sigaction(kCleanupSignals[i], &action, nullptr));
     }
   }
-  handlersInstalled = true;
 }
 
+// After installHandlers: the actions as they were before it.
 void restoreHandlers() {
-  if (!handlersInstalled) {
-    return;
-  }
   for (std::size_t i = 0; i < kSignalCount; ++i) {
     static_cast<void>(sigaction(kCleanupSignals[i], &previousActions[i], nullptr));
   }
-  handlersInstalled = false;
 }
 
-// The file that the temporary file replaces, for finish() to rename over.
-char replacedPath[sizeof pendingPath];
-
-// Copies `length` bytes of `text` and a NUL into `out` (sizeof pendingPath
-// long); false when they do not fit.
-bool copyPath(char* out, const char* text, std::size_t length) {
-  if (length >= sizeof pendingPath) {
-    return false;
-  }
-  std::memcpy(out, text, length);
-  out[length] = '\0';
-  return true;
-}
-
-// The directory part of `path` ("." when it has none) into `out`, and
-// where its last part begins.
-const char* splitPath(const char* path, char* out) {
-  const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) {
-    static_cast<void>(copyPath(out, ".", 1));
-    return path;
-  }
-  const auto length = static_cast<std::size_t>(slash - path);
-  static_cast<void>(length == 0 ? copyPath(out, "/", 1) : copyPath(out, path, length));
-  return slash + 1;
-}
-
-// The file that writing `name` replaces, into `out` (sizeof pendingPath
-// long): the file a symbolic link leads to, so that the link stays; else the
-// name itself. False when the name is too long.
-bool findReplacedFile(const char* name, char* out) {
+// The file that writing `name` replaces: the file a symbolic link leads to,
+// so that the link stays; else the name itself.
+std::string replacedFile(const char* name) {
   struct stat link {};
   if (lstat(name, &link) == 0 && S_ISLNK(link.st_mode)) {
     char* resolved = realpath(name, nullptr);
     if (resolved != nullptr) {
-      const bool copied = copyPath(out, resolved, std::strlen(resolved));
+      std::string file(resolved);
       std::free(resolved);
-      return copied;
+      return file;
     }
   }
-  return copyPath(out, name, std::strlen(name));
+  return name;
 }
 
 // Syncs the directory that holds a renamed file, so that the rename lasts;
@@ -134,10 +101,6 @@ bool namesSameFile(const char* outputName, int inputDescriptor) {
   return found && output.st_dev == input.st_dev && output.st_ino == input.st_ino;
 }
 
-Output::~Output() {
-  discard();
-}
-
 bool Output::open(const char* name) {
   if (std::strcmp(name, "-") == 0) {
     standard_ = true;
@@ -145,26 +108,24 @@ bool Output::open(const char* name) {
     terminal_ = isatty(descriptor_) == 1;
     return true;
   }
-  char target[sizeof pendingPath];
-  if (!findReplacedFile(name, target)) {
-    fail(ENAMETOOLONG);
-    return false;
-  }
+  target_ = replacedFile(name);
   struct stat existing {};
-  if (stat(target, &existing) != 0) {
+  if (stat(target_.c_str(), &existing) != 0) {
     if (errno != ENOENT) {
       fail(errno);
       return false;
     }
-    return openReplacement(target, -1);
+    const mode_t mask = umask(0);  // a new file: 0666 less the umask
+    static_cast<void>(umask(mask));
+    return openReplacement(0666 & ~mask);
   }
   if (S_ISREG(existing.st_mode)) {
     // A file that may not be written is not replaced either.
-    if (access(target, W_OK) != 0) {
+    if (access(target_.c_str(), W_OK) != 0) {
       fail(errno);
       return false;
     }
-    return openReplacement(target, static_cast<int>(existing.st_mode & 07777));
+    return openReplacement(existing.st_mode & 07777);
   }
   descriptor_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (descriptor_ < 0) {
@@ -175,18 +136,21 @@ bool Output::open(const char* name) {
   return true;
 }
 
-bool Output::openReplacement(const char* target, int permissions) {
+bool Output::openReplacement(mode_t mode) {
   if (pendingExists != 0) {  // one temporary file at a time
     fail(EBUSY);
     return false;
   }
-  std::memcpy(replacedPath, target, std::strlen(target) + 1);
+  const std::size_t slash = target_.rfind('/');
+  if (slash == std::string::npos) {
+    directory_ = ".";
+  } else {
+    directory_ = slash == 0 ? "/" : target_.substr(0, slash);
+  }
   // "DIRECTORY/.NAME.XXXXXX", NAME cut to 200 bytes.
-  char directory[sizeof pendingPath];
-  const char* base = splitPath(replacedPath, directory);
-  const std::size_t baseLength = std::min<std::size_t>(std::strlen(base), 200);
-  const int length = std::snprintf(pendingPath, sizeof pendingPath, "%s/.%.*s.XXXXXX", directory,
-                                   static_cast<int>(baseLength), base);
+  const std::string base = target_.substr(slash == std::string::npos ? 0 : slash + 1, 200);
+  const int length = std::snprintf(pendingPath, sizeof pendingPath, "%s/.%s.XXXXXX",
+                                   directory_.c_str(), base.c_str());
   if (length < 0 || static_cast<std::size_t>(length) >= sizeof pendingPath) {
     fail(ENAMETOOLONG);
     return false;
@@ -200,22 +164,11 @@ bool Output::openReplacement(const char* target, int permissions) {
     // A directory that is there but takes no new file (one that may not be
     // written, a read-only or a full file system); a missing one is the
     // output's own fault.
-    if (error != ENOENT && error != ENOTDIR) {
-      temporaryFailed_ = true;
-      static_cast<void>(copyPath(temporaryDirectory_, directory, std::strlen(directory)));
-    }
+    temporaryFailed_ = error != ENOENT && error != ENOTDIR;
     return false;
   }
   pendingExists = 1;
   replacing_ = true;
-  mode_t mode = 0;
-  if (permissions < 0) {
-    const mode_t mask = umask(0);
-    static_cast<void>(umask(mask));
-    mode = 0666 & ~mask;
-  } else {
-    mode = static_cast<mode_t>(permissions);
-  }
   if (fchmod(descriptor_, mode) != 0) {
     fail(errno);
     discard();
@@ -225,11 +178,8 @@ bool Output::openReplacement(const char* target, int permissions) {
 }
 
 bool Output::finish() {
-  if (descriptor_ < 0) {
-    return flush();
-  }
-  writeBuffer();
-  if (standard_) {
+  flush();
+  if (descriptor_ < 0 || standard_) {  // a stream, or standard output: nothing to put in place
     descriptor_ = -1;
     return error_ == 0;
   }
@@ -240,22 +190,17 @@ bool Output::finish() {
     fail(errno);
   }
   descriptor_ = -1;
-  if (!replacing_) {
-    return error_ == 0;
-  }
-  if (error_ == 0 && std::rename(pendingPath, replacedPath) != 0) {
+  if (replacing_ && error_ == 0 && std::rename(pendingPath, target_.c_str()) != 0) {
     fail(errno);
   }
   if (error_ != 0) {
     discard();
     return false;
   }
-  pendingExists = 0;
-  replacing_ = false;
-  restoreHandlers();
-  char directory[sizeof pendingPath];
-  static_cast<void>(splitPath(replacedPath, directory));
-  syncDirectory(directory);
+  if (replacing_) {
+    endReplacing();
+    syncDirectory(directory_.c_str());
+  }
   return true;
 }
 
@@ -266,10 +211,14 @@ void Output::discard() {
   descriptor_ = -1;
   if (replacing_) {
     static_cast<void>(unlink(pendingPath));
-    pendingExists = 0;
-    replacing_ = false;
-    restoreHandlers();
+    endReplacing();
   }
+}
+
+void Output::endReplacing() {
+  pendingExists = 0;
+  replacing_ = false;
+  restoreHandlers();
 }
 
 }  // namespace qebpl

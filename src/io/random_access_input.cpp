@@ -6,17 +6,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "io/temporary_copy.h"
+#include "io/output.h"
 
 namespace qebpl {
 
 namespace {
 
 // What a stream is read in when no read asks for more: the bytes carried
-// to its copy, or counted and dropped. The buffer lies on the stack: the
-// lister needs no more than the C library.
+// to its copy, or counted and dropped.
 constexpr std::size_t kCarryBytes = std::size_t{1} << 16;
 
 // The error of a failed stream operation; a stream that failed without
@@ -27,6 +29,34 @@ int lastError() {
 
 std::size_t atMost(std::uint64_t available, std::size_t bytes) {
   return available < bytes ? static_cast<std::size_t>(available) : bytes;
+}
+
+// The descriptor of a new temporary file, open for reading and writing and
+// unlinked as soon as it exists (the signals that end the process held back
+// meanwhile, so that none leaves it behind): it goes with the process however
+// the process ends. -1, with errno, when none can be made.
+int openTemporaryCopy() {
+  char path[4096];
+  const int length = std::snprintf(path, sizeof path, "%s/qebpl-copy.XXXXXX", temporaryDirectory());
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  sigset_t held;
+  sigset_t previous;
+  sigemptyset(&held);
+  for (const int signal : kCleanupSignals) {
+    sigaddset(&held, signal);
+  }
+  static_cast<void>(sigprocmask(SIG_BLOCK, &held, &previous));
+  const int descriptor = mkstemp(path);
+  const int made = errno;
+  if (descriptor >= 0) {
+    static_cast<void>(unlink(path));
+  }
+  static_cast<void>(sigprocmask(SIG_SETMASK, &previous, nullptr));
+  errno = made;
+  return descriptor;
 }
 
 // Reads up to `bytes` at the stream's position.
@@ -51,11 +81,8 @@ ReadResult readFrom(int descriptor, std::uint64_t offset, void* buffer, std::siz
     if (count < 0 && errno == EINTR) {
       continue;
     }
-    if (count < 0) {
-      result.error = errno;
-      break;
-    }
-    if (count == 0) {
+    if (count <= 0) {  // the end of the file, or a failure
+      result.error = count < 0 ? errno : 0;
       break;
     }
     result.bytes += static_cast<std::size_t>(count);
@@ -63,26 +90,12 @@ ReadResult readFrom(int descriptor, std::uint64_t offset, void* buffer, std::siz
   return result;
 }
 
-// Writes `bytes` at byte `offset` of the file open on `descriptor`; the
-// error of the write that failed, 0 when all were written.
-int writeTo(int descriptor, std::uint64_t offset, const void* buffer, std::size_t bytes) {
-  const auto* in = static_cast<const unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < bytes) {
-    const ssize_t count =
-        pwrite(descriptor, in + done, bytes - done, static_cast<off_t>(offset + done));
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count <= 0) {
-      return count < 0 ? errno : EIO;
-    }
-    done += static_cast<std::size_t>(count);
-  }
-  return 0;
-}
-
 }  // namespace
+
+const char* temporaryDirectory() {
+  const char* directory = std::getenv("TMPDIR");
+  return directory != nullptr && directory[0] != '\0' ? directory : "/tmp";
+}
 
 RandomAccessInput::RandomAccessInput(std::FILE* file, std::uint64_t bound)
     : file_(file), bound_(bound) {
@@ -91,8 +104,8 @@ RandomAccessInput::RandomAccessInput(std::FILE* file, std::uint64_t bound)
     return;  // a stream of the process's own keeps its buffer, without which
              // stdio would call it for every byte
   }
-  // Every read goes straight into the caller's buffer: nothing is taken from
-  // a pipe or a terminal ahead of the reads.
+  // Unbuffered: every read goes straight into the caller's buffer, and
+  // nothing is taken from a pipe or a terminal ahead of the reads.
   static_cast<void>(std::setvbuf(file_, nullptr, _IONBF, 0));
   struct stat status {};
   // Standard input is read from where it stands, as whoever ran the program
@@ -114,8 +127,8 @@ RandomAccessInput::RandomAccessInput(RandomAccessInput& original, std::uint64_t 
     : kind_(Kind::patched), bound_(size), original_(&original), patches_(patches), size_(size) {}
 
 RandomAccessInput::~RandomAccessInput() {
-  if (keptFile_ != nullptr) {
-    static_cast<void>(std::fclose(keptFile_));  // unlinked: removed as it closes
+  if (keptDescriptor_ >= 0) {
+    static_cast<void>(close(keptDescriptor_));  // unlinked: removed as it closes
   }
   if (file_ != nullptr && file_ != stdin) {
     static_cast<void>(std::fclose(file_));  // read only: nothing to lose
@@ -180,8 +193,7 @@ ReadResult RandomAccessInput::readKept(std::uint64_t offset, void* buffer, std::
   if (offset >= keptBytes_) {
     return {0, streamError};
   }
-  ReadResult result =
-      readFrom(fileno(keptFile_), offset, buffer, atMost(keptBytes_ - offset, bytes));
+  ReadResult result = readFrom(keptDescriptor_, offset, buffer, atMost(keptBytes_ - offset, bytes));
   if (result.error == 0) {
     result.error = streamError;
   }
@@ -197,14 +209,15 @@ int RandomAccessInput::keepUpTo(std::uint64_t end, void* buffer, std::size_t byt
     if (got.bytes == 0 && got.error != 0) {
       return got.error;  // nothing to keep
     }
-    if (keptFile_ == nullptr) {
-      int error = 0;
-      keptFile_ = openTemporaryCopy(error);
-      if (keptFile_ == nullptr) {
-        return copyFailure(error);
+    if (keptDescriptor_ < 0) {
+      keptDescriptor_ = openTemporaryCopy();
+      if (keptDescriptor_ < 0) {
+        return copyFailure(errno);
       }
     }
-    const int error = writeTo(fileno(keptFile_), keptBytes_, buffer, got.bytes);
+    // Every write appends: the reads of the copy, with pread, leave its
+    // offset where the last write ended.
+    const int error = writeAll(keptDescriptor_, static_cast<const char*>(buffer), got.bytes);
     if (error != 0) {
       return copyFailure(error);
     }

@@ -7,8 +7,8 @@
 // - Anything else (a pipe, a FIFO, a terminal, a character device, standard
 //   input, which is read from where it stands) is a stream: it is read
 //   forward only as far as the reads need, never past the bound that its
-//   maker gives, and what arrives is kept in an unlinked temporary file
-//   (io/temporary_copy.h), which serves every read as a regular file would.
+//   maker gives, and what arrives is kept in an unlinked temporary file in
+//   temporaryDirectory(), which serves every read as a regular file would.
 // - Bytes in memory (tests, fuzzing).
 // - A patched view of another input (the salvage's mended copy): the
 //   original's bytes with patches laid over them.
@@ -29,6 +29,10 @@
 
 namespace qebpl {
 
+// The directory of the copies of streams: $TMPDIR when it is set and not
+// empty, else /tmp.
+const char* temporaryDirectory();
+
 // Bytes that stand in place of an input's own from byte `offset` on.
 struct BytePatch {
   std::uint64_t offset = 0;
@@ -38,10 +42,7 @@ struct BytePatch {
 class RandomAccessInput {
  public:
   // Takes `file`, open for reading, and closes it at the end (standard
-  // input stays open). No read reaches past byte `bound`. A file with a
-  // descriptor is made unbuffered, so that a stream is read no further than
-  // the reads need; one without (the process's own) is a stream that keeps
-  // the buffer it has.
+  // input stays open). No read reaches past byte `bound`.
   RandomAccessInput(std::FILE* file, std::uint64_t bound);
   // The file open on `descriptor`, read with pread; the descriptor stays
   // open.
@@ -112,7 +113,7 @@ class RandomAccessInput {
   std::FILE* file_ = nullptr;  // the file taken, closed at the end
   int descriptor_ = -1;        // of a file read with pread
   std::uint64_t bound_ = UINT64_MAX;
-  std::FILE* keptFile_ = nullptr;  // the temporary copy of a stream, once made
+  int keptDescriptor_ = -1;  // the temporary copy of a stream, once made
   std::uint64_t keptBytes_ = 0;
   bool streamEnded_ = false;
   std::string_view memory_;                // the bytes in memory

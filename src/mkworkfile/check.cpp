@@ -9,7 +9,6 @@
 #include "io/file_input.h"
 #include "io/output.h"
 #include "io/random_access_input.h"
-#include "io/temporary_copy.h"
 #include "mkworkfile/diagnostics.h"
 
 namespace qebpl::mkworkfile {

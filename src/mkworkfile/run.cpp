@@ -13,7 +13,6 @@
 #include "io/file_input.h"
 #include "io/output.h"
 #include "io/random_access_input.h"
-#include "io/temporary_copy.h"
 #include "language/parser.h"
 #include "language/text_import.h"
 #include "language/workfile_image.h"
