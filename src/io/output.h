@@ -29,15 +29,27 @@
 
 #include <sys/types.h>
 
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <string>
 
 namespace qebpl {
 
-// The signals that remove the temporary file of an output before they end
-// the process.
-extern const int kCleanupSignals[12];
+// Holds back, while it lives, the signals that remove the temporary file of
+// an output before they end the process: a temporary file made under it is
+// removed, or known to the signal handler, before any of them can end the
+// process.
+class CleanupSignalsHeld {
+ public:
+  CleanupSignalsHeld();
+  ~CleanupSignalsHeld();
+  CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
+  CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
 
 // Writes all `bytes` of `text` to `descriptor` at its offset, again where a
 // signal interrupted a write; the error of the write that failed, 0 when all

@@ -16,14 +16,14 @@
 
 namespace qebpl {
 
+namespace {
+
 // Every signal whose default action ends the process and that a user, a
 // terminal, a timer or a limit sends; not those of a fault in the program
 // itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), nor
 // SIGKILL, which cannot be caught.
-const int kCleanupSignals[12] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM,
-                                 SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
-
-namespace {
+constexpr int kCleanupSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM,
+                                   SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 
 // The temporary file being written, for the signal handler to remove: the
 // one state of the programs kept outside the objects that own it, as a
@@ -43,6 +43,26 @@ void removePendingAndRaise(int signal) {
   static_cast<void>(std::signal(signal, SIG_DFL));
   static_cast<void>(std::raise(signal));
 }
+
+}  // namespace
+
+CleanupSignalsHeld::CleanupSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signal : kCleanupSignals) {
+    sigaddset(&held, signal);
+  }
+  static_cast<void>(sigprocmask(SIG_BLOCK, &held, &previous_));
+}
+
+// errno as the held call left it, whatever restoring the mask does to it.
+CleanupSignalsHeld::~CleanupSignalsHeld() {
+  const int error = errno;
+  static_cast<void>(sigprocmask(SIG_SETMASK, &previous_, nullptr));
+  errno = error;
+}
+
+namespace {
 
 void installHandlers() {
   for (std::size_t i = 0; i < kSignalCount; ++i) {
@@ -156,7 +176,12 @@ bool Output::openReplacement(mode_t mode) {
     return false;
   }
   installHandlers();
-  descriptor_ = mkostemp(pendingPath, O_CLOEXEC);
+  {
+    // Until the handler knows the file, no signal may end the process.
+    const CleanupSignalsHeld held;
+    descriptor_ = mkostemp(pendingPath, O_CLOEXEC);
+    pendingExists = descriptor_ >= 0 ? 1 : 0;
+  }
   if (descriptor_ < 0) {
     const int error = errno;
     fail(error);
@@ -167,7 +192,6 @@ bool Output::openReplacement(mode_t mode) {
     temporaryFailed_ = error != ENOENT && error != ENOTDIR;
     return false;
   }
-  pendingExists = 1;
   replacing_ = true;
   if (fchmod(descriptor_, mode) != 0) {
     fail(errno);

@@ -42,20 +42,11 @@ int openTemporaryCopy() {
     errno = ENAMETOOLONG;
     return -1;
   }
-  sigset_t held;
-  sigset_t previous;
-  sigemptyset(&held);
-  for (const int signal : kCleanupSignals) {
-    sigaddset(&held, signal);
-  }
-  static_cast<void>(sigprocmask(SIG_BLOCK, &held, &previous));
+  const CleanupSignalsHeld held;
   const int descriptor = mkstemp(path);
-  const int made = errno;
   if (descriptor >= 0) {
     static_cast<void>(unlink(path));
   }
-  static_cast<void>(sigprocmask(SIG_SETMASK, &previous, nullptr));
-  errno = made;
   return descriptor;
 }
 
