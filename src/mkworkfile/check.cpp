@@ -1,5 +1,6 @@
 #include "mkworkfile/check.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -16,7 +17,8 @@ namespace qebpl::mkworkfile {
 
 namespace {
 
-enum class Outcome { sound, damaged, unreadable };
+// What the check makes of a file; counted by it.
+enum Outcome : std::size_t { sound, damaged, unreadable };
 
 // The start of every line of the file `name`: the name and ": ". A name
 // that holds a backslash, a newline or a carriage return is written with
@@ -51,7 +53,7 @@ std::string linePrefix(const char* name) {
 // rest of it is counted for its length.
 Outcome checkFile(const char* name, Output& output, std::string& lines) {
   const std::string prefix = linePrefix(name);
-  const auto unreadable = [&](int error, bool copyFailed) {
+  const auto cannotRead = [&](int error, bool copyFailed) {
     lines = prefix + "cannot be read: " + std::strerror(error) + "\n";
     static_cast<void>(output.flush());
     if (copyFailed) {
@@ -59,21 +61,21 @@ Outcome checkFile(const char* name, Output& output, std::string& lines) {
     } else {
       diagnostics::fileFailed(name, error);
     }
-    return Outcome::unreadable;
+    return unreadable;
   };
   std::FILE* file = openInput(name);
   if (file == nullptr) {
-    return unreadable(errno, false);
+    return cannotRead(errno, false);
   }
   RandomAccessInput input(file, kHighestNamedByte);
-  Outcome outcome = Outcome::sound;
+  Outcome outcome = sound;
   auto report = [&](const Damage& damage) {
     char text[kMaxDamageText];
     damageText(damage, text, sizeof text);
     lines += prefix;
     lines += text;
     lines += '\n';
-    outcome = Outcome::damaged;
+    outcome = damaged;
   };
   bool counted = true;
   const int error = findDamage(input, report, [&] {
@@ -81,9 +83,9 @@ Outcome checkFile(const char* name, Output& output, std::string& lines) {
     return input.size();
   });
   if (error != 0 || !counted) {
-    return unreadable(error != 0 ? error : input.error(), input.copyFailed());
+    return cannotRead(error != 0 ? error : input.error(), input.copyFailed());
   }
-  if (outcome == Outcome::sound) {
+  if (outcome == sound) {
     lines += prefix + "OK\n";
   }
   return outcome;
@@ -97,23 +99,11 @@ int checkFiles(const std::vector<const char*>& files) {
     diagnostics::outputFailed("-", output.error());
     return kMkworkfileFailed;
   }
-  std::size_t sound = 0;
-  std::size_t damaged = 0;
-  std::size_t unreadable = 0;
+  std::array<std::size_t, unreadable + 1> count{};  // the files of each outcome
   std::string lines;
   for (const char* name : files) {
     lines.clear();
-    switch (checkFile(name, output, lines)) {
-      case Outcome::sound:
-        ++sound;
-        break;
-      case Outcome::damaged:
-        ++damaged;
-        break;
-      case Outcome::unreadable:
-        ++unreadable;
-        break;
-    }
+    ++count[checkFile(name, output, lines)];
     if (!output.write(lines.data(), lines.size())) {
       diagnostics::outputFailed("-", output.error());
       return kMkworkfileFailed;
@@ -123,13 +113,13 @@ int checkFiles(const std::vector<const char*>& files) {
     diagnostics::outputFailed("-", output.error());
     return kMkworkfileFailed;
   }
-  if (damaged > 0 || unreadable > 0) {
-    diagnostics::checkSummary(files.size(), sound, damaged, unreadable);
+  if (count[sound] < files.size()) {
+    diagnostics::checkSummary(files.size(), count[sound], count[damaged], count[unreadable]);
   }
-  if (unreadable > 0) {
+  if (count[unreadable] > 0) {
     return kMkworkfileFailed;
   }
-  return damaged > 0 ? kCheckFoundDamage : kCheckAllSound;
+  return count[damaged] > 0 ? kCheckFoundDamage : kCheckAllSound;
 }
 
 }  // namespace qebpl::mkworkfile
