@@ -122,13 +122,12 @@ class DamageFinder {
     if (isSkipped(header)) {
       return;
     }
-    if (listedBefore_ && !block_.fell && !numberRises(lastListed_, header)) {
+    if (lastListed_ && !block_.fell && !numberRises(*lastListed_, header)) {
       block_.fell = true;
       damage.kind = DamageKind::doesNotRise;
-      damage.previous = lastListed_;
+      damage.previous = *lastListed_;
       report_(damage);
     }
-    listedBefore_ = true;
     lastListed_ = header;
     if (!block_.cut) {
       const std::int32_t textWords = recordTextWords(word, lineLength(header));
@@ -217,9 +216,8 @@ class DamageFinder {
   PartIndex parts_;              // the parts visited, and the bytes of those in the file
   std::vector<PartName> names_;  // the latter by number
   WalkedBlock block_;
-  bool listedBefore_ = false;  // a record has been listed on a first visit
-  CdcWord lastListed_ = 0;     // the header word of the last
-  PartIndex walkedBlocks_;     // the text blocks whose words the walk uses
+  std::optional<CdcWord> lastListed_;  // the header word of the last record listed on a first visit
+  PartIndex walkedBlocks_;             // the text blocks whose words the walk uses
 };
 
 // One walk for two visitors: each is told every step, the first first.
