@@ -47,10 +47,9 @@ std::string linePrefix(const char* name) {
 }
 
 // The lines of one file, kept in `lines` until the file has been read to its
-// end: a file that fails to be read gets one line that says why, and its
-// reason on standard error after the lines of the files before it in
-// `output`. A stream is kept only as far as the lister would keep it, and the
-// rest of it is counted for its length.
+// end; the reason that a file cannot be read goes to standard error after the
+// lines of the files before it in `output`. A stream is kept only as far as
+// the lister would keep it, and the rest of it is counted for its length.
 Outcome checkFile(const char* name, Output& output, std::string& lines) {
   const std::string prefix = linePrefix(name);
   const auto cannotRead = [&](int error, bool copyFailed) {
@@ -72,9 +71,7 @@ Outcome checkFile(const char* name, Output& output, std::string& lines) {
   auto report = [&](const Damage& damage) {
     char text[kMaxDamageText];
     damageText(damage, text, sizeof text);
-    lines += prefix;
-    lines += text;
-    lines += '\n';
+    lines += prefix + text + '\n';
     outcome = damaged;
   };
   bool counted = true;
