@@ -23,24 +23,21 @@
 #include "mkworkfile/diagnostics.h"
 #include "mkworkfile/usage.h"
 
-namespace {
+namespace qebpl::mkworkfile {
 
-using qebpl::mkworkfile::kMkworkfileDone;
-using qebpl::mkworkfile::kMkworkfileFailed;
-using qebpl::mkworkfile::MkworkfileCommand;
-namespace diagnostics = qebpl::mkworkfile::diagnostics;
+namespace {
 
 // Opens the input of `command` and makes sure the output is another file;
 // null, with its message written, when either fails.
 std::FILE* openInputApart(const MkworkfileCommand& command) {
-  std::FILE* file = qebpl::openInput(command.input);
+  std::FILE* file = openInput(command.input);
   if (file == nullptr) {
     diagnostics::fileFailed(command.input, errno);
     return nullptr;
   }
-  if (qebpl::namesSameFile(command.output, fileno(file))) {
+  if (namesSameFile(command.output, fileno(file))) {
     diagnostics::sameFile(command.output);
-    qebpl::closeInput(file);
+    closeInput(file);
     return nullptr;
   }
   return file;
@@ -48,7 +45,7 @@ std::FILE* openInputApart(const MkworkfileCommand& command) {
 
 // Opens the output `name`; false, with its message, when it or the
 // temporary file beside it cannot be made.
-bool openOutput(qebpl::Output& output, const char* name) {
+bool openOutput(Output& output, const char* name) {
   if (output.open(name)) {
     return true;
   }
@@ -61,7 +58,7 @@ bool openOutput(qebpl::Output& output, const char* name) {
 }
 
 // Puts the output in place; the exit status, with the message of a failure.
-int commitOutput(qebpl::Output& output, const char* name) {
+int commitOutput(Output& output, const char* name) {
   if (!output.finish()) {
     diagnostics::outputFailed(name, output.error());
     return kMkworkfileFailed;
@@ -73,7 +70,7 @@ int commitOutput(qebpl::Output& output, const char* name) {
 // `write(output)` writes; false from it is a failed write.
 template <class Write>
 int writeOutput(const char* name, Write write) {
-  qebpl::Output output;
+  Output output;
   if (!openOutput(output, name)) {
     return kMkworkfileFailed;
   }
@@ -91,28 +88,28 @@ int writeOutput(const char* name, Write write) {
 // then what is wrong. A line refused without a mistake has been told of by
 // `line` itself.
 template <class Line, class Finish>
-int buildFromLines(const MkworkfileCommand& command, const qebpl::description::WorkfileImage& image,
-                   const std::vector<qebpl::description::LineMessage>& warnings, Line line,
+int buildFromLines(const MkworkfileCommand& command, const description::WorkfileImage& image,
+                   const std::vector<description::LineMessage>& warnings, Line line,
                    Finish finish) {
   std::FILE* input = openInputApart(command);
   if (input == nullptr) {
     return kMkworkfileFailed;
   }
-  qebpl::description::LineMessage mistake;
+  description::LineMessage mistake;
   bool parsed = true;
   int readError = 0;
-  qebpl::readLines(
+  readLines(
       input,
       [&](std::string_view text) {
         parsed = line(text, mistake);
         return parsed;
       },
       readError);
-  qebpl::closeInput(input);
+  closeInput(input);
   if (readError == 0 && parsed) {
     finish();
   }
-  for (const qebpl::description::LineMessage& warning : warnings) {
+  for (const description::LineMessage& warning : warnings) {
     diagnostics::atLine(command.input, warning.line, warning.text);
   }
   if (readError != 0) {
@@ -125,7 +122,7 @@ int buildFromLines(const MkworkfileCommand& command, const qebpl::description::W
     }
     return kMkworkfileFailed;
   }
-  return writeOutput(command.output, [&](qebpl::Output& output) {
+  return writeOutput(command.output, [&](Output& output) {
     return image.forEachPiece(
         [&](const char* piece, std::size_t count) { return output.write(piece, count); });
   });
@@ -136,19 +133,18 @@ int buildFromLines(const MkworkfileCommand& command, const qebpl::description::W
 // magic word of a workfile given in place of its description (its bytes hold
 // no newline).
 int build(const MkworkfileCommand& command) {
-  qebpl::description::WorkfileImage image;
-  std::vector<qebpl::description::LineMessage> warnings;
-  qebpl::description::DescriptionReader reader(image, &warnings);
+  description::WorkfileImage image;
+  std::vector<description::LineMessage> warnings;
+  description::DescriptionReader reader(image, &warnings);
   bool firstLine = true;
-  const auto line = [&](std::string_view text, qebpl::description::LineMessage& mistake) {
+  const auto line = [&](std::string_view text, description::LineMessage& mistake) {
     if (std::exchange(firstLine, false)) {
       if (text.starts_with("\xEF\xBB\xBF")) {
         mistake = {1, "the description begins with a UTF-8 byte order mark (EF BB BF): remove it"};
         return false;
       }
-      if (text.size() >= qebpl::kWordBytes &&
-          qebpl::holdsMagicWord(
-              qebpl::loadWord(reinterpret_cast<const unsigned char*>(text.data())))) {
+      if (text.size() >= kWordBytes &&
+          holdsMagicWord(loadWord(reinterpret_cast<const unsigned char*>(text.data())))) {
         diagnostics::workfileGiven(command.input);
         return false;
       }
@@ -160,11 +156,11 @@ int build(const MkworkfileCommand& command) {
 
 // Builds the workfile whose listing is a text, one record a line.
 int importText(const MkworkfileCommand& command) {
-  qebpl::description::WorkfileImage image;
-  qebpl::description::TextImporter importer(image, command.style);
+  description::WorkfileImage image;
+  description::TextImporter importer(image, command.style);
   return buildFromLines(
       command, image, importer.warnings(),
-      [&](std::string_view text, qebpl::description::LineMessage& mistake) {
+      [&](std::string_view text, description::LineMessage& mistake) {
         return importer.line(text, mistake);
       },
       [&] { importer.finish(); });
@@ -172,14 +168,14 @@ int importText(const MkworkfileCommand& command) {
 
 // Learns the size of the file to describe, reading a stream to its end into
 // a temporary copy; false, with its message, when that fails.
-bool measureInput(qebpl::RandomAccessInput& input, const char* name) {
+bool measureInput(RandomAccessInput& input, const char* name) {
   if (input.readToEnd()) {
     return true;
   }
   if (input.tooLong()) {
-    diagnostics::tooLong(name, qebpl::description::kMaxFileBytes);
+    diagnostics::tooLong(name, description::kMaxFileBytes);
   } else if (input.copyFailed()) {
-    diagnostics::copyFailed(name, qebpl::temporaryDirectory(), input.error());
+    diagnostics::copyFailed(name, temporaryDirectory(), input.error());
   } else {
     diagnostics::fileFailed(name, input.error());
   }
@@ -188,7 +184,7 @@ bool measureInput(qebpl::RandomAccessInput& input, const char* name) {
 
 // False, with its message, when a read of `input` failed or found the file
 // shorter than its size.
-bool readWhole(qebpl::RandomAccessInput& input, const char* name) {
+bool readWhole(RandomAccessInput& input, const char* name) {
   if (input.error() != 0) {
     diagnostics::fileFailed(name, input.error());
     return false;
@@ -210,13 +206,13 @@ int describe(const MkworkfileCommand& command) {
   if (file == nullptr) {
     return kMkworkfileFailed;
   }
-  qebpl::RandomAccessInput input(file, qebpl::description::kMaxFileBytes);
+  RandomAccessInput input(file, description::kMaxFileBytes);
   if (!measureInput(input, command.input)) {
     return kMkworkfileFailed;
   }
-  std::optional<qebpl::description::Salvage> salvage;
+  std::optional<description::Salvage> salvage;
   if (command.kind == MkworkfileCommand::Kind::salvage) {
-    salvage = qebpl::description::salvageWorkfile(input);
+    salvage = description::salvageWorkfile(input);
     if (!readWhole(input, command.input)) {
       return kMkworkfileFailed;
     }
@@ -228,14 +224,14 @@ int describe(const MkworkfileCommand& command) {
       diagnostics::blocksLeftOut(command.input, salvage->leftOut());
     }
   }
-  qebpl::Output output;
+  Output output;
   if (!openOutput(output, command.output)) {
     return kMkworkfileFailed;
   }
-  const qebpl::description::DescriptionSink put(
+  const description::DescriptionSink put(
       [&](std::string_view piece) { return output.write(piece.data(), piece.size()); });
-  const bool written = salvage ? qebpl::description::describeSalvage(input, *salvage, put)
-                               : qebpl::description::describeWorkfile(input, put);
+  const bool written = salvage ? description::describeSalvage(input, *salvage, put)
+                               : description::describeWorkfile(input, put);
   if (!readWhole(input, command.input)) {
     return kMkworkfileFailed;
   }
@@ -248,16 +244,13 @@ int describe(const MkworkfileCommand& command) {
 
 // `text` on standard output.
 int printOnStandardOutput(const std::string& text) {
-  return writeOutput("-",
-                     [&](qebpl::Output& output) { return output.write(text.data(), text.size()); });
+  return writeOutput("-", [&](Output& output) { return output.write(text.data(), text.size()); });
 }
 
 }  // namespace
 
-namespace qebpl::mkworkfile {
-
 int runMkworkfile(int argc, const char* const* argv) {
-  const MkworkfileCommand command = qebpl::mkworkfile::parseMkworkfileCommand(argc, argv);
+  const MkworkfileCommand command = parseMkworkfileCommand(argc, argv);
   switch (command.kind) {
     case MkworkfileCommand::Kind::help:
       return printOnStandardOutput(mkworkfileUsage());
