@@ -17,7 +17,6 @@
 // is no whole number of words.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>

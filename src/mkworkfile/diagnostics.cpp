@@ -13,7 +13,7 @@ namespace {
 // Writes the line of `format`, "mkworkfile: " and the newline included, to
 // standard error.
 [[gnu::format(printf, 1, 2)]] void say(const char* format, ...) {
-  std::va_list arguments;
+  va_list arguments;
   va_start(arguments, format);
   static_cast<void>(std::vfprintf(stderr, format, arguments));
   va_end(arguments);
