@@ -1,6 +1,5 @@
 #include "mkworkfile/diagnostics.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -10,80 +9,85 @@ namespace qebpl::mkworkfile::diagnostics {
 
 namespace {
 
-// Writes the line of `format`, "mkworkfile: " and the newline included, to
-// standard error.
-[[gnu::format(printf, 1, 2)]] void say(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  static_cast<void>(std::vfprintf(stderr, format, arguments));
-  va_end(arguments);
+int length(std::string_view text) {
+  return static_cast<int>(text.size());
 }
 
 }  // namespace
 
 void wrongUse(std::string_view what) {
-  say("mkworkfile: %.*s (mkworkfile -help shows the usage)\n", static_cast<int>(what.size()),
-      what.data());
+  static_cast<void>(std::fprintf(stderr, "mkworkfile: %.*s (mkworkfile -help shows the usage)\n",
+                                 length(what), what.data()));
 }
 
 void fileFailed(const char* name, int error) {
-  say("mkworkfile: %s: %s\n", name, std::strerror(error));
+  static_cast<void>(std::fprintf(stderr, "mkworkfile: %s: %s\n", name, std::strerror(error)));
 }
 
 void outputFailed(const char* name, int error) {
   if (std::strcmp(name, "-") == 0) {
-    say("mkworkfile: error writing standard output\n");
+    static_cast<void>(std::fputs("mkworkfile: error writing standard output\n", stderr));
   } else {
     fileFailed(name, error);
   }
 }
 
 void temporaryFailed(const char* name, const char* directory, int error) {
-  say("mkworkfile: %s: cannot make a temporary file in %s: %s\n", name, directory,
-      std::strerror(error));
+  static_cast<void>(std::fprintf(stderr, "mkworkfile: %s: cannot make a temporary file in %s: %s\n",
+                                 name, directory, std::strerror(error)));
 }
 
 void workfileGiven(const char* name) {
-  say("mkworkfile: %s: %s is a workfile, not a description (mkworkfile -describe %s writes "
+  static_cast<void>(std::fprintf(
+      stderr,
+      "mkworkfile: %s: %s is a workfile, not a description (mkworkfile -describe %s writes "
       "one)\n",
-      name, name, name);
+      name, name, name));
 }
 
 void sameFile(const char* outputName) {
-  say("mkworkfile: %s: input and output are the same file\n", outputName);
+  static_cast<void>(
+      std::fprintf(stderr, "mkworkfile: %s: input and output are the same file\n", outputName));
 }
 
 void copyFailed(const char* name, const char* directory, int error) {
-  say("mkworkfile: %s: cannot keep a temporary copy in %s: %s\n", name, directory,
-      std::strerror(error));
+  static_cast<void>(std::fprintf(stderr, "mkworkfile: %s: cannot keep a temporary copy in %s: %s\n",
+                                 name, directory, std::strerror(error)));
 }
 
 void fileShrank(const char* name, std::uint64_t endedAt, std::uint64_t size) {
-  say("mkworkfile: %s: the file shrank while it was read: it ends at byte %llu, not at byte %llu "
+  static_cast<void>(std::fprintf(
+      stderr,
+      "mkworkfile: %s: the file shrank while it was read: it ends at byte %llu, not at byte %llu "
       "as its size said\n",
-      name, static_cast<unsigned long long>(endedAt), static_cast<unsigned long long>(size));
+      name, static_cast<unsigned long long>(endedAt), static_cast<unsigned long long>(size)));
 }
 
 void tooLong(const char* name, std::uint64_t most) {
-  say("mkworkfile: %s: longer than %llu bytes, the most a description builds\n", name,
-      static_cast<unsigned long long>(most));
+  static_cast<void>(std::fprintf(
+      stderr, "mkworkfile: %s: longer than %llu bytes, the most a description builds\n", name,
+      static_cast<unsigned long long>(most)));
 }
 
 void blocksLeftOut(const char* name, std::size_t count) {
-  say("mkworkfile: %s: warning: %zu text block%s left out: an index names at most %d\n", name,
-      count, count == 1 ? "" : "s", kMostIndexedBlocks);
+  static_cast<void>(std::fprintf(
+      stderr, "mkworkfile: %s: warning: %zu text block%s left out: an index names at most %d\n",
+      name, count, count == 1 ? "" : "s", kMostIndexedBlocks));
 }
 
 void subindexesPastLastPru(const char* name) {
-  say("mkworkfile: %s: cannot salvage: its new subindexes would lie past PRU %d, the last an "
-      "index entry names\n",
-      name, static_cast<int>(kMaxPru));
+  static_cast<void>(
+      std::fprintf(stderr,
+                   "mkworkfile: %s: cannot salvage: its new subindexes would lie past "
+                   "PRU %d, the last an index entry names\n",
+                   name, static_cast<int>(kMaxPru)));
 }
 
 void checkSummary(std::size_t files, std::size_t sound, std::size_t damaged,
                   std::size_t unreadable) {
-  say("mkworkfile: checked %zu file%s: %zu OK, %zu damaged, %zu unreadable\n", files,
-      files == 1 ? "" : "s", sound, damaged, unreadable);
+  static_cast<void>(
+      std::fprintf(stderr, "mkworkfile: checked %zu file%s: %zu OK, %zu damaged, %zu unreadable\n",
+                   files, files == 1 ? "" : "s", sound, damaged, unreadable));
 }
 
 std::string shownBytes(std::string_view text) {
@@ -104,7 +108,8 @@ std::string shownBytes(std::string_view text) {
 }
 
 void atLine(const char* file, std::size_t line, std::string_view message) {
-  say("mkworkfile: %s:%zu: %s\n", file, line, shownBytes(message).c_str());
+  const std::string shown = shownBytes(message);
+  static_cast<void>(std::fprintf(stderr, "mkworkfile: %s:%zu: %s\n", file, line, shown.c_str()));
 }
 
 }  // namespace qebpl::mkworkfile::diagnostics
