@@ -102,14 +102,4 @@ std::size_t damageText(const Damage& damage, char* text, std::size_t room) {
   return length < 0 ? 0 : static_cast<std::size_t>(length);
 }
 
-std::optional<Damage> partialWordDamage(std::uint64_t fileBytes) {
-  if (fileBytes % kWordBytes == 0) {
-    return std::nullopt;
-  }
-  Damage damage;
-  damage.kind = DamageKind::partialWord;
-  damage.fileBytes = fileBytes;
-  return damage;
-}
-
 }  // namespace qebpl

@@ -17,10 +17,10 @@
 // is no whole number of words.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "check/unnamed_blocks.h"
@@ -75,9 +75,6 @@ std::size_t damageText(const Damage& damage, char* text, std::size_t room);
 // The longest text damageText writes, with its NUL.
 inline constexpr std::size_t kMaxDamageText = 192;
 
-// The last finding: a file of `fileBytes` that ends inside a word.
-std::optional<Damage> partialWordDamage(std::uint64_t fileBytes);
-
 // The walk's visitor that finds the damage of the parts the walk visits and
 // hands each finding to `report`. It holds the list of the parts visited and
 // nothing else that grows with the file.
@@ -93,13 +90,9 @@ class DamageFinder {
 
   bool stopped() const { return false; }
 
-  void visitSubindex(const PartVisit& visit, const CdcWord* words) {
-    static_cast<void>(words);
-    visitPart(visit);
-  }
+  void visitSubindex(const PartVisit& visit, const CdcWord* /*words*/) { visitPart(visit); }
 
-  void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
-    static_cast<void>(words);
+  void visitTextBlock(const PartVisit& visit, const CdcWord* /*words*/) {
     block_ = {};
     block_.firstVisit = visitPart(visit);
     block_.pru = visit.pru;
@@ -128,13 +121,12 @@ class DamageFinder {
     if (isSkipped(header)) {
       return;
     }
-    if (listedBefore_ && !block_.fell && !numberRises(lastListed_, header)) {
+    if (lastListed_ && !block_.fell && !numberRises(*lastListed_, header)) {
       block_.fell = true;
       damage.kind = DamageKind::doesNotRise;
-      damage.previous = lastListed_;
+      damage.previous = *lastListed_;
       report_(damage);
     }
-    listedBefore_ = true;
     lastListed_ = header;
     if (!block_.cut) {
       const std::int32_t textWords = recordTextWords(word, lineLength(header));
@@ -154,8 +146,7 @@ class DamageFinder {
   template <class Input, class FileBytes>
   int finishFile(Input& input, FileBytes fileBytes) {
     const int error = findUnnamedBlocks(
-        input, walkedBlocks_, [&](std::int32_t pru, std::int64_t offset, const CdcWord* words) {
-          static_cast<void>(offset);
+        input, walkedBlocks_, [&](std::int32_t pru, std::int64_t /*offset*/, const CdcWord* words) {
           Damage damage;
           damage.kind = DamageKind::unnamedBlock;
           damage.part = {Structure::textBlock, pru};
@@ -165,8 +156,11 @@ class DamageFinder {
     if (error != 0) {
       return error;
     }
-    if (const auto partial = partialWordDamage(fileBytes())) {
-      report_(*partial);
+    if (const std::uint64_t bytes = fileBytes(); bytes % kWordBytes != 0) {
+      Damage damage;
+      damage.kind = DamageKind::partialWord;
+      damage.fileBytes = bytes;
+      report_(damage);
     }
     return 0;
   }
@@ -175,8 +169,7 @@ class DamageFinder {
   // True when the line of `header` follows the line of `before`: its
   // sequence number is greater.
   static bool numberRises(CdcWord before, CdcWord header) {
-    return seqInt(header) != seqInt(before) ? seqInt(header) > seqInt(before)
-                                            : seqFrac(header) > seqFrac(before);
+    return std::pair(seqInt(header), seqFrac(header)) > std::pair(seqInt(before), seqFrac(before));
   }
 
   // The text block being walked.
@@ -222,28 +215,9 @@ class DamageFinder {
   PartIndex parts_;              // the parts visited, and the bytes of those in the file
   std::vector<PartName> names_;  // the latter by number
   WalkedBlock block_;
-  bool listedBefore_ = false;  // a record has been listed on a first visit
-  CdcWord lastListed_ = 0;     // the header word of the last
-  PartIndex walkedBlocks_;     // the text blocks whose words the walk uses
+  std::optional<CdcWord> lastListed_;  // the header word of the last record listed on a first visit
+  PartIndex walkedBlocks_;             // the text blocks whose words the walk uses
 };
-
-// The finding of the opening of a file, if it has one: word 0 (the first
-// word of `header`) is not the magic word, or the reads of the header PRU and
-// the master index gave fewer bytes than both hold.
-inline std::optional<Damage> openingDamage(CdcWord word0, const ReadResult& headerRead,
-                                           const ReadResult& masterRead) {
-  Damage damage;
-  if (!holdsMagicWord(word0)) {
-    damage.kind = DamageKind::notAWorkfile;
-    return damage;
-  }
-  if (!masterIndexComplete(masterRead)) {
-    damage.kind = DamageKind::masterIndexIncomplete;
-    damage.fileBytes = headerRead.bytes + masterRead.bytes;
-    return damage;
-  }
-  return std::nullopt;
-}
 
 // One walk for two visitors: each is told every step, the first first.
 template <class First, class Second>
@@ -280,16 +254,30 @@ struct ListedWalk {
 
 // Reads the opening of a file as the lister does: the header PRU into
 // `header` and, behind the magic word, the master index into `masterIndex`
-// (the lister reads no further without it).
+// (the lister reads no further without it). Its finding: word 0 is not the
+// magic word, or the reads gave fewer bytes than the header PRU and the
+// master index hold.
 template <WalkInput Input>
 ListedWalk readOpening(Input& input, CdcWord* header, CdcWord* masterIndex) {
   const ReadResult headerRead = readWords(input, pruOffset(kHeaderPru), header, kPruWords);
-  ReadResult masterRead;
-  if (headerRead.error == 0 && holdsMagicWord(header[0])) {
-    masterRead = readWords(input, pruOffset(kMasterIndexPru), masterIndex, kMasterIndexWords);
+  ListedWalk walked{std::nullopt, headerRead.error};
+  Damage damage;
+  if (!holdsMagicWord(header[0])) {
+    damage.kind = DamageKind::notAWorkfile;
+    walked.opening = damage;
+    return walked;
   }
-  return {openingDamage(header[0], headerRead, masterRead),
-          headerRead.error != 0 ? headerRead.error : masterRead.error};
+  ReadResult masterRead;
+  if (headerRead.error == 0) {
+    masterRead = readWords(input, pruOffset(kMasterIndexPru), masterIndex, kMasterIndexWords);
+    walked.error = masterRead.error;
+  }
+  if (!masterIndexComplete(masterRead)) {
+    damage.kind = DamageKind::masterIndexIncomplete;
+    damage.fileBytes = headerRead.bytes + masterRead.bytes;
+    walked.opening = damage;
+  }
+  return walked;
 }
 
 // Reads the opening as the lister does and, when the lister lists the file,

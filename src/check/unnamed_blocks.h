@@ -77,9 +77,6 @@ int findUnnamedBlocks(Input& input, const PartIndex& walked, Found found) {
       pieceBegin = offset;
       if (read.bytes < static_cast<std::size_t>(kPieceBytes)) {
         fileEnd = offset + static_cast<std::int64_t>(read.bytes);
-        if (read.bytes == 0) {
-          break;
-        }
       }
     }
     const CdcWord* words = piece.data() + (offset - pieceBegin) / kWordBytes;

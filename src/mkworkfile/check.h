@@ -1,8 +1,8 @@
 // mkworkfile -check FILE...: which files of an archive are damaged, and how.
 // For each file in the order given, standard output gets "FILE: OK" or one
 // line "FILE: FINDING" for each finding of the walk (check/damage.h); a file
-// that cannot be opened or read gets its reason on standard error and no
-// line, and the check goes on.
+// that cannot be opened or read gets the one line "FILE: cannot be read:
+// REASON" and its reason on standard error, and the check goes on.
 #pragma once
 
 #include <vector>

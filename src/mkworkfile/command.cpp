@@ -1,14 +1,10 @@
 #include "mkworkfile/command.h"
 
-#include <cstring>
+#include <string_view>
 
 namespace qebpl::mkworkfile {
 
 namespace {
-
-bool isOption(const char* argument) {
-  return argument[0] == '-' && argument[1] != '\0';
-}
 
 MkworkfileCommand wrong(std::string what) {
   MkworkfileCommand command;
@@ -22,16 +18,9 @@ MkworkfileCommand parseMkworkfileCommand(int argc, const char* const* argv) {
   if (argc < 2) {
     return wrong("no DESCRIPTION and OUTPUT given");
   }
-  const char* first = argv[1];
+  const std::string_view first = argv[1];
   MkworkfileCommand command;
-  int operands = 2;  // after the option, if any
-  int at = 1;
-  const bool help = std::strcmp(first, "-help") == 0 || std::strcmp(first, "--help") == 0;
-  if (help || std::strcmp(first, "-version") == 0 || std::strcmp(first, "--version") == 0) {
-    command.kind = help ? MkworkfileCommand::Kind::help : MkworkfileCommand::Kind::version;
-    operands = 0;
-    at = 2;
-  } else if (std::strcmp(first, "-check") == 0) {
+  if (first == "-check") {
     // Every argument after -check is a file, whatever it begins with.
     if (argc < 3) {
       return wrong("-check needs a FILE");
@@ -39,40 +28,48 @@ MkworkfileCommand parseMkworkfileCommand(int argc, const char* const* argv) {
     command.kind = MkworkfileCommand::Kind::check;
     command.files.assign(argv + 2, argv + argc);
     return command;
-  } else if (std::strcmp(first, "-describe") == 0 || std::strcmp(first, "-salvage") == 0) {
-    const bool describe = first[1] == 'd';
+  }
+  int at = 2;                // the first operand
+  int operands = 2;          // how many may be given
+  int needed = 1;            // how many must be
+  const char* missing = "";  // what is wrong with fewer
+  if (first == "-help" || first == "--help" || first == "-version" || first == "--version") {
+    command.kind =
+        first.ends_with("help") ? MkworkfileCommand::Kind::help : MkworkfileCommand::Kind::version;
+    operands = 0;
+    needed = 0;
+  } else if (first == "-describe" || first == "-salvage") {
+    const bool describe = first == "-describe";
     command.kind = describe ? MkworkfileCommand::Kind::describe : MkworkfileCommand::Kind::salvage;
-    at = 2;
-    if (argc < 3) {
-      return wrong(describe ? "-describe needs a WORKFILE" : "-salvage needs a WORKFILE");
-    }
-  } else if (std::strcmp(first, "-text") == 0) {
+    missing = describe ? "-describe needs a WORKFILE" : "-salvage needs a WORKFILE";
+  } else if (first == "-text") {
     command.kind = MkworkfileCommand::Kind::text;
-    at = 2;
-    if (argc > 2 && std::strcmp(argv[2], "-s") == 0) {
-      const char* style = argc > 3 ? argv[3] : "";
-      if (std::strcmp(style, "off") == 0) {
+    if (argc > 2 && std::string_view(argv[2]) == "-s") {
+      const std::string_view style = argc > 3 ? argv[3] : "";
+      if (style == "off") {
         command.style = SeqType::off;
-      } else if (std::strcmp(style, "full") == 0) {
+      } else if (style == "full") {
         command.style = SeqType::full;
-      } else if (std::strcmp(style, "normal") != 0) {
-        return wrong(argc > 3 ? std::string("-s takes off, normal or full, not ") + style
+      } else if (style != "normal") {
+        return wrong(argc > 3 ? "-s takes off, normal or full, not " + std::string(style)
                               : std::string("-s needs off, normal or full"));
       }
       at = 4;
     }
-    if (argc - at < 2) {
-      return wrong("-text needs a TEXT and a WORKFILE");
-    }
-  } else if (isOption(first)) {
-    return wrong(std::string("unknown option ") + first);
+    needed = 2;
+    missing = "-text needs a TEXT and a WORKFILE";
+  } else if (first.size() > 1 && first[0] == '-') {
+    return wrong("unknown option " + std::string(first));
   } else {
     command.kind = MkworkfileCommand::Kind::build;
-    if (argc < 3) {
-      return wrong("no OUTPUT given after the DESCRIPTION");
-    }
+    at = 1;
+    needed = 2;
+    missing = "no OUTPUT given after the DESCRIPTION";
   }
   const int given = argc - at;
+  if (given < needed) {
+    return wrong(missing);
+  }
   if (given > operands) {
     return wrong(std::string("unexpected argument ") + argv[at + operands]);
   }

@@ -17,38 +17,31 @@ inline constexpr int kMkworkfileFailed = 2;
 
 namespace diagnostics {
 
-// "mkworkfile: WHAT (mkworkfile -help shows the usage)".
+// Each writes its one line, whose text stands in diagnostics.cpp.
+
+// What is wrong with the command line.
 void wrongUse(std::string_view what);
-// "mkworkfile: NAME: REASON", REASON the text of the system's error number.
+// NAME and the text of the system's error number.
 void fileFailed(const char* name, int error);
-// A failed write: "mkworkfile: error writing standard output" for "-", else
-// fileFailed.
+// A failed write: of standard output for "-", else as fileFailed.
 void outputFailed(const char* name, int error);
-// "mkworkfile: NAME: cannot make a temporary file in DIR: REASON", when the
-// file that is to replace the output cannot be made beside it.
+// The file that is to replace the output cannot be made beside it.
 void temporaryFailed(const char* name, const char* directory, int error);
-// "mkworkfile: NAME: NAME is a workfile, not a description (mkworkfile
-// -describe NAME writes one)", for a description whose first word is the
-// magic word.
+// A description whose first word is the magic word.
 void workfileGiven(const char* name);
-// "mkworkfile: NAME: input and output are the same file".
 void sameFile(const char* outputName);
-// "mkworkfile: NAME: cannot keep a temporary copy in DIR: REASON".
+// The temporary copy of a stream cannot be kept.
 void copyFailed(const char* name, const char* directory, int error);
-// "mkworkfile: NAME: the file shrank while it was read: it ends at byte N,
-// not at byte M as its size said".
 void fileShrank(const char* name, std::uint64_t endedAt, std::uint64_t size);
-// "mkworkfile: NAME: longer than N bytes, the most a description builds".
+// A file to describe that is longer than `most` bytes.
 void tooLong(const char* name, std::uint64_t most);
-// "mkworkfile: NAME: warning: N text blocks left out: an index names at
-// most 3040" ("1 text block").
+// The warning of a salvage that leaves `count` text blocks out of its index.
 void blocksLeftOut(const char* name, std::size_t count);
-// "mkworkfile: NAME: cannot salvage: its new subindexes would lie past PRU
-// 1048575, the last an index entry names".
 void subindexesPastLastPru(const char* name);
-// "mkworkfile: checked N files: S OK, D damaged, U unreadable" ("1 file").
+// After a check that found a damaged or unreadable file.
 void checkSummary(std::size_t files, std::size_t sound, std::size_t damaged,
                   std::size_t unreadable);
+
 // "mkworkfile: FILE:LINE: MESSAGE", for a warning or a mistake of a
 // description (MESSAGE begins "warning: " for a warning). Every byte of
 // MESSAGE that is not printable ASCII, in a token that it quotes, is shown as
