@@ -68,7 +68,7 @@ constexpr std::int32_t fieldOf(CdcWord word, WordField field) {
 
 // The largest value a field holds.
 constexpr std::uint32_t fieldMax(WordField field) {
-  return kFieldMasks[static_cast<std::size_t>(field.width)];
+  return (std::uint32_t{1} << field.width) - 1;
 }
 
 // `word` with `value`, masked to the field's width, put into the field.

@@ -97,8 +97,10 @@ constexpr int partWords(Structure structure) {
 }
 
 // True when word 0 of the header PRU holds the magic word: its ten codes
-// read through headerChars are kMagicText.
-bool holdsMagicWord(CdcWord word0);
+// read through headerChars are kMagicText, which no two codes there share.
+constexpr bool holdsMagicWord(CdcWord word0) {
+  return (word0 & kWordBitsMask) == magicWord();
+}
 
 // True when a read of the master index gave the whole of it.
 constexpr bool masterIndexComplete(const ReadResult& read) {
