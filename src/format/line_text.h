@@ -1,7 +1,6 @@
 // Decoding one line record of a text block into one line of the listing.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
