@@ -3,6 +3,7 @@
 // 59 (leftmost); bits 63..60 never take part in a field or a character code.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -77,12 +78,7 @@ constexpr void storeWord(CdcWord word, unsigned char* bytes) {
 // word least significant byte first, whatever the host's byte order.
 inline void wordsFromFileOrder(CdcWord* words, std::size_t count) {
   if constexpr (std::endian::native == std::endian::big) {
-    for (std::size_t i = 0; i < count; ++i) {
-      words[i] = __builtin_bswap64(words[i]);
-    }
-  } else {
-    static_cast<void>(words);
-    static_cast<void>(count);
+    std::transform(words, words + count, words, [](CdcWord w) { return __builtin_bswap64(w); });
   }
 }
 

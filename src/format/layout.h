@@ -202,6 +202,10 @@ constexpr std::int32_t skipFlag57(CdcWord header) {
 constexpr std::int32_t skipFlag53(CdcWord header) {
   return fieldOf(header, kSkip53Field);
 }
+// True when either skip flag is set: the lister does not list the record.
+constexpr bool isSkipped(CdcWord header) {
+  return skipFlag57(header) == 1 || skipFlag53(header) == 1;
+}
 constexpr std::int32_t seqInt(CdcWord header) {
   return fieldOf(header, kSeqIntField);
 }

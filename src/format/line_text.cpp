@@ -232,10 +232,6 @@ std::optional<CodeWithoutCharacter> firstCodeWithoutCharacter(const CdcWord* wor
   return std::nullopt;
 }
 
-bool isSkipped(CdcWord header) {
-  return skipFlag57(header) == 1 || skipFlag53(header) == 1;
-}
-
 namespace {
 
 // The text words of a record that lie in its block.

@@ -72,9 +72,6 @@ struct CodeWithoutCharacter {
 // word too); none when every code has its character.
 std::optional<CodeWithoutCharacter> firstCodeWithoutCharacter(const CdcWord* words, int count);
 
-// True when either skip flag of the record's header word is set.
-bool isSkipped(CdcWord header);
-
 // Renders the record whose header word is word `index` (0 to kLastBlockWord) of a text
 // block into `line`, with its newline; `line` holds lineRoom(block, index)
 // bytes, at most kMaxLineBytes. Text words beyond the end of the block are

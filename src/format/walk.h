@@ -181,11 +181,10 @@ constexpr int blockWordsWalked(const CdcWord* block) {
   std::ptrdiff_t read = kFirstRecordWord + 1;
   for (std::ptrdiff_t word = firstRecord(block); word != 0;) {
     const CdcWord header = block[word];
-    const bool listed = skipFlag57(header) == 0 && skipFlag53(header) == 0;
-    read = std::max(
-        read,
-        word + 1 +
-            (listed ? recordTextWords(static_cast<std::int32_t>(word), lineLength(header)) : 0));
+    const std::int32_t textWords =
+        isSkipped(header) ? 0
+                          : recordTextWords(static_cast<std::int32_t>(word), lineLength(header));
+    read = std::max(read, word + 1 + textWords);
     read = std::max(read, wordAfterRecord(word, header, end) + 1);
     word = nextRecord(block, word, header, end);
   }
