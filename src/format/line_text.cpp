@@ -232,15 +232,6 @@ std::optional<CodeWithoutCharacter> firstCodeWithoutCharacter(const CdcWord* wor
   return std::nullopt;
 }
 
-namespace {
-
-// The text words of a record that lie in its block.
-int textWordsInBlock(const CdcWord* block, std::int32_t index) {
-  return recordTextWords(index, lineLength(block[index]));
-}
-
-}  // namespace
-
 ParsedSequence parseSequence(std::string_view line) {
   ParsedSequence parsed;
   const char* const end = line.data() + line.size();
@@ -280,14 +271,14 @@ std::size_t renderLine(const CdcWord* block, std::int32_t index, SeqType seqtype
                        bool* cut) {
   const CdcWord header = block[index];
   std::size_t size = formatSequence(seqInt(header), seqFrac(header), seqtype, line);
-  size += decodeTextWithin(block + index + 1, textWordsInBlock(block, index),
+  size += decodeTextWithin(block + index + 1, recordTextWords(index, lineLength(header)),
                            kBlockWords - 1 - index, line + size, cut);
   line[size++] = '\n';
   return size;
 }
 
 std::size_t lineRoom(const CdcWord* block, std::int32_t index) {
-  const auto textWords = static_cast<std::size_t>(textWordsInBlock(block, index));
+  const auto textWords = static_cast<std::size_t>(recordTextWords(index, lineLength(block[index])));
   return kMaxPrefixChars + textWords * kMaxWordTextChars + 1;
 }
 

@@ -122,13 +122,10 @@ ReadResult readWords(Input& input, std::int64_t offset, CdcWord* words, int coun
 // No read of the walk reaches past this byte: the end of the subindex that the
 // largest 20-bit pru names, which lies beyond the end of any text block
 // (about 512 MiB plus one block). A stream is never kept beyond it.
-inline constexpr std::uint64_t kHighestNamedByte = [] {
-  const auto subindexEnd =
-      static_cast<std::uint64_t>(pruOffset(kMaxPru)) + std::uint64_t{kSubindexWords} * kWordBytes;
-  const auto blockEnd = static_cast<std::uint64_t>(textBlockOffset(kMaxPru)) +
-                        std::uint64_t{kBlockWords} * kWordBytes;
-  return subindexEnd > blockEnd ? subindexEnd : blockEnd;
-}();
+inline constexpr std::uint64_t kHighestNamedByte =
+    static_cast<std::uint64_t>(pruOffset(kMaxPru)) + std::uint64_t{kSubindexWords} * kWordBytes;
+static_assert(kHighestNamedByte >=
+              static_cast<std::uint64_t>(textBlockOffset(kMaxPru) + kBlockBytes));
 
 // The words of a subindex that the walk reads, from word 0 to the last of
 // them: both words of every entry from entry 1 up to and including the first
