@@ -109,12 +109,11 @@ constexpr bool masterIndexComplete(const ReadResult& read) {
 template <WalkInput Input>
 ReadResult readWords(Input& input, std::int64_t offset, CdcWord* words, int count) {
   const std::size_t bytes = static_cast<std::size_t>(count) * kWordBytes;
-  ReadResult result;
   if (offset < 0) {
     std::memset(words, 0, bytes);
-    return result;
+    return {};
   }
-  result = input.readAt(offset, words, bytes);
+  const ReadResult result = input.readAt(offset, words, bytes);
   wordsFromFileOrder(words, static_cast<std::size_t>(count));
   return result;
 }
