@@ -117,7 +117,11 @@ std::vector<std::uint8_t> encodeText(std::string_view ascii) {
 }
 
 void appendEncodedText(std::string_view ascii, std::vector<std::uint8_t>& codes) {
-  encodeCodes(ascii, [&](std::size_t code) { codes.push_back(static_cast<std::uint8_t>(code)); });
+  // No character takes more than two codes.
+  std::size_t size = codes.size();
+  codes.resize(size + 2 * ascii.size());
+  encodeCodes(ascii, [&](std::size_t code) { codes[size++] = static_cast<std::uint8_t>(code); });
+  codes.resize(size);
 }
 
 std::vector<CdcWord> wordsOfCodes(std::span<const std::uint8_t> codes) {
