@@ -8,6 +8,7 @@
 #include <string>
 
 #include "format/layout.h"
+#include "format/walk.h"
 
 namespace qebpl {
 namespace {
@@ -20,10 +21,13 @@ CdcWord wordFromFileBytes(const unsigned char (&bytes)[8]) {
   return word;
 }
 
+// The codes from position `first` through headerChars, as a dump shows them.
 std::string text(CdcWord word, int first, int count) {
-  char buffer[16];
-  wordText(word, first, count, buffer);
-  return buffer;
+  std::string shown;
+  for (int k = first; k < first + count; ++k) {
+    shown += headerChars[static_cast<std::size_t>(wordChar(word, k))];
+  }
+  return shown;
 }
 
 TEST(CdcWord, MagicWordFromFileBytes) {
@@ -34,6 +38,8 @@ TEST(CdcWord, MagicWordFromFileBytes) {
   }
   EXPECT_EQ(text(word, 0, kWordChars), "QEBPLOVEX2");
   EXPECT_EQ(word, magicWord());
+  EXPECT_TRUE(holdsMagicWord(word));
+  EXPECT_FALSE(holdsMagicWord(word ^ 1));
 }
 
 // Every field of an index entry and of a record's header word.
@@ -46,6 +52,7 @@ TEST(CdcWord, BitsAboveFiftyNineTakeNoPart) {
   const CdcWord high = wordFromFileBytes({0x1D, 0x56, 0x58, 0x0F, 0x03, 0x09, 0x45, 0xF4});
   EXPECT_NE(plain, high);
   EXPECT_EQ(text(high, 0, kWordChars), "QEBPLOVEX2");
+  EXPECT_TRUE(holdsMagicWord(high));
   for (const WordField f : kFields) {
     EXPECT_EQ(fieldOf(high, f), fieldOf(plain, f)) << "top " << f.top;
   }
@@ -112,13 +119,9 @@ TEST(CdcWord, WordOneIsAnAAtTheRight) {
   EXPECT_EQ(text(1, 0, kWordChars), "         A");
 }
 
-TEST(CdcWord, TextOfPartsAndEmptyText) {
+TEST(CdcWord, TextOfParts) {
   const CdcWord magic = wordFromFileBytes({0x1D, 0x56, 0x58, 0x0F, 0x03, 0x09, 0x45, 0x04});
   EXPECT_EQ(text(magic, 3, 4), "PLOV");
-  char buffer[4] = {'x', 'x', 'x', 'x'};
-  wordText(magic, 0, 0, buffer);
-  EXPECT_EQ(buffer[0], '\0');
-  EXPECT_EQ(buffer[1], 'x');
 }
 
 TEST(CdcWord, HeaderCharsSpecialEntries) {
@@ -132,18 +135,13 @@ TEST(CdcWord, HeaderCharsSpecialEntries) {
   }
 }
 
-TEST(CdcWord, CodesWritesTenBytesOnly) {
-  // Codes 01 to 12 (octal) at positions 0 to 9: two octal digits a position.
+TEST(CdcWord, CodesLieTwoOctalDigitsAPosition) {
+  // Codes 01 to 12 (octal) at positions 0 to 9.
   const CdcWord word = 001020304050607101112ULL;
-  std::uint8_t codes[12];
-  std::memset(codes, 0xAA, sizeof codes);
-  wordCodes(word, codes);
-  const std::uint8_t expected[kWordChars] = {001, 002, 003, 004, 005, 006, 007, 010, 011, 012};
+  const std::int32_t expected[kWordChars] = {001, 002, 003, 004, 005, 006, 007, 010, 011, 012};
   for (int k = 0; k < kWordChars; ++k) {
-    EXPECT_EQ(codes[k], expected[k]) << "position " << k;
+    EXPECT_EQ(wordChar(word, k), expected[k]) << "position " << k;
   }
-  EXPECT_EQ(codes[10], 0xAA);
-  EXPECT_EQ(codes[11], 0xAA);
 }
 
 TEST(Layout, BlockAndPruPositions) {

@@ -1,7 +1,7 @@
 // The describer's trial of a record's text: encodesTo(text, words) says what
-// wordsOfCodes(encodeText(text)) == words says, without making either, and
-// canEncodeAll what canEncode says of every character. Both are held against
-// those functions on texts of every kind of code and on random words.
+// wordsOfCodes(encodeText(text)) == words says, and canEncodeAll what
+// canEncode says of every character. Both are held against those functions
+// on texts of every kind of code and on random words.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -81,8 +81,7 @@ int findUnnamedBlocks(Input& input, const PartIndex& walked, Found found) {
     }
     const CdcWord* words = piece.data() + (offset - pieceBegin) / kWordBytes;
     const std::int64_t end = std::min(fileEnd, pieceBegin + kPieceBytes);
-    const std::int32_t limit = soundBlockLimit([&](std::int32_t word) { return words[word]; },
-                                               static_cast<std::uint64_t>(end - offset));
+    const std::int32_t limit = soundBlockLimit(words, static_cast<std::uint64_t>(end - offset));
     if (limit == 0 || walked.shares(offset, wordOffset(offset, limit))) {
       continue;
     }

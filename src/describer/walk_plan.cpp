@@ -106,8 +106,8 @@ WalkPlan walkWorkfile(RandomAccessInput& file) {
       continue;
     }
     readWords(file, offset, textBlock, kBlockWords);
-    const std::int32_t limit = chainedBlockLimit([&](std::int32_t word) { return textBlock[word]; },
-                                                 file.size() - static_cast<std::uint64_t>(offset));
+    const std::int32_t limit =
+        chainedBlockLimit(textBlock, file.size() - static_cast<std::uint64_t>(offset));
     if (limit == 0 || used.shares(offset, wordOffset(offset, limit))) {
       continue;
     }

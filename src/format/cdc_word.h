@@ -3,6 +3,7 @@
 // 59 (leftmost); bits 63..60 never take part in a field or a character code.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -18,15 +19,6 @@ inline constexpr int kCodes = 1 << kCodeBits;  // codes 00 to 77
 inline constexpr std::size_t kWordBytes = 8;
 // Bits 59..0, the CDC word itself.
 inline constexpr CdcWord kWordBitsMask = (CdcWord{1} << (kWordChars * kCodeBits)) - 1;
-
-// Masks of the fields wordField can take out, indexed by width 0 to 24.
-inline constexpr std::array<std::uint32_t, 25> kFieldMasks = [] {
-  std::array<std::uint32_t, 25> masks{};
-  for (std::size_t width = 0; width < masks.size(); ++width) {
-    masks[width] = (std::uint32_t{1} << width) - 1;
-  }
-  return masks;
-}();
 
 // How the magic word and the raw word dump show each 6-bit code. Code 74 is
 // a carriage return; 00 and 55 are both a blank, 60 and 71 both a '?'.
@@ -45,7 +37,7 @@ inline constexpr std::array<char, kCodes> headerChars = {
 // (0-24), as an unsigned value in the low bits of the result.
 constexpr std::int32_t wordField(CdcWord word, int top, int width) {
   const auto low32 = static_cast<std::uint32_t>(word >> (top - width + 1));
-  return static_cast<std::int32_t>(low32 & kFieldMasks[static_cast<std::size_t>(width)]);
+  return static_cast<std::int32_t>(low32 & ((std::uint32_t{1} << width) - 1));
 }
 
 // How far the code at character position 0 (leftmost, bits 59..54) to 9
@@ -65,13 +57,6 @@ constexpr CdcWord withChar(CdcWord word, int position, std::uint8_t code) {
   return (word & ~(CdcWord{kCodes - 1} << shift)) | (CdcWord{code & (kCodes - 1u)} << shift);
 }
 
-// Renders `count` characters from position `first` through headerChars into
-// `text`, followed by a NUL; `text` holds at least count + 1 bytes.
-void wordText(CdcWord word, int first, int count, char* text);
-
-// Stores the codes of positions 0 to 9, one per byte, without a terminator.
-void wordCodes(CdcWord word, std::uint8_t* codes);
-
 // The word stored at `bytes` in the file: 8 bytes, least significant first.
 constexpr CdcWord loadWord(const unsigned char* bytes) {
   CdcWord word = 0;
@@ -89,12 +74,12 @@ constexpr void storeWord(CdcWord word, unsigned char* bytes) {
   }
 }
 
-// True when the host holds a word as the file does, so that the file's bytes
-// are its words as they stand.
-inline constexpr bool kFileOrderIsHostOrder = std::endian::native == std::endian::little;
-
 // Turns `count` words read from the file into host words: the file holds each
 // word least significant byte first, whatever the host's byte order.
-void wordsFromFileOrder(CdcWord* words, std::size_t count);
+inline void wordsFromFileOrder(CdcWord* words, std::size_t count) {
+  if constexpr (std::endian::native == std::endian::big) {
+    std::transform(words, words + count, words, [](CdcWord w) { return __builtin_bswap64(w); });
+  }
+}
 
 }  // namespace qebpl

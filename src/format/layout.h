@@ -68,7 +68,7 @@ constexpr std::int32_t fieldOf(CdcWord word, WordField field) {
 
 // The largest value a field holds.
 constexpr std::uint32_t fieldMax(WordField field) {
-  return kFieldMasks[static_cast<std::size_t>(field.width)];
+  return (std::uint32_t{1} << field.width) - 1;
 }
 
 // `word` with `value`, masked to the field's width, put into the field.
@@ -201,6 +201,10 @@ constexpr std::int32_t skipFlag57(CdcWord header) {
 }
 constexpr std::int32_t skipFlag53(CdcWord header) {
   return fieldOf(header, kSkip53Field);
+}
+// True when either skip flag is set: the lister does not list the record.
+constexpr bool isSkipped(CdcWord header) {
+  return skipFlag57(header) == 1 || skipFlag53(header) == 1;
 }
 constexpr std::int32_t seqInt(CdcWord header) {
   return fieldOf(header, kSeqIntField);

@@ -1,7 +1,8 @@
 #include "format/line_text.h"
 
-#include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <system_error>
 
 #include "format/layout.h"
 #include "format/line_text_avx2.h"
@@ -111,10 +112,6 @@ char* appendBlanks(char* end, std::int32_t count) {
 // by kAdvance and a shift code selects its row. Shift codes fall anywhere in
 // mixed-case text, so a branch on them would be guessed wrong again and again.
 // Blank escapes, their counts and NUL entries go the other way.
-//
-// Past the end of the text, the byte of a shift code and the rest of a run of
-// 63 blanks may be written: never beyond 315 bytes for each word, the most
-// that the words can give (kMaxTextChars for a record's kMaxTextWords).
 std::size_t decodeTextSerial(const CdcWord* words, int count, char* out, bool* cut) {
   char* end = out;
   const char* row = kRows[0].data();  // the current shift's row, or the count row
@@ -156,22 +153,16 @@ std::size_t decodeTextSerial(const CdcWord* words, int count, char* out, bool* c
 
 namespace {
 
+// decodeText for a text of which `readable` words may be read.
 // QEBPL_VECTOR_DECODER (set by the build, 0 or 1) says whether texts may go to
 // the vector decoder at all; without it the serial loop decodes every text.
-#if QEBPL_VECTOR_DECODER
-// Asked on the first text decoded, not at start-up: a program that decodes
-// none (the check) does not wait for the processor's answer.
-bool decodeWithAvx2() {
-  static const bool answer = haveAvx2();
-  return answer;
-}
-#endif
-
-// decodeText for a text of which `readable` words may be read.
 std::size_t decodeTextWithin(const CdcWord* words, int count, int readable, char* out, bool* cut) {
 #if QEBPL_VECTOR_DECODER
+  // Asked on the first text decoded, not at start-up: a program that decodes
+  // none (the check) does not wait for the processor's answer.
+  static const bool vector = haveAvx2();
   std::size_t size = 0;
-  if (decodeWithAvx2() && decodeTextAvx2(words, count, readable, out, size)) {
+  if (vector && decodeTextAvx2(words, count, readable, out, size)) {
     return size;
   }
 #else
@@ -241,60 +232,36 @@ std::optional<CodeWithoutCharacter> firstCodeWithoutCharacter(const CdcWord* wor
   return std::nullopt;
 }
 
-bool isSkipped(CdcWord header) {
-  return skipFlag57(header) == 1 || skipFlag53(header) == 1;
-}
-
-namespace {
-
-// The text words of a record that lie in its block.
-int textWordsInBlock(const CdcWord* block, std::int32_t index) {
-  return recordTextWords(index, lineLength(block[index]));
-}
-
-}  // namespace
-
 ParsedSequence parseSequence(std::string_view line) {
   ParsedSequence parsed;
-  std::size_t at = 0;
-  const auto digits = [&](std::uint64_t& value) {
-    const std::size_t first = at;
-    for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) {
-      value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(line[at] - '0'),
-                                      std::uint64_t{1} << 32);  // out of range stays so
-    }
-    return at - first;
-  };
+  const char* const end = line.data() + line.size();
   std::uint64_t whole = 0;
   std::uint64_t fraction = 0;
-  std::size_t fractionDigits = 0;
-  if (digits(whole) == 0) {
-    parsed.end = at;
+  const auto [wholeEnd, wholeError] = std::from_chars(line.data(), end, whole);
+  const char* at = wholeEnd;
+  std::errc fractionError{};
+  std::ptrdiff_t fractionDigits = 0;
+  if (wholeError != std::errc::invalid_argument && at != end && *at == '.') {
+    const auto [fractionEnd, error] = std::from_chars(at + 1, end, fraction);
+    fractionDigits = fractionEnd - (at + 1);
+    fractionError = error;
+    at = fractionEnd;
+  }
+  parsed.end = static_cast<std::size_t>(at - line.data());
+  if (wholeError == std::errc::invalid_argument || fractionError == std::errc::invalid_argument ||
+      at == end || *at != '=') {
     return parsed;
   }
-  if (at < line.size() && line[at] == '.') {
-    ++at;
-    fractionDigits = digits(fraction);
-    if (fractionDigits == 0) {
-      parsed.end = at;
-      return parsed;
-    }
-  }
-  if (at >= line.size() || line[at] != '=') {
-    parsed.end = at;
-    return parsed;
-  }
-  for (std::size_t d = fractionDigits; d < kSeqFracDigits && fractionDigits > 0; ++d) {
+  for (std::ptrdiff_t d = fractionDigits; d < kSeqFracDigits && fractionDigits > 0; ++d) {
     fraction *= 10;
   }
-  if (whole > fieldMax(kSeqIntField) || fraction > fieldMax(kSeqFracField) ||
-      fractionDigits > kSeqFracDigits + 1) {
+  if (wholeError != std::errc{} || fractionError != std::errc{} || whole > fieldMax(kSeqIntField) ||
+      fraction > fieldMax(kSeqFracField) || fractionDigits > kSeqFracDigits + 1) {
     parsed.result = ParsedSequence::Result::outOfRange;
-    parsed.end = at;
     return parsed;
   }
   parsed.result = ParsedSequence::Result::ok;
-  parsed.end = at + 1;
+  parsed.end += 1;
   parsed.seqInt = static_cast<std::int32_t>(whole);
   parsed.seqFrac = static_cast<std::int32_t>(fraction);
   return parsed;
@@ -304,14 +271,14 @@ std::size_t renderLine(const CdcWord* block, std::int32_t index, SeqType seqtype
                        bool* cut) {
   const CdcWord header = block[index];
   std::size_t size = formatSequence(seqInt(header), seqFrac(header), seqtype, line);
-  size += decodeTextWithin(block + index + 1, textWordsInBlock(block, index),
+  size += decodeTextWithin(block + index + 1, recordTextWords(index, lineLength(header)),
                            kBlockWords - 1 - index, line + size, cut);
   line[size++] = '\n';
   return size;
 }
 
 std::size_t lineRoom(const CdcWord* block, std::int32_t index) {
-  const auto textWords = static_cast<std::size_t>(textWordsInBlock(block, index));
+  const auto textWords = static_cast<std::size_t>(recordTextWords(index, lineLength(block[index])));
   return kMaxPrefixChars + textWords * kMaxWordTextChars + 1;
 }
 

@@ -1,7 +1,6 @@
 // Decoding one line record of a text block into one line of the listing.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -72,9 +71,6 @@ struct CodeWithoutCharacter {
 // (shift codes, blank escapes and their counts, the padding of the last
 // word too); none when every code has its character.
 std::optional<CodeWithoutCharacter> firstCodeWithoutCharacter(const CdcWord* words, int count);
-
-// True when either skip flag of the record's header word is set.
-bool isSkipped(CdcWord header);
 
 // Renders the record whose header word is word `index` (0 to kLastBlockWord) of a text
 // block into `line`, with its newline; `line` holds lineRoom(block, index)

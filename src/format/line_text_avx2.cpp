@@ -87,13 +87,6 @@ constexpr int kRows = 4;
 using Bytes32 = std::array<std::uint8_t, kChunkCodes>;
 using RowSteps = std::array<Bytes32, kRows>;
 
-// A constant in every lane.
-constexpr Bytes32 splat(int value) {
-  Bytes32 bytes{};
-  bytes.fill(static_cast<std::uint8_t>(value));
-  return bytes;
-}
-
 template <typename Entry>
 constexpr RowSteps rowSteps(Entry entry) {
   RowSteps steps{};
@@ -121,8 +114,6 @@ constexpr RowSteps kShift1Steps = rowSteps([](std::size_t code) {
   return static_cast<std::uint8_t>(vectorChar(0, code) ^ vectorChar(1, code));
 });
 
-constexpr Bytes32 kRowCodes = splat(16);  // the codes of a row
-
 // For each mask of eight lanes, the numbers of the lanes that are set, in
 // order: the byte shuffle that moves the kept characters together.
 constexpr std::array<std::array<std::uint8_t, 8>, 256> kKeptLanes = [] {
@@ -136,27 +127,6 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> kKeptLanes = [] {
     }
   }
   return lanes;
-}();
-
-// Constants in every lane, read from memory as the operands of instructions.
-constexpr Bytes32 kAllShift0 = splat(kShift0);
-constexpr Bytes32 kAllShift1 = splat(kShift0 + 1);
-
-// Turning a mask of 32 lanes, copied into every 32 bits, into a byte for
-// each lane: lane n takes byte n / 8 of the mask and tests bit n % 8.
-constexpr Bytes32 kMaskByteOfLane = [] {
-  Bytes32 bytes{};
-  for (std::size_t lane = 0; lane < bytes.size(); ++lane) {
-    bytes[lane] = static_cast<std::uint8_t>(lane / 8);  // within the lane's 128-bit half
-  }
-  return bytes;
-}();
-constexpr Bytes32 kMaskBitOfLane = [] {
-  Bytes32 bits{};
-  for (std::size_t lane = 0; lane < bits.size(); ++lane) {
-    bits[lane] = static_cast<std::uint8_t>(1 << (lane % 8));
-  }
-  return bits;
 }();
 
 template <typename T>
@@ -182,10 +152,13 @@ template <typename T>
 }
 
 // The bit of each lane as a byte mask: all ones where the lane's bit is set.
+// The mask is copied into every 32 bits; lane n takes byte n / 8 of it (the
+// shuffle works within each 128-bit half) and tests bit n % 8.
 [[gnu::target("avx2")]] inline __m256i laneBytes(std::uint32_t mask) {
   const __m256i copies = _mm256_set1_epi32(static_cast<int>(mask));
-  const __m256i bits = load256(kMaskBitOfLane);
-  const __m256i bytes = _mm256_shuffle_epi8(copies, load256(kMaskByteOfLane));
+  const __m256i bits = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
+  const __m256i bytes = _mm256_shuffle_epi8(
+      copies, _mm256_setr_epi64x(0, 0x0101010101010101, 0x0202020202020202, 0x0303030303030303));
   return _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bits), bits);
 }
 
@@ -203,7 +176,7 @@ template <typename T>
   for (std::size_t row = 0; row < kRows; ++row) {
     shift0 = _mm256_xor_si256(shift0, _mm256_shuffle_epi8(load256(kShift0Steps[row]), atRow));
     toShift1 = _mm256_xor_si256(toShift1, _mm256_shuffle_epi8(load256(kShift1Steps[row]), atRow));
-    atRow = _mm256_sub_epi8(atRow, load256(kRowCodes));
+    atRow = _mm256_sub_epi8(atRow, _mm256_set1_epi8(16));  // the codes of a row
   }
   return _mm256_xor_si256(shift0, _mm256_and_si256(toShift1, inShift1));
 }
@@ -271,8 +244,8 @@ inline std::uint32_t shift1Lanes(std::uint32_t toShift0, std::uint32_t toShift1,
     const __m256i code = unpackChunk(words, chunk);
     const int left = std::min(length - chunk * kChunkCodes, kChunkCodes);
     const auto inText = static_cast<std::uint32_t>((std::uint64_t{1} << left) - 1);
-    const std::uint32_t toShift0 = laneMask(_mm256_cmpeq_epi8(code, load256(kAllShift0)));
-    const std::uint32_t toShift1 = laneMask(_mm256_cmpeq_epi8(code, load256(kAllShift1)));
+    const std::uint32_t toShift0 = laneMask(_mm256_cmpeq_epi8(code, _mm256_set1_epi8(kShift0)));
+    const std::uint32_t toShift1 = laneMask(_mm256_cmpeq_epi8(code, _mm256_set1_epi8(kShift0 + 1)));
     const std::uint32_t inShift1 = shift1Lanes(toShift0, toShift1, shift1Before);
     const std::uint32_t chars = inText & ~(toShift0 | toShift1);
 

@@ -19,11 +19,6 @@ class PartIndex {
   // Notes a visit of the part named `pru`; true when it is its first.
   bool firstVisit(Structure structure, std::int32_t pru) {
     const std::uint64_t key = keyOf(structure, pru);
-    // The walk mostly meets parts in the order of their PRUs.
-    if (seen_.empty() || key > seen_.back()) {
-      seen_.push_back(key);
-      return true;
-    }
     const auto at = std::lower_bound(seen_.begin(), seen_.end(), key);
     if (at != seen_.end() && *at == key) {
       return false;
@@ -38,11 +33,7 @@ class PartIndex {
   // Adds the bytes [begin, end) of a part as part number size().
   void add(std::int64_t begin, std::int64_t end) {
     const Span span{begin, end, spans_.size()};
-    // The walk mostly meets parts in the order of their bytes.
-    const auto at = byBegin_.empty() || !(span < byBegin_.back())
-                        ? byBegin_.end()
-                        : std::upper_bound(byBegin_.begin(), byBegin_.end(), span);
-    byBegin_.insert(at, span);
+    byBegin_.insert(std::upper_bound(byBegin_.begin(), byBegin_.end(), span), span);
     spans_.push_back(span);
   }
   std::size_t size() const { return spans_.size(); }

@@ -34,14 +34,12 @@ void appendEncodedText(std::string_view ascii, std::vector<std::uint8_t>& codes)
 // filled with code 00. No codes give no words.
 std::vector<CdcWord> wordsOfCodes(std::span<const std::uint8_t> codes);
 
-// wordsOfCodes(encodeText(ascii)) appended to `words`, packed as they are
-// encoded, without the codes in between.
+// wordsOfCodes(encodeText(ascii)) appended to `words`.
 void appendTextWords(std::string_view ascii, std::vector<CdcWord>& words);
 
 // True when wordsOfCodes(encodeText(ascii)) is exactly `words` (bits 59..0 of
-// each count, bits above ignored), found code by code without making either:
-// it stops at the first code that differs. False where `ascii` holds a
-// character that canEncode refuses.
+// each count, bits above ignored). False where `ascii` holds a character that
+// canEncode refuses.
 bool encodesTo(std::string_view ascii, std::span<const CdcWord> words);
 
 }  // namespace qebpl

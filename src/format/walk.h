@@ -78,10 +78,7 @@ concept RecordVisitor = requires(Visitor& visitor, const CdcWord* block, std::in
   visitor.visitRecord(block, word);
 };
 
-// Where the part named `pru` begins, and how many bytes it spans.
-constexpr std::int64_t partOffset(Structure structure, std::int32_t pru) {
-  return structure == Structure::textBlock ? textBlockOffset(pru) : pruOffset(pru);
-}
+// How many words the part of each structure spans.
 constexpr int partWords(Structure structure) {
   switch (structure) {
     case Structure::headerPru:
@@ -97,8 +94,10 @@ constexpr int partWords(Structure structure) {
 }
 
 // True when word 0 of the header PRU holds the magic word: its ten codes
-// read through headerChars are kMagicText.
-bool holdsMagicWord(CdcWord word0);
+// read through headerChars are kMagicText, which no two codes there share.
+constexpr bool holdsMagicWord(CdcWord word0) {
+  return (word0 & kWordBitsMask) == magicWord();
+}
 
 // True when a read of the master index gave the whole of it.
 constexpr bool masterIndexComplete(const ReadResult& read) {
@@ -110,12 +109,11 @@ constexpr bool masterIndexComplete(const ReadResult& read) {
 template <WalkInput Input>
 ReadResult readWords(Input& input, std::int64_t offset, CdcWord* words, int count) {
   const std::size_t bytes = static_cast<std::size_t>(count) * kWordBytes;
-  ReadResult result;
   if (offset < 0) {
     std::memset(words, 0, bytes);
-    return result;
+    return {};
   }
-  result = input.readAt(offset, words, bytes);
+  const ReadResult result = input.readAt(offset, words, bytes);
   wordsFromFileOrder(words, static_cast<std::size_t>(count));
   return result;
 }
@@ -123,13 +121,10 @@ ReadResult readWords(Input& input, std::int64_t offset, CdcWord* words, int coun
 // No read of the walk reaches past this byte: the end of the subindex that the
 // largest 20-bit pru names, which lies beyond the end of any text block
 // (about 512 MiB plus one block). A stream is never kept beyond it.
-inline constexpr std::uint64_t kHighestNamedByte = [] {
-  const auto subindexEnd =
-      static_cast<std::uint64_t>(pruOffset(kMaxPru)) + std::uint64_t{kSubindexWords} * kWordBytes;
-  const auto blockEnd = static_cast<std::uint64_t>(textBlockOffset(kMaxPru)) +
-                        std::uint64_t{kBlockWords} * kWordBytes;
-  return subindexEnd > blockEnd ? subindexEnd : blockEnd;
-}();
+inline constexpr std::uint64_t kHighestNamedByte =
+    static_cast<std::uint64_t>(pruOffset(kMaxPru)) + std::uint64_t{kSubindexWords} * kWordBytes;
+static_assert(kHighestNamedByte >=
+              static_cast<std::uint64_t>(textBlockOffset(kMaxPru) + kBlockBytes));
 
 // The words of a subindex that the walk reads, from word 0 to the last of
 // them: both words of every entry from entry 1 up to and including the first
@@ -140,14 +135,6 @@ constexpr int subindexWordsWalked(const CdcWord* subindex) {
     ++j;
   }
   return 2 * (j + 1);
-}
-
-// PartVisit::bytesWalked of a part of `words` words of which `bytesRead`
-// lie in the file: counted by `wordsWalked` only when the file's end cuts it.
-template <class WordsWalked>
-std::size_t bytesWalked(std::size_t bytesRead, int words, WordsWalked wordsWalked) {
-  const std::size_t whole = static_cast<std::size_t>(words) * kWordBytes;
-  return bytesRead >= whole ? bytesRead : static_cast<std::size_t>(wordsWalked()) * kWordBytes;
 }
 
 // The chain of line records of a text block, as the lister follows it: from
@@ -190,11 +177,10 @@ constexpr int blockWordsWalked(const CdcWord* block) {
   std::ptrdiff_t read = kFirstRecordWord + 1;
   for (std::ptrdiff_t word = firstRecord(block); word != 0;) {
     const CdcWord header = block[word];
-    const bool listed = skipFlag57(header) == 0 && skipFlag53(header) == 0;
-    read = std::max(
-        read,
-        word + 1 +
-            (listed ? recordTextWords(static_cast<std::int32_t>(word), lineLength(header)) : 0));
+    const std::int32_t textWords =
+        isSkipped(header) ? 0
+                          : recordTextWords(static_cast<std::int32_t>(word), lineLength(header));
+    read = std::max(read, word + 1 + textWords);
     read = std::max(read, wordAfterRecord(word, header, end) + 1);
     word = nextRecord(block, word, header, end);
   }
@@ -212,6 +198,24 @@ void walkRecords(const CdcWord* block, Visitor& visitor) {
   }
 }
 
+// Reads the part of `visit`, whose structure and pru are set, into `words`,
+// and sets where it lies and how much of it the file holds; the words that
+// the walk reads of it are counted only when the file's end cuts it.
+template <WalkInput Input>
+ReadResult readPart(Input& input, PartVisit& visit, CdcWord* words) {
+  const bool block = visit.structure == Structure::textBlock;
+  visit.offset = block ? textBlockOffset(visit.pru) : pruOffset(visit.pru);
+  const int count = partWords(visit.structure);
+  const ReadResult read = readWords(input, visit.offset, words, count);
+  visit.bytesRead = read.bytes;
+  visit.bytesWalked = read.bytes;
+  if (read.bytes < static_cast<std::size_t>(count) * kWordBytes) {
+    const int walked = block ? blockWordsWalked(words) : subindexWordsWalked(words);
+    visit.bytesWalked = static_cast<std::size_t>(walked) * kWordBytes;
+  }
+  return read;
+}
+
 // Walks every part that `masterIndex` leads to, reading each subindex into
 // `subindex` (kSubindexWords) and each text block into `textBlock`
 // (kBlockWords). Returns the error of the read that failed, which ends the
@@ -224,37 +228,21 @@ int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWo
     if (master.lineKey() == 0) {
       return 0;
     }
-    PartVisit sub;
-    sub.structure = Structure::subindex;
-    sub.pru = master.pru();
-    sub.entry = k;
-    sub.offset = partOffset(Structure::subindex, sub.pru);
-    const ReadResult subRead = readWords(input, sub.offset, subindex, kSubindexWords);
-    if (subRead.error != 0) {
-      return subRead.error;
+    PartVisit sub{.structure = Structure::subindex, .pru = master.pru(), .entry = k};
+    if (const ReadResult read = readPart(input, sub, subindex); read.error != 0) {
+      return read.error;
     }
-    sub.bytesRead = subRead.bytes;
-    sub.bytesWalked =
-        bytesWalked(subRead.bytes, kSubindexWords, [&] { return subindexWordsWalked(subindex); });
     visitor.visitSubindex(sub, subindex);
     for (int j = kFirstSubindexEntry; j < kSubindexEntries && !visitor.stopped(); ++j) {
       const IndexEntry entry = indexEntry(subindex, j);
       if (entry.lineKey() == 0) {
         break;
       }
-      PartVisit block;
-      block.structure = Structure::textBlock;
-      block.pru = entry.pru();
-      block.entry = j;
-      block.indexPru = sub.pru;
-      block.offset = partOffset(Structure::textBlock, block.pru);
-      const ReadResult blockRead = readWords(input, block.offset, textBlock, kBlockWords);
-      if (blockRead.error != 0) {
-        return blockRead.error;
+      PartVisit block{
+          .structure = Structure::textBlock, .pru = entry.pru(), .entry = j, .indexPru = sub.pru};
+      if (const ReadResult read = readPart(input, block, textBlock); read.error != 0) {
+        return read.error;
       }
-      block.bytesRead = blockRead.bytes;
-      block.bytesWalked =
-          bytesWalked(blockRead.bytes, kBlockWords, [&] { return blockWordsWalked(textBlock); });
       visitor.visitTextBlock(block, textBlock);
       if constexpr (RecordVisitor<Visitor>) {
         walkRecords(textBlock, visitor);
@@ -268,33 +256,25 @@ int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWo
 // records: word 0 is L, 3 to 1024, with no other bit set; records from word
 // 2, none of length 0, each stepping by its length, end exactly at word L;
 // and the file holds words 0 to L - 1 whole (`bytesInFile` of the block's
-// bytes lie in the file). 0 for any other block. `word(i)` gives word i of
-// the block.
-template <class WordAt>
-std::int32_t soundBlockLimit(WordAt word, std::uint64_t bytesInFile) {
-  const CdcWord word0 = word(kBlockLimitWord);
-  const std::int32_t limit = blockWordLimit(word0);
-  if (static_cast<CdcWord>(static_cast<std::uint32_t>(limit)) != word0 ||
+// bytes lie in the file). 0 for any other block.
+constexpr std::int32_t soundBlockLimit(const CdcWord* block, std::uint64_t bytesInFile) {
+  const std::int32_t limit = blockWordLimit(block[kBlockLimitWord]);
+  if (static_cast<CdcWord>(static_cast<std::uint32_t>(limit)) != block[kBlockLimitWord] ||
       limit <= kFirstRecordWord || limit > kBlockWords ||
       bytesInFile < static_cast<std::uint64_t>(limit) * kWordBytes) {
     return 0;
   }
-  std::int32_t at = kFirstRecordWord;
-  while (at < limit) {
-    const std::int32_t length = lineLength(word(at));
-    if (length == 0) {
-      return 0;
-    }
-    at += length;
+  std::ptrdiff_t word = kFirstRecordWord;
+  while (const std::ptrdiff_t after = wordAfterRecord(word, block[word], limit)) {
+    word = after;
   }
-  return at == limit ? limit : 0;
+  return word + lineLength(block[word]) == limit ? limit : 0;
 }
 
 // The word limit of a sound block as the editor leaves one, with word 1
 // zero; 0 for any other block.
-template <class WordAt>
-std::int32_t chainedBlockLimit(WordAt word, std::uint64_t bytesInFile) {
-  return word(1) == 0 ? soundBlockLimit(word, bytesInFile) : 0;
+constexpr std::int32_t chainedBlockLimit(const CdcWord* block, std::uint64_t bytesInFile) {
+  return block[1] == 0 ? soundBlockLimit(block, bytesInFile) : 0;
 }
 
 }  // namespace qebpl
