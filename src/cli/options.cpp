@@ -65,12 +65,8 @@ Options parseOptions(int argc, const char* const* argv) {
         bool whole = false;
         options.debugLevel = debugValue(value, whole);
         options.debugNotANumber = whole ? nullptr : value;
-      } else if (sameText(value, "off")) {
-        options.seqtype = SeqType::off;
-      } else if (sameText(value, "normal")) {
-        options.seqtype = SeqType::normal;
-      } else if (sameText(value, "full")) {
-        options.seqtype = SeqType::full;
+      } else if (const auto named = seqTypeNamed(value)) {
+        options.seqtype = *named;
       } else {
         setFault(options, std::string(argument) + " takes off, normal or full, not " + value);
       }

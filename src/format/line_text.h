@@ -15,6 +15,20 @@ namespace qebpl {
 // The style of the sequence number in front of each listed line.
 enum class SeqType : std::int32_t { off = 0, normal = 1, full = 2 };
 
+// The style named "off", "normal" or "full"; none for any other name.
+constexpr std::optional<SeqType> seqTypeNamed(std::string_view name) {
+  if (name == "off") {
+    return SeqType::off;
+  }
+  if (name == "normal") {
+    return SeqType::normal;
+  }
+  if (name == "full") {
+    return SeqType::full;
+  }
+  return std::nullopt;
+}
+
 // The longest sequence prefix, "1048575.1048575=".
 inline constexpr std::size_t kMaxPrefixChars = 16;
 // The most that one text word gives: five blank escapes of the longest run.

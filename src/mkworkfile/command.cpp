@@ -46,14 +46,12 @@ MkworkfileCommand parseMkworkfileCommand(int argc, const char* const* argv) {
     command.kind = MkworkfileCommand::Kind::text;
     if (argc > 2 && std::string_view(argv[2]) == "-s") {
       const std::string_view style = argc > 3 ? argv[3] : "";
-      if (style == "off") {
-        command.style = SeqType::off;
-      } else if (style == "full") {
-        command.style = SeqType::full;
-      } else if (style != "normal") {
+      const auto named = seqTypeNamed(style);
+      if (!named) {
         return wrong(argc > 3 ? "-s takes off, normal or full, not " + std::string(style)
                               : std::string("-s needs off, normal or full"));
       }
+      command.style = *named;
       at = 4;
     }
     needed = 2;

@@ -75,14 +75,8 @@ py::str latin1(const char* bytes, std::size_t count) {
 }
 
 qebpl::SeqType styleNamed(const std::string& style) {
-  if (style == "off") {
-    return qebpl::SeqType::off;
-  }
-  if (style == "normal") {
-    return qebpl::SeqType::normal;
-  }
-  if (style == "full") {
-    return qebpl::SeqType::full;
+  if (const auto named = qebpl::seqTypeNamed(style)) {
+    return *named;
   }
   throw py::value_error("style must be \"off\", \"normal\" or \"full\", not \"" + style + "\"");
 }
