@@ -303,11 +303,12 @@ std::FILE* openDigest(ListingDigest& digest) {
   return stream;
 }
 
-// Lists `file` (closed by the lister) into `listing`, its lines on standard
-// error into `messages` (null discards them); returns the status.
-int listInto(std::FILE* file, const qebpl::Options& options, ListingDigest& listing,
+// Lists `file` (closed by the lister) into `listing` (null discards the
+// listing), its lines on standard error into `messages` (null discards
+// them); returns the status.
+int listInto(std::FILE* file, const qebpl::Options& options, ListingDigest* listing,
              std::FILE* messages) {
-  std::FILE* stream = openDigest(listing);
+  std::FILE* stream = listing != nullptr ? openDigest(*listing) : nullptr;
   int status = 0;
   {
     qebpl::Output out(stream);
@@ -317,7 +318,9 @@ int listInto(std::FILE* file, const qebpl::Options& options, ListingDigest& list
       fail("fuzz: the output into a digest reported a failed write\n");
     }
   }
-  static_cast<void>(std::fclose(stream));
+  if (stream != nullptr) {
+    static_cast<void>(std::fclose(stream));
+  }
   return status;
 }
 
@@ -334,7 +337,7 @@ void checkForwardOnly(const std::uint8_t* workfile, std::size_t bytes,
     fail("fuzz: cannot open the input as a stream\n");
   }
   ListingDigest forward;
-  const int forwardStatus = listInto(file, options, forward, nullptr);
+  const int forwardStatus = listInto(file, options, &forward, nullptr);
   if (forwardStatus != inPlaceStatus || forward != inPlace) {
     fail("fuzz: the input read forward only listed otherwise than read in place\n");
   }
@@ -363,8 +366,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (messageStream == nullptr) {
     fail("fuzz: cannot open a memory stream\n");
   }
+  // The listing is told apart only where the forward-only read is compared.
+  const bool forwardOnly = (options & qebpl::fuzz::kForwardOnlyBit) != 0;
   ListingDigest listing;
-  const int status = listInto(openInputFile(), parsed, listing, messageStream);
+  const int status =
+      listInto(openInputFile(), parsed, forwardOnly ? &listing : nullptr, messageStream);
   static_cast<void>(std::fclose(messageStream));
   const std::string warnings(messages, messagesSize);
   std::free(messages);
@@ -374,7 +380,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       : "fuzz: a workfile was refused\n");
   }
   checkVectorDecoder(workfile, bytes);
-  if ((options & qebpl::fuzz::kForwardOnlyBit) != 0) {
+  if (forwardOnly) {
     checkForwardOnly(workfile, bytes, parsed, status, listing);
   }
   return 0;
