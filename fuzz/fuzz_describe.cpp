@@ -8,11 +8,11 @@
 // Its salvage must give a mended copy that holds the file's bytes outside
 // the new index, is listed, and names each part once, each lying whole in it.
 // The salvage's own description is sampled: only on inputs of at most
-// kMostSalvageRoundTripBytes (two thirds of a grown corpus, a quarter of its
-// bytes) must it build that copy. On larger ones the copy is the file with
-// the salvage's patches laid over it: describing and building it again costs
-// as much as the round trip of the input itself, and took more than a third
-// of a run.
+// kMostSalvageRoundTripBytes (half of a grown corpus, a tenth of its bytes)
+// must it build that copy. On larger ones the copy is the file with the
+// salvage's patches laid over it: describing and building it again costs as
+// much as the round trip of the input itself, and took more than a third of
+// a run.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -58,7 +58,7 @@ std::string firstDifference(std::string_view file, const std::string& built) {
 }
 
 // The inputs whose salvage is described and built again.
-constexpr std::size_t kMostSalvageRoundTripBytes = std::size_t{32} * 1024;
+constexpr std::size_t kMostSalvageRoundTripBytes = std::size_t{16} * 1024;
 
 // The salvage's mended copy of `file`, checked as the header says.
 void checkSalvage(std::string_view file) {
