@@ -5,9 +5,14 @@
 // another length or any other byte; the message names the first difference.
 // The describer's plan must also name exactly the records that the lister
 // lists of the file (walk_agreement.h); the message says where they differ.
-// The description of its salvage must build a mended copy that holds the
-// file's bytes outside the new index, is listed, and names each part once,
-// each lying whole in it.
+// Its salvage must give a mended copy that holds the file's bytes outside
+// the new index, is listed, and names each part once, each lying whole in it.
+// The salvage's own description is sampled: only on inputs of at most
+// kMostSalvageRoundTripBytes (half of a grown corpus, a tenth of its bytes)
+// must it build that copy. On larger ones the copy is the file with the
+// salvage's patches laid over it: describing and building it again costs as
+// much as the round trip of the input itself, and took more than a third of
+// a run.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,6 +57,9 @@ std::string firstDifference(std::string_view file, const std::string& built) {
   return where;
 }
 
+// The inputs whose salvage is described and built again.
+constexpr std::size_t kMostSalvageRoundTripBytes = std::size_t{16} * 1024;
+
 // The salvage's mended copy of `file`, checked as the header says.
 void checkSalvage(std::string_view file) {
   using namespace qebpl::description;
@@ -60,30 +68,32 @@ void checkSalvage(std::string_view file) {
   if (!salvage.fits) {
     return;  // no file the fuzzer makes is long enough for this
   }
-  std::string description;
-  describeSalvage(words, salvage, [&](std::string_view piece) {
-    description += piece;
-    return true;
-  });
-  std::string mended;
-  std::string error;
-  if (!buildWorkfile(description, mended, error)) {
-    fail("the salvage of a file of " + std::to_string(file.size()) +
-         " bytes does not build: " + error);
-  }
-  if (mended.size() != salvage.mendedSize) {
-    fail("the salvage of a file of " + std::to_string(file.size()) + " bytes built " +
-         std::to_string(mended.size()) + " bytes, not " + std::to_string(salvage.mendedSize));
-  }
-  std::string expected(file.substr(0, mended.size()));
-  expected.resize(mended.size(), '\0');
+  std::string mended(file.substr(0, salvage.mendedSize));
+  mended.resize(salvage.mendedSize, '\0');
   for (const qebpl::BytePatch& patch : salvage.patches) {
-    expected.replace(patch.offset, patch.bytes.size(),
-                     reinterpret_cast<const char*>(patch.bytes.data()), patch.bytes.size());
+    mended.replace(patch.offset, patch.bytes.size(),
+                   reinterpret_cast<const char*>(patch.bytes.data()), patch.bytes.size());
   }
-  if (mended != expected) {
-    fail("the salvage of a file of " + std::to_string(file.size()) +
-         " bytes changed other bytes: " + firstDifference(expected, mended));
+  if (file.size() <= kMostSalvageRoundTripBytes) {
+    std::string description;
+    describeSalvage(words, salvage, [&](std::string_view piece) {
+      description += piece;
+      return true;
+    });
+    std::string built;
+    std::string error;
+    if (!buildWorkfile(description, built, error)) {
+      fail("the salvage of a file of " + std::to_string(file.size()) +
+           " bytes does not build: " + error);
+    }
+    if (built.size() != salvage.mendedSize) {
+      fail("the salvage of a file of " + std::to_string(file.size()) + " bytes built " +
+           std::to_string(built.size()) + " bytes, not " + std::to_string(salvage.mendedSize));
+    }
+    if (built != mended) {
+      fail("the salvage of a file of " + std::to_string(file.size()) +
+           " bytes changed other bytes: " + firstDifference(mended, built));
+    }
   }
   qebpl::RandomAccessInput mendedFile(mended);
   auto report = [&](const qebpl::Damage& damage) {

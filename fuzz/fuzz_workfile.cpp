@@ -17,6 +17,7 @@
 // are told apart by their length and a running hash of their bytes, taken as
 // they are written. The input is written once into a file in memory, which
 // every pass that reads a file reads through a descriptor of its own.
+#include <fcntl.h>     // O_NOATIME: g++ and clang++ define _GNU_SOURCE for C++
 #include <sys/mman.h>  // memfd_create
 #include <sys/types.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "check/damage.h"
 #include "cli/options.h"
@@ -66,12 +68,16 @@ int expectedStatus(const std::uint8_t* workfile, std::size_t bytes) {
 }
 
 // The file in memory that holds the input being run, read with pread as the
-// lister reads a workfile on disk; made once, rewritten for each input.
+// lister reads a workfile on disk; made once, rewritten for each input. Its
+// reads leave its access time alone: updating it took a twentieth of a run.
 int inputFile() {
-  static const int descriptor = memfd_create("fuzz", 0);
-  if (descriptor < 0) {
-    fail("fuzz: cannot make a file in memory\n");
-  }
+  static const int descriptor = [] {
+    const int made = memfd_create("fuzz", 0);
+    if (made < 0 || fcntl(made, F_SETFL, O_NOATIME) != 0) {
+      fail("fuzz: cannot make a file in memory\n");
+    }
+    return made;
+  }();
   return descriptor;
 }
 
@@ -124,20 +130,13 @@ void checkVectorDecoder(const std::uint8_t* workfile, std::size_t bytes) {
   }
 }
 
-// Every finding of the check of the bytes in a file read with pread, one
-// line each.
-std::string findingsInPlace(std::size_t bytes) {
-  std::string found;
-  auto report = [&](const qebpl::Damage& damage) {
-    char text[qebpl::kMaxDamageText];
-    qebpl::damageText(damage, text, sizeof text);
-    found += std::string(text) + "\n";
-  };
-  qebpl::RandomAccessInput input(inputFile());
+// Hands every finding of the check of the file that `input` reads, `bytes`
+// long, to `report`; a read that fails is `failure`.
+template <class Report>
+void check(qebpl::RandomAccessInput& input, std::size_t bytes, Report report, const char* failure) {
   if (qebpl::findDamage(input, report, [&] { return bytes; }) != 0) {
-    fail("fuzz: the check of the input in place failed to read it\n");
+    fail(failure);
   }
-  return found;
 }
 
 // Counts the lines that the lister lists: the records without a skip flag
@@ -156,26 +155,30 @@ struct ListedLines {
 // error are its findings of the opening, of parts outside the file or cut
 // by its end and of codes without a character, in the same order; when the
 // lister lists no line, last the sum of the blocks that no entry names. The
-// check of the bytes in a file finds what the check of them in memory finds.
+// check of the bytes in a file finds what the check of them in memory finds,
+// finding for finding (the same finding gives the same text); only the
+// findings that the lister warns of are written as texts.
 void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t bytes,
                                    const std::string& warnings) {
+  std::vector<qebpl::Damage> found;
+  qebpl::RandomAccessInput input(std::string_view(reinterpret_cast<const char*>(workfile), bytes));
+  check(
+      input, bytes, [&](const qebpl::Damage& damage) { found.push_back(damage); },
+      "fuzz: the check of the input failed to read it\n");
   std::string expected;
-  std::string found;
   std::int32_t unnamedBlocks = 0;
   std::int32_t unnamedLines = 0;
-  auto report = [&](const qebpl::Damage& damage) {
-    char text[qebpl::kMaxDamageText];
-    qebpl::damageText(damage, text, sizeof text);
-    found += std::string(text) + "\n";
+  for (const qebpl::Damage& damage : found) {
+    const char* prefix = nullptr;
     switch (damage.kind) {
       case qebpl::DamageKind::notAWorkfile:
       case qebpl::DamageKind::masterIndexIncomplete:
-        expected += std::string("QEBPLList: ") + kFileName + ": " + text + "\n";
+        prefix = "QEBPLList: ";
         break;
       case qebpl::DamageKind::outside:
       case qebpl::DamageKind::endsInside:
       case qebpl::DamageKind::noCharacter:
-        expected += std::string("QEBPLList: warning: ") + kFileName + ": " + text + "\n";
+        prefix = "QEBPLList: warning: ";
         break;
       case qebpl::DamageKind::unnamedBlock:
         ++unnamedBlocks;
@@ -184,10 +187,11 @@ void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t byt
       default:
         break;
     }
-  };
-  qebpl::RandomAccessInput input(std::string_view(reinterpret_cast<const char*>(workfile), bytes));
-  if (qebpl::findDamage(input, report, [&] { return bytes; }) != 0) {
-    fail("fuzz: the check of the input failed to read it\n");
+    if (prefix != nullptr) {
+      char text[qebpl::kMaxDamageText];
+      qebpl::damageText(damage, text, sizeof text);
+      expected.append(prefix).append(kFileName).append(": ").append(text).append("\n");
+    }
   }
   // The lines listed are counted only where the sum may be due.
   const auto listsNoLine = [&] {
@@ -205,7 +209,18 @@ void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t byt
   if (expected != warnings) {
     fail("fuzz: the lister's warnings are not the check's findings\n");
   }
-  if (findingsInPlace(bytes) != found) {
+  std::size_t same = 0;  // the findings in a file so far that are those in memory
+  qebpl::RandomAccessInput inPlace(inputFile());
+  check(
+      inPlace, bytes,
+      [&](const qebpl::Damage& damage) {
+        if (same == found.size() || !(damage == found[same])) {
+          fail("fuzz: the check finds otherwise in a file\n");
+        }
+        ++same;
+      },
+      "fuzz: the check of the input in place failed to read it\n");
+  if (same != found.size()) {
     fail("fuzz: the check finds otherwise in a file\n");
   }
 }
@@ -288,11 +303,12 @@ std::FILE* openDigest(ListingDigest& digest) {
   return stream;
 }
 
-// Lists `file` (closed by the lister) into `listing`, its lines on standard
-// error into `messages` (null discards them); returns the status.
-int listInto(std::FILE* file, const qebpl::Options& options, ListingDigest& listing,
+// Lists `file` (closed by the lister) into `listing` (null discards the
+// listing), its lines on standard error into `messages` (null discards
+// them); returns the status.
+int listInto(std::FILE* file, const qebpl::Options& options, ListingDigest* listing,
              std::FILE* messages) {
-  std::FILE* stream = openDigest(listing);
+  std::FILE* stream = listing != nullptr ? openDigest(*listing) : nullptr;
   int status = 0;
   {
     qebpl::Output out(stream);
@@ -302,7 +318,9 @@ int listInto(std::FILE* file, const qebpl::Options& options, ListingDigest& list
       fail("fuzz: the output into a digest reported a failed write\n");
     }
   }
-  static_cast<void>(std::fclose(stream));
+  if (stream != nullptr) {
+    static_cast<void>(std::fclose(stream));
+  }
   return status;
 }
 
@@ -319,7 +337,7 @@ void checkForwardOnly(const std::uint8_t* workfile, std::size_t bytes,
     fail("fuzz: cannot open the input as a stream\n");
   }
   ListingDigest forward;
-  const int forwardStatus = listInto(file, options, forward, nullptr);
+  const int forwardStatus = listInto(file, options, &forward, nullptr);
   if (forwardStatus != inPlaceStatus || forward != inPlace) {
     fail("fuzz: the input read forward only listed otherwise than read in place\n");
   }
@@ -348,8 +366,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (messageStream == nullptr) {
     fail("fuzz: cannot open a memory stream\n");
   }
+  // The listing is told apart only where the forward-only read is compared.
+  const bool forwardOnly = (options & qebpl::fuzz::kForwardOnlyBit) != 0;
   ListingDigest listing;
-  const int status = listInto(openInputFile(), parsed, listing, messageStream);
+  const int status =
+      listInto(openInputFile(), parsed, forwardOnly ? &listing : nullptr, messageStream);
   static_cast<void>(std::fclose(messageStream));
   const std::string warnings(messages, messagesSize);
   std::free(messages);
@@ -359,7 +380,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       : "fuzz: a workfile was refused\n");
   }
   checkVectorDecoder(workfile, bytes);
-  if ((options & qebpl::fuzz::kForwardOnlyBit) != 0) {
+  if (forwardOnly) {
     checkForwardOnly(workfile, bytes, parsed, status, listing);
   }
   return 0;

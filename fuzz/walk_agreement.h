@@ -183,16 +183,16 @@ inline Listed listedByThePlan(RandomAccessInput& file, const description::WalkPl
       readWords(file, block.offset, words.data(), kBlockWords);
       for (const description::RecordPlan& r : block.records) {
         listed.records.push_back({block.pru, r.word});
-        // The record alone: its header and the text words the plan gives it.
-        std::fill(record.begin(), record.end(), CdcWord{0});
+        // The record alone: its header and the text words the plan gives it,
+        // in a block of zeros, which they are set back to after it.
         const auto header = static_cast<std::size_t>(r.word);
-        for (std::size_t at = header; at <= header + r.textWords && at < record.size(); ++at) {
-          record[at] = words[at];
-        }
+        const std::size_t end = std::min(header + r.textWords + 1, record.size());
+        std::copy(words.data() + header, words.data() + end, record.data() + header);
         if (!isSkipped(record[header])) {
           listed.listing.append(line.data(),
                                 renderLine(record.data(), r.word, seqtype, line.data()));
         }
+        std::fill(record.data() + header, record.data() + end, CdcWord{0});
       }
     }
   }

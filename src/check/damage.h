@@ -50,6 +50,7 @@ enum class DamageKind {
 struct PartName {
   Structure structure = Structure::headerPru;
   std::int32_t pru = 0;
+  bool operator==(const PartName&) const = default;
 };
 
 struct Damage {
@@ -65,6 +66,7 @@ struct Damage {
   std::int32_t shift = 0;
   std::int32_t lines = 0;
   std::uint64_t fileBytes = 0;
+  bool operator==(const Damage&) const = default;
 };
 
 // The finding as -check writes it, without the file's name: "the text block

@@ -81,8 +81,8 @@ class RawWords {
           continue;
         }
         const Section* section = owner < sections_.size() ? &sections_[owner] : nullptr;
-        out << heading
-            << rawStatement({offset, value, built}, section, shared, plan_, file_.size());
+        out << heading;
+        writeRawStatement(out, {offset, value, built}, section, shared, plan_, file_.size());
         heading = {};
         rawEnd_ = std::max(rawEnd_, static_cast<std::uint64_t>(offset) + kWordBytes);
         if (!out.pass()) {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
+#include "describer/description_output.h"
 #include "describer/structure_writer.h"
 
 namespace qebpl::description {
@@ -16,10 +16,10 @@ struct RawWord {
   CdcWord built;        // what the structure statements write there
 };
 
-// The statement for `raw`: `blockword` inside a block's section, else `word`,
-// and its reason, from where it lies in `owner` (null outside every
-// structure). `shared` when other structures span the word too.
-std::string rawStatement(const RawWord& raw, const Section* owner, bool shared,
-                         const WalkPlan& plan, std::uint64_t fileSize);
+// Writes the statement for `raw` to `out`: `blockword` inside a block's
+// section, else `word`, and its reason, from where it lies in `owner` (null
+// outside every structure). `shared` when other structures span the word too.
+void writeRawStatement(DescriptionOutput& out, const RawWord& raw, const Section* owner,
+                       bool shared, const WalkPlan& plan, std::uint64_t fileSize);
 
 }  // namespace qebpl::description
