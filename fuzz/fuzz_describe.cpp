@@ -6,17 +6,21 @@
 // The describer's plan must also name exactly the records that the lister
 // lists of the file (walk_agreement.h); the message says where they differ.
 // Its salvage must give a mended copy that holds the file's bytes outside
-// the new index, is listed, and names each part once, each lying whole in it.
+// the new index, is listed, and names each part once, each lying whole in it;
+// its findings are only those of the text and those its kept blocks had in
+// the input.
 // The salvage's own description is sampled: only on inputs of at most
 // kMostSalvageRoundTripBytes (half of a grown corpus, a tenth of its bytes)
 // must it build that copy. On larger ones the copy is the file with the
 // salvage's patches laid over it: describing and building it again costs as
 // much as the round trip of the input itself, and took more than a third of
 // a run.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check/damage.h"
 #include "describer/describer.h"
@@ -95,18 +99,30 @@ void checkSalvage(std::string_view file) {
            " bytes changed other bytes: " + firstDifference(mended, built));
     }
   }
+  // The findings of a kept block's own words are the original's: the
+  // block's damage goes with it.
+  std::vector<qebpl::Damage> original;
+  auto keep = [&](const qebpl::Damage& damage) { original.push_back(damage); };
+  qebpl::findDamage(words, keep, [&] { return file.size(); });
+  const auto inOriginal = [&](const qebpl::Damage& damage) {
+    return std::find(original.begin(), original.end(), damage) != original.end();
+  };
   qebpl::RandomAccessInput mendedFile(mended);
   auto report = [&](const qebpl::Damage& damage) {
-    // Blocks kept may share bytes, hold a record that runs past word 1023,
-    // numbers that do not rise or codes without a character, blocks left
-    // out stay unnamed, and a file of no block keeps its length; nothing
-    // else is wrong.
-    const bool leftOut = damage.kind == qebpl::DamageKind::unnamedBlock && salvage.leftOut() > 0;
-    if (!leftOut && damage.kind != qebpl::DamageKind::overlaps &&
-        damage.kind != qebpl::DamageKind::recordPastBlock &&
-        damage.kind != qebpl::DamageKind::doesNotRise &&
-        damage.kind != qebpl::DamageKind::noCharacter &&
-        damage.kind != qebpl::DamageKind::partialWord) {
+    // Blocks kept may share bytes, numbers may not rise and codes may have
+    // no character; a record that runs past word 1023 and the lines a block
+    // shows lost are the original's findings of the block; blocks left out
+    // stay unnamed, and a file of no block keeps its length; nothing else is
+    // wrong, and no count of the new index differs.
+    using qebpl::DamageKind;
+    const bool leftOut = damage.kind == DamageKind::unnamedBlock && salvage.leftOut() > 0;
+    const bool ofTheBlock = damage.kind == DamageKind::recordPastBlock ||
+                            damage.kind == DamageKind::earlyEnd ||
+                            damage.kind == DamageKind::shortLimit;
+    const bool ofTheText =
+        damage.kind == DamageKind::overlaps || damage.kind == DamageKind::doesNotRise ||
+        damage.kind == DamageKind::noCharacter || damage.kind == DamageKind::partialWord;
+    if (!leftOut && !ofTheText && !(ofTheBlock && inOriginal(damage))) {
       char text[qebpl::kMaxDamageText];
       qebpl::damageText(damage, text, sizeof text);
       fail("the salvage of a file of " + std::to_string(file.size()) + " bytes: " + text);

@@ -178,6 +178,9 @@ void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t byt
       case qebpl::DamageKind::outside:
       case qebpl::DamageKind::endsInside:
       case qebpl::DamageKind::noCharacter:
+      case qebpl::DamageKind::earlyEnd:
+      case qebpl::DamageKind::shortLimit:
+      case qebpl::DamageKind::countDiffers:
         prefix = "QEBPLList: warning: ";
         break;
       case qebpl::DamageKind::unnamedBlock:

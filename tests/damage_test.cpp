@@ -1,9 +1,9 @@
 // The damage of a workfile as the walk finds it: a table of small damaged
 // workfiles, each with every finding in the order of the report, and the
 // lister's warnings of the same files, which must be the findings of a part
-// outside the file or cut by its end and of a code without a character, line
-// for line, and the sum of the blocks that no entry names when it lists no
-// line.
+// outside the file or cut by its end, of a code without a character and of
+// the lines a block shows lost, line for line, and the sum of the blocks
+// that no entry names when it lists no line.
 #include "check/damage.h"
 
 #include <fcntl.h>
@@ -143,7 +143,11 @@ std::vector<DamageCase> damageCases() {
        "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=1 key=1\nsize 8192\n",
        {"the text block at PRU 1 overlaps the header PRU",
         "the text block at PRU 1 overlaps the master index",
-        "the text block at PRU 1 overlaps the subindex at PRU 3"}},
+        "the text block at PRU 1 overlaps the subindex at PRU 3",
+        // Its word limit is the low half of the magic word; its word 2 is
+        // zero, and the master index follows.
+        "the records of the text block at PRU 1 end at word 2, before its word limit 257447453, "
+        "but the lister never reads word 65, which is not zero"}},
       {"SubindexInsideATextBlock",
        kBlock6 + "master 1 pru=10 key=2\nsubindex 10\nentry 1 pru=6 key=1\nsize 10752\n",
        {"the subindex at PRU 10 overlaps the text block at PRU 6",
@@ -296,16 +300,20 @@ TEST_P(DamageTable, FindsEveryDamageInOrderAndTheListerWarnsOfItsPart) {
   EXPECT_EQ(findingsOf(bytes), c.findings);
   EXPECT_EQ(findingsInPlace(path, bytes.size()), c.findings);
 
-  // The lister warns of the parts outside the file or cut by its end and of
-  // the codes without a character, where it meets them; when it lists no
-  // line, of the blocks that no entry names, summed up.
+  // The lister warns of the parts outside the file or cut by its end, of
+  // the codes without a character and of the lines a block shows lost,
+  // where it meets them; when it lists no line, of the blocks that no entry
+  // names, summed up.
   std::string warnings;
   int unnamedBlocks = 0;
   int unnamedLines = 0;
   for (const std::string& finding : c.findings) {
     if (finding.find("lies outside the file") != std::string::npos ||
         finding.rfind("the file ends inside the ", 0) == 0 ||
-        finding.find(" which has no character in shift ") != std::string::npos) {
+        finding.find(" which has no character in shift ") != std::string::npos ||
+        finding.find(", but the lister never reads word ") != std::string::npos ||
+        finding.find(" record (") != std::string::npos ||
+        finding.find(" records (") != std::string::npos) {
       warnings += "QEBPLList: warning: wf: " + finding + "\n";
     }
     if (finding.rfind("no index entry names ", 0) == 0) {

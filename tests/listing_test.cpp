@@ -116,6 +116,20 @@ std::string endsInside(const std::string& part) {
   return "QEBPLList: warning: wf: the file ends inside " + part + "\n";
 }
 
+// The warning for block 6 of "wf", whose records hide words from the
+// lister: they end early at `word` before `limit`, or `limit` ends the
+// block inside the record at `word`; `unread` is the first word not read.
+std::string endsEarly(int word, int limit, int unread) {
+  return "QEBPLList: warning: wf: the records of the text block at PRU 6 end at word " +
+         std::to_string(word) + ", before its word limit " + std::to_string(limit) +
+         ", but the lister never reads word " + std::to_string(unread) + ", which is not zero\n";
+}
+std::string limitInside(const std::string& limit, int word, int unread) {
+  return "QEBPLList: warning: wf: the word limit " + limit +
+         " of the text block at PRU 6 ends it inside the record at word " + std::to_string(word) +
+         ", but the lister never reads word " + std::to_string(unread) + ", which is not zero\n";
+}
+
 std::vector<ListingCase> walkCases() {
   const std::string block6 = std::string(kOneBlock) + "block 6\n";
   // Block 6 listing "1=A", then a second master entry to the subindex at PRU 100.
@@ -160,15 +174,26 @@ std::vector<ListingCase> walkCases() {
        endsInside("the subindex at PRU 16")},
 
       // The records of a block end at the word limit or a zero word.
-      {"LimitTwoListsFirstRecord", std::string(kOneBlock) + "block 6 limit=2\n" + threeRecords,
-       "1=A\n"},
-      {"LimitZeroListsFirstRecord", std::string(kOneBlock) + "block 6 limit=0\n" + threeRecords,
-       "1=A\n"},
+      {"LimitTwoListsFirstRecord",
+       std::string(kOneBlock) + "block 6 limit=2\n" + threeRecords,
+       "1=A\n",
+       {},
+       limitInside("2", 2, 4)},
+      {"LimitZeroListsFirstRecord",
+       std::string(kOneBlock) + "block 6 limit=0\n" + threeRecords,
+       "1=A\n",
+       {},
+       limitInside("0", 2, 4)},
       {"NegativeLimitListsFirstRecord",
-       std::string(kOneBlock) + "block 6 limit=-1\n" + threeRecords, "1=A\n"},
+       std::string(kOneBlock) + "block 6 limit=-1\n" + threeRecords,
+       "1=A\n",
+       {},
+       limitInside("-1", 2, 4)},
       {"LimitWithBit31IsNegative",
        std::string(kOneBlock) + "block 6\n" + threeRecords + "blockword 6 0 20000000000\n",
-       "1=A\n"},
+       "1=A\n",
+       {},
+       limitInside("-2147483648", 2, 4)},
       {"HighHalfOfWordZeroIgnored",
        std::string(kOneBlock) + "block 6\n" + threeRecords +
            "blockword 6 0 1777777777740000000006\n",
@@ -179,12 +204,16 @@ std::vector<ListingCase> walkCases() {
        std::string(kOneBlock) +
            "block 6 limit=100\nline seq=1 \"A\"\nline seq=2 \"B\"\n"
            "blockword 6 7 40000014000000\nblockword 6 8 03000000000000000000\n",
-       "1=A\n2=B\n"},
+       "1=A\n2=B\n",
+       {},
+       endsEarly(6, 100, 7)},
       {"ZeroWordTwoListsNothing",
        std::string(kOneBlock) +
            "block 6 limit=100\n"
            "blockword 6 3 40000014000000\nblockword 6 4 03000000000000000000\n",
-       ""},
+       "",
+       {},
+       endsEarly(2, 100, 3)},
       {"LimitBeyondBlockStopsAtItsEnd",
        std::string(kOneBlock) + "block 6 limit=5000\n" + twoWordRecords(kBlockWords) + afterBlock6,
        twoWordLines(kBlockWords)},
@@ -219,7 +248,9 @@ std::vector<ListingCase> walkCases() {
       {"ZeroLengthRecordEndsItsBlock",
        "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nentry 2 pru=30 key=1\n"
        "block 6\nline seq=1 len=0 \"A\"\nline seq=2 \"B\"\nblock 30\nline seq=3 \"C\"\n",
-       "1=\n3=C\n"},
+       "1=\n3=C\n",
+       {},
+       endsEarly(2, 6, 3)},
 
       // The two index levels.
       {"TwoEntriesToOneBlock",
@@ -266,7 +297,11 @@ std::vector<ListingCase> walkCases() {
        "word 2 1 60000004777777\n"                             // bits 19..0 of word B
        "blockword 6 1 1777777777777777777777\n"                // text block word 1
        "blockword 6 2 67376040000050000000\n",                 // header bits 59, 58, 56..54, 52..46
-       "10=HELLO\n"},
+       "10=HELLO\n",
+       {},
+       // The count of the entry is the check's; the listing is the same.
+       "QEBPLList: warning: wf: entry 1 of the subindex at PRU 3 gives the text block at PRU 6 77 "
+       "lines, but it holds 1 record (1 listed)\n"},
 
       // What the file does not supply reads as zero; nothing is listed twice.
       {"BlockCutAfterSecondRecord",

@@ -1,6 +1,6 @@
 // mkworkfile -salvage as a process: the description of the mended copy into
-// a file or onto standard output, from a file or a pipe; the warning of
-// blocks left out with status 0; a wrong command line, a file it cannot read
+// a file or onto standard output, from a file or a pipe; the warnings of
+// blocks left out and of no block found with status 0; a wrong command line, a file it cannot read
 // and an output that fails with status 2 and nothing put in place.
 #include <gtest/gtest.h>
 
@@ -84,6 +84,32 @@ TEST(MkworkfileSalvage, BlocksBeyondWhatAnIndexNamesAreAWarning) {
     EXPECT_NE(testing::readFile(dir + "/many.txt").find("\n# salvaged: 3040 text blocks "),
               std::string::npos);
   }
+}
+
+// A salvage that finds no text block warns that the mended copy lists no
+// line; its description is still written and builds that copy.
+TEST(MkworkfileSalvage, NoTextBlockFoundIsAWarning) {
+  const std::string dir = scratchDir();
+  for (const char* description :
+       {"magic\nsize 3000\n", "word 1 0 1234567\nsize 20000\n",
+        "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=900 key=1\n"}) {
+    SCOPED_TRACE(description);
+    writeWorkfile(dir + "/empty.wf", description);
+    const ScriptResult run =
+        runScript(dir,
+                  "rm -f out.txt; \"$MKWORKFILE\" -salvage empty.wf out.txt && "
+                  "\"$MKWORKFILE\" out.txt out.wf && exec \"$MKWORKFILE\" -check out.wf");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(
+        run.err,
+        "mkworkfile: empty.wf: warning: no text block found: the mended copy lists no line\n");
+    EXPECT_EQ(run.out, "out.wf: OK\n");
+  }
+  // One block is enough to say nothing.
+  writeWorkfile(dir + "/one.wf", "magic\nblock 6\nline seq=1 \"A\"\n");
+  const ScriptResult one = runScript(dir, "exec \"$MKWORKFILE\" -salvage one.wf out.txt");
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.err, "");
 }
 
 TEST(MkworkfileSalvage, FailuresPutNothingInPlace) {

@@ -230,10 +230,27 @@ TEST(Salvage, TheBlocksKept) {
        unindexed + "block 6\nline seq=1 \"A\"\nblockword 6 0 2\n", ""},
       {"a record of length 0 before the limit",
        unindexed + "block 6 limit=6\nline seq=1 \"A\"\nline seq=2 len=0\n", ""},
+      // The mended copy holds the bytes past the file's end as zeros: a
+      // block whose word 0 is whole in the file is read so.
       {"a block whose words end past the file's end",
-       unindexed + "block 6\nline seq=1 codes 01 02\nsize 2591\n", ""},
+       unindexed + "block 6\nline seq=1 codes 01 02\nsize 2591\n", "6*"},
+      {"a block whose word 0 the file's end cuts",
+       unindexed + "block 6\nline seq=1 codes 01 02\nsize 2567\n", ""},
       {"the same block whole in the file",
        unindexed + "block 6\nline seq=1 codes 01 02\nsize 2592\n", "6*"},
+      // Beside a block found whole, whose new subindexes then lie after
+      // both: a file that ends 22 bytes into block 44 (word 2's low 48 bits,
+      // its fields among them), whose record the zeros complete at the
+      // limit, and one cut inside a text word of its last block.
+      {"a file that ends inside the header word of its last block",
+       unindexed + "block 6\nline seq=1 \"A\"\nblock 44 limit=5\nline seq=2 len=3\nsize " +
+           std::to_string(textBlockOffset(44) + 22) + "\n",
+       "6* 44*"},
+      {"a file cut inside a text word of its last block",
+       unindexed +
+           "block 6\nline seq=1 \"A\"\nblock 23\nline seq=2 \"ABCDEFGHIJKLMNOPQRST\"\nsize " +
+           std::to_string(wordOffset(textBlockOffset(23), 4) + 3) + "\n",
+       "6* 23*"},
       {"overlapping candidates: the first by position is kept", overlapping(65), "6*"},
       {"candidates that meet without sharing a word", overlapping(64), "6* 7*"},
       {"a block the walk reaches, kept though not sound, before one found inside it",
@@ -259,8 +276,13 @@ TEST(Salvage, TheBlocksKept) {
     SCOPED_TRACE(c.name);
     const std::string bytes = build(c.description);
     EXPECT_EQ(namedBlocks(bytes), c.named) << c.description;
+    // The mended copy's index names what the salvage kept: no part of it
+    // lies outside, no block is left unnamed and no count differs.
     const std::string mended = mend(bytes);
-    EXPECT_EQ(findings(mended).find("lies outside"), std::string::npos) << findings(mended);
+    const std::string found = findings(mended);
+    for (const char* finding : {"lies outside", "no index entry names", " but it holds "}) {
+      EXPECT_EQ(found.find(finding), std::string::npos) << found;
+    }
   }
 }
 

@@ -1,5 +1,5 @@
 import os
-from typing import BinaryIO, Iterator, Optional, Union
+from typing import BinaryIO, Iterator, Literal, Optional, Union
 
 __version__: str
 __all__: list[str]
@@ -7,6 +7,12 @@ __all__: list[str]
 # "off", "normal" or "full"; any other raises ValueError.
 Style = str
 Source = Union[str, os.PathLike[str], bytes, bytearray, memoryview, BinaryIO]
+# The kinds of findings, in the order of the check's report.
+FindingKind = Literal[
+    "not_a_workfile", "master_incomplete", "outside", "ends_inside", "named_again",
+    "overlaps", "runs_past", "does_not_rise", "no_character", "early_end", "short_limit",
+    "count_differs", "unnamed_block", "partial_word",
+]
 
 class DescriptionError(ValueError):
     line: int
@@ -51,7 +57,7 @@ class Record:
 
 class Finding:
     @property
-    def kind(self) -> str: ...
+    def kind(self) -> FindingKind: ...
     @property
     def pru(self) -> Optional[int]: ...
 

@@ -12,7 +12,9 @@
 // record when it runs past word 1023, the first listed record of the block
 // whose sequence number is not above that of the listed record before it in
 // the walk, and the first listed record whose text holds a code that its
-// shift has no character for. Then the text blocks that no entry names
+// shift has no character for; then, on a first visit that the lister does
+// not warn of as outside the file or cut by its end, the lines the block
+// shows lost (check/lost_lines.h). Then the text blocks that no entry names
 // (check/unnamed_blocks.h), in order of position. Last, a file whose length
 // is no whole number of words.
 #pragma once
@@ -23,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "check/findings.h"
+#include "check/lost_lines.h"
 #include "check/unnamed_blocks.h"
 #include "format/layout.h"
 #include "format/line_text.h"
@@ -30,52 +34,6 @@
 #include "format/walk.h"
 
 namespace qebpl {
-
-enum class DamageKind {
-  notAWorkfile,           // word 0 is not the magic word
-  masterIndexIncomplete,  // fileBytes: fewer than the header PRU and the master index
-  outside,                // part: no byte of it lies in the file
-  endsInside,             // part: the file's end cuts a word the walk reads
-  namedAgain,             // part, by entry (of the subindex at indexPru)
-  overlaps,               // part shares bytes with other
-  recordPastBlock,        // the record at word of part runs past word 1023
-  doesNotRise,            // the line (record) at word of part does not follow previous
-  noCharacter,            // the line (record) at word of part holds code with none in shift
-  unnamedBlock,           // no entry names part, a sound block of lines listed lines
-  partialWord,            // fileBytes: not a whole number of words
-};
-
-// A structure of the file by the PRU that names it (the header PRU and the
-// master index by their own).
-struct PartName {
-  Structure structure = Structure::headerPru;
-  std::int32_t pru = 0;
-  bool operator==(const PartName&) const = default;
-};
-
-struct Damage {
-  DamageKind kind = DamageKind::notAWorkfile;
-  PartName part;
-  PartName other;
-  int entry = 0;
-  std::int32_t indexPru = 0;
-  std::int32_t word = 0;
-  CdcWord record = 0;    // the header word of the record at word
-  CdcWord previous = 0;  // the header word of the listed record before it
-  std::int32_t code = 0;
-  std::int32_t shift = 0;
-  std::int32_t lines = 0;
-  std::uint64_t fileBytes = 0;
-  bool operator==(const Damage&) const = default;
-};
-
-// The finding as -check writes it, without the file's name: "the text block
-// at PRU 7 overlaps the subindex at PRU 3". Writes at most `room` bytes with
-// the NUL; returns the length it has (or would have had).
-std::size_t damageText(const Damage& damage, char* text, std::size_t room);
-
-// The longest text damageText writes, with its NUL.
-inline constexpr std::size_t kMaxDamageText = 192;
 
 // The walk's visitor that finds the damage of the parts the walk visits and
 // hands each finding to `report`. It holds the list of the parts visited and
@@ -100,6 +58,13 @@ class DamageFinder {
     block_.pru = visit.pru;
     if (block_.firstVisit) {
       addWalkedBlock(walkedBlocks_, visit);
+    }
+  }
+
+  // The lines the block shows lost, after its records, on its first visit.
+  void endTextBlock(const PartVisit& visit, const CdcWord* words) {
+    if (block_.firstVisit) {
+      findLostLines(visit, words, report_);
     }
   }
 
@@ -242,6 +207,14 @@ struct BothVisitors {
     }
     if constexpr (requires { second.visitRecord(block, word); }) {
       second.visitRecord(block, word);
+    }
+  }
+  void endTextBlock(const PartVisit& visit, const CdcWord* words) {
+    if constexpr (BlockEndVisitor<First>) {
+      first.endTextBlock(visit, words);
+    }
+    if constexpr (BlockEndVisitor<Second>) {
+      second.endTextBlock(visit, words);
     }
   }
 };

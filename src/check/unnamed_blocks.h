@@ -36,14 +36,7 @@ inline bool addWalkedBlock(PartIndex& walked, const PartVisit& visit) {
 
 // The records of `block` that the lister lists: those without a skip flag.
 inline std::int32_t listedRecords(const CdcWord* block) {
-  struct Counter {
-    std::int32_t lines = 0;
-    void visitRecord(const CdcWord* words, std::int32_t word) {
-      lines += isSkipped(words[word]) ? 0 : 1;
-    }
-  } counter;
-  walkRecords(block, counter);
-  return counter.lines;
+  return recordChain(block).listed;
 }
 
 // Finds the blocks that no entry names in the file that `input` reads, the

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "check/lost_lines.h"
 #include "check/unnamed_blocks.h"
 #include "diag/dump.h"
 
@@ -46,11 +47,21 @@ void Workfile::warnOfUnnamedBlocks() {
 
 void Workfile::visitTextBlock(const PartVisit& visit, const CdcWord* /*words*/) {
   blockPru_ = visit.pru;
-  warnsOfCodes_ = walkedBlocks.firstVisit(Structure::textBlock, visit.pru);
-  if (warnsOfCodes_) {
+  firstVisit_ = walkedBlocks.firstVisit(Structure::textBlock, visit.pru);
+  warnsOfCodes_ = firstVisit_;
+  if (firstVisit_) {
     addWalkedBlock(walkedBlocks, visit);
   }
   loadTextBlock(visit);
+}
+
+void Workfile::endTextBlock(const PartVisit& visit, const CdcWord* words) {
+  if (firstVisit_ && !out->failed()) {
+    findLostLines(visit, words, [this](const Damage& found) {
+      out->flush();  // the warning follows the block's lines
+      diagnostics->damage(found);
+    });
+  }
 }
 
 void Workfile::warnOfCodeWithoutCharacter(std::int32_t index, const char* line, std::size_t size) {

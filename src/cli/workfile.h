@@ -36,10 +36,10 @@ struct Workfile {
 
   // Lists every line record reached from the master index, with the dumps
   // that debugLevel asks for. Stops early when the output fails or a read
-  // fails (readError); warns of each part that lies outside the file, and of
+  // fails (readError); warns of each part that lies outside the file, of
   // the first line of each block whose text holds a code without a
-  // character. When it lists no line, warns of the blocks that no entry
-  // names.
+  // character, and of the lines a block shows lost. When it lists no line,
+  // warns of the blocks that no entry names.
   void listWorkfile();
   // The text block just read into textBlock: its warning, and its dump
   // above level 2.
@@ -52,6 +52,9 @@ struct Workfile {
   void visitSubindex(const PartVisit& visit, const CdcWord* words);
   void visitTextBlock(const PartVisit& visit, const CdcWord* words);
   void visitRecord(const CdcWord* /*block*/, std::int32_t word) { printLine(word); }
+  // After the lines of a block, on its first visit: the warnings of the
+  // lines it shows lost.
+  void endTextBlock(const PartVisit& visit, const CdcWord* words);
 
  private:
   // The warning of a part that lies outside the file, or that the file's end
@@ -66,6 +69,7 @@ struct Workfile {
   void warnOfUnnamedBlocks();
 
   std::int32_t blockPru_ = 0;  // the text block being listed
+  bool firstVisit_ = false;    // the walk's first visit of it
   bool warnsOfCodes_ = false;  // its first visit, and no such warning yet
 };
 

@@ -40,6 +40,7 @@ struct PartVisit {
   std::int32_t pru = 0;       // the naming entry's pru
   int entry = 0;              // master entry k, or subindex entry j, that names it
   std::int32_t indexPru = 0;  // the subindex that names a text block; 0 for a subindex
+  std::int32_t nlines = 0;    // the nlines of the subindex entry that names a text block
   std::int64_t offset = 0;    // its first byte: negative for PRU 0
   std::size_t bytesRead = 0;  // of its bytes, those the file holds
   // Of a part that the file's end cuts, its bytes up to the end of the last
@@ -64,7 +65,8 @@ concept WalkInput = requires(Input& input, std::int64_t offset, void* buffer, st
 };
 
 // What the walk tells of each step: a subindex read, a text block read, and,
-// to a visitor that has visitRecord, each line record reached; the walk ends
+// to a visitor that has visitRecord, each line record reached, and to one
+// that has endTextBlock, the end of each block's records; the walk ends
 // early once stopped() is true.
 template <class Visitor>
 concept WalkVisitor = requires(Visitor& visitor, const PartVisit& visit, const CdcWord* words) {
@@ -76,6 +78,11 @@ concept WalkVisitor = requires(Visitor& visitor, const PartVisit& visit, const C
 template <class Visitor>
 concept RecordVisitor = requires(Visitor& visitor, const CdcWord* block, std::int32_t word) {
   visitor.visitRecord(block, word);
+};
+
+template <class Visitor>
+concept BlockEndVisitor = requires(Visitor& visitor, const PartVisit& visit, const CdcWord* words) {
+  visitor.endTextBlock(visit, words);
 };
 
 // How many words the part of each structure spans.
@@ -168,6 +175,41 @@ constexpr std::ptrdiff_t nextRecord(const CdcWord* block, std::ptrdiff_t word, C
   return after == 0 || block[after] == 0 ? 0 : after;
 }
 
+// Why the chain of records of a block ends: at a zero word where the next
+// record would begin (word 2 among them), at a record whose lineLength is 0,
+// or at a record that reaches the word limit or the end of the block.
+enum class ChainStop { zeroWord, zeroLength, limit };
+
+// The chain of records of a block as a whole: how it ends, and where.
+struct RecordChain {
+  ChainStop stop = ChainStop::zeroWord;
+  // The word at which the records end: the zero word, or the header of the
+  // last record.
+  std::ptrdiff_t word = kFirstRecordWord;
+  std::int32_t records = 0;  // the records the walk reaches, skipped ones included
+  std::int32_t listed = 0;   // of them, those the lister lists: no skip flag set
+};
+
+constexpr RecordChain recordChain(const CdcWord* block) {
+  const std::ptrdiff_t end = recordChainEnd(block);
+  RecordChain chain;
+  for (std::ptrdiff_t word = firstRecord(block); word != 0;) {
+    const CdcWord header = block[word];
+    ++chain.records;
+    chain.listed += isSkipped(header) ? 0 : 1;
+    chain.word = word;
+    const std::ptrdiff_t after = wordAfterRecord(word, header, end);
+    if (after == 0) {
+      chain.stop = lineLength(header) == 0 ? ChainStop::zeroLength : ChainStop::limit;
+    } else if (block[after] == 0) {
+      chain.stop = ChainStop::zeroWord;
+      chain.word = after;
+    }
+    word = nextRecord(block, word, header, end);
+  }
+  return chain;
+}
+
 // The words of a text block that the walk reads for the listing, from word 0
 // to the last of them: word 0 (the word limit), word 2, every record header
 // it reaches, the text words of every record it lists (the skipped ones are
@@ -238,14 +280,20 @@ int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWo
       if (entry.lineKey() == 0) {
         break;
       }
-      PartVisit block{
-          .structure = Structure::textBlock, .pru = entry.pru(), .entry = j, .indexPru = sub.pru};
+      PartVisit block{.structure = Structure::textBlock,
+                      .pru = entry.pru(),
+                      .entry = j,
+                      .indexPru = sub.pru,
+                      .nlines = entry.nlines()};
       if (const ReadResult read = readPart(input, block, textBlock); read.error != 0) {
         return read.error;
       }
       visitor.visitTextBlock(block, textBlock);
       if constexpr (RecordVisitor<Visitor>) {
         walkRecords(textBlock, visitor);
+      }
+      if constexpr (BlockEndVisitor<Visitor>) {
+        visitor.endTextBlock(block, textBlock);
       }
     }
   }
@@ -255,13 +303,13 @@ int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWo
 // The word limit L of a sound text block, one that holds a whole chain of
 // records: word 0 is L, 3 to 1024, with no other bit set; records from word
 // 2, none of length 0, each stepping by its length, end exactly at word L;
-// and the file holds words 0 to L - 1 whole (`bytesInFile` of the block's
-// bytes lie in the file). 0 for any other block.
+// and the file holds word 0 whole (`bytesInFile` of the block's bytes lie in
+// the file). The words past the file's end read as zero, as a mended copy
+// holds them. 0 for any other block.
 constexpr std::int32_t soundBlockLimit(const CdcWord* block, std::uint64_t bytesInFile) {
   const std::int32_t limit = blockWordLimit(block[kBlockLimitWord]);
   if (static_cast<CdcWord>(static_cast<std::uint32_t>(limit)) != block[kBlockLimitWord] ||
-      limit <= kFirstRecordWord || limit > kBlockWords ||
-      bytesInFile < static_cast<std::uint64_t>(limit) * kWordBytes) {
+      limit <= kFirstRecordWord || limit > kBlockWords || bytesInFile < kWordBytes) {
     return 0;
   }
   std::ptrdiff_t word = kFirstRecordWord;
@@ -272,9 +320,10 @@ constexpr std::int32_t soundBlockLimit(const CdcWord* block, std::uint64_t bytes
 }
 
 // The word limit of a sound block as the editor leaves one, with word 1
-// zero; 0 for any other block.
+// zero, and words 0 to L - 1 whole in the file; 0 for any other block.
 constexpr std::int32_t chainedBlockLimit(const CdcWord* block, std::uint64_t bytesInFile) {
-  return block[1] == 0 ? soundBlockLimit(block, bytesInFile) : 0;
+  const std::int32_t limit = block[1] == 0 ? soundBlockLimit(block, bytesInFile) : 0;
+  return bytesInFile < static_cast<std::uint64_t>(limit) * kWordBytes ? 0 : limit;
 }
 
 }  // namespace qebpl

@@ -75,6 +75,12 @@ void blocksLeftOut(const char* name, std::size_t count) {
       name, count, count == 1 ? "" : "s", kMostIndexedBlocks));
 }
 
+void noTextBlockFound(const char* name) {
+  static_cast<void>(std::fprintf(
+      stderr, "mkworkfile: %s: warning: no text block found: the mended copy lists no line\n",
+      name));
+}
+
 void subindexesPastLastPru(const char* name) {
   static_cast<void>(
       std::fprintf(stderr,

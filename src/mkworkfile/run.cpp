@@ -219,6 +219,9 @@ int describe(const MkworkfileCommand& command) {
       diagnostics::subindexesPastLastPru(command.input);
       return kMkworkfileFailed;
     }
+    if (salvage->blocks.empty()) {
+      diagnostics::noTextBlockFound(command.input);
+    }
     if (salvage->leftOut() > 0) {
       diagnostics::blocksLeftOut(command.input, salvage->leftOut());
     }

@@ -102,6 +102,12 @@ const char* kindName(qebpl::DamageKind kind) {
       return "does_not_rise";
     case K::noCharacter:
       return "no_character";
+    case K::earlyEnd:
+      return "early_end";
+    case K::shortLimit:
+      return "short_limit";
+    case K::countDiffers:
+      return "count_differs";
     case K::unnamedBlock:
       return "unnamed_block";
     case K::partialWord:

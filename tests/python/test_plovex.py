@@ -75,8 +75,47 @@ def check_lines(path: pathlib.Path) -> List[str]:
 
 KINDS = {
     "outside", "ends_inside", "named_again", "overlaps", "runs_past", "does_not_rise",
-    "no_character", "unnamed_block", "partial_word", "not_a_workfile", "master_incomplete",
+    "no_character", "early_end", "short_limit", "count_differs", "unnamed_block",
+    "partial_word", "not_a_workfile", "master_incomplete",
 }
+
+# The table of the lines a block shows lost, which the C++ tests read too.
+LOST_LINES = pathlib.Path(__file__).resolve().parent.parent / "lost_lines.txt"
+# The kind of each of those findings, by the start of its text.
+LOST_KINDS = {"the records of ": "early_end", "the word limit ": "short_limit",
+              "entry ": "count_differs"}
+
+
+def lost_lines_cases() -> "List[tuple[str, str, List[str]]]":
+    cases: "List[tuple[str, str, List[str]]]" = []
+    for line in LOST_LINES.read_text().splitlines():
+        if line.startswith("case "):
+            cases.append((line[5:], "", []))
+        elif not cases:
+            continue
+        elif line.startswith(("warns: ", "finds: ")):
+            cases[-1][2].append(line[7:])
+        else:
+            name, description, findings = cases[-1]
+            cases[-1] = (name, description + line + "\n", findings)
+    return cases
+
+
+def test_findings_of_lines_lost_name_their_kind_and_block() -> None:
+    cases = lost_lines_cases()
+    assert cases
+    kinds_seen = set()
+    for name, description, findings in cases:
+        found = plovex.Workfile(plovex.build(description)).findings()
+        assert [str(f) for f in found] == findings, name
+        for finding in found:
+            kind = next((k for start, k in LOST_KINDS.items() if str(finding).startswith(start)),
+                        None)
+            if kind is not None:
+                assert finding.kind == kind, name
+                assert f"text block at PRU {finding.pru}" in str(finding), name
+                kinds_seen.add(kind)
+    assert kinds_seen == set(LOST_KINDS.values())
 
 
 def test_findings_are_the_checks(workfiles: Files) -> None:

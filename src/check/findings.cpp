@@ -1,4 +1,4 @@
-#include "check/damage.h"
+#include "check/findings.h"
 
 #include <cstdio>
 
@@ -86,6 +86,27 @@ std::size_t damageText(const Damage& damage, char* text, std::size_t room) {
                              "character in shift %d: the listing cuts the line there",
                              number, damage.word, part, static_cast<unsigned>(damage.code),
                              damage.shift);
+      break;
+    case DamageKind::earlyEnd:
+      length = std::snprintf(text, room,
+                             "the records of %s end at word %d, before its word limit %d, but the "
+                             "lister never reads word %d, which is not zero",
+                             part, damage.word, damage.limit, damage.unread);
+      break;
+    case DamageKind::shortLimit:
+      length =
+          std::snprintf(text, room,
+                        "the word limit %d of %s ends it inside the record at word %d, but the "
+                        "lister never reads word %d, which is not zero",
+                        damage.limit, part, damage.word, damage.unread);
+      break;
+    case DamageKind::countDiffers:
+      length = std::snprintf(
+          text, room,
+          "entry %d of the subindex at PRU %d gives %s %d line%s, but it holds %d "
+          "record%s (%d listed)",
+          damage.entry, damage.indexPru, part, damage.nlines, damage.nlines == 1 ? "" : "s",
+          damage.records, damage.records == 1 ? "" : "s", damage.lines);
       break;
     case DamageKind::unnamedBlock:
       length = std::snprintf(text, room, "no index entry names %s, which holds %d line%s", part,
