@@ -4,8 +4,8 @@
 # runs and prints the same -help text, with the same status, as the one in the
 # build tree; QEBPLList's is its usage text with status 1, mkworkfile's its
 # help with status 0, and mkworkfile's page has an entry for every statement
-# that its help lists; each page formats without a warning (when man is on the
-# machine). Where both are installed, the installed mkworkfile builds a
+# that its help lists; each page formats without a warning (where man is on
+# the machine and warns of a page's faults). Where both are installed, the installed mkworkfile builds a
 # workfile that the installed QEBPLList lists, and describes it as a text that
 # builds the same bytes again.
 #
@@ -77,6 +77,33 @@ helpOf() {
   printf '%s\nstatus %d\n' "$text" "$status"
 }
 
+# The warnings of man formatting the page $1: its standard error alone.
+pageWarnings() {
+  { MANWIDTH=80 MANPAGER=cat PAGER=cat man --warnings -l "$1" > /dev/null; } 2>&1
+}
+
+# True when man tells a page's faults as the check of the pages needs: a
+# page formats without a warning, and with one once it calls an undefined
+# macro. man-db's man does; a stand-in does not (a minimised Ubuntu puts a
+# script that prints a notice in place of man), nor a man without --warnings.
+manWarnsOfFaults() {
+  local page status clean faulty
+  page=$(mktemp "${TMPDIR:-/tmp}/qebpl-page.XXXXXX") || return 1
+  printf '.TH PROBE 1\n.SH NAME\nprobe \\- a page\n' > "$page"
+  clean=$(pageWarnings "$page")
+  status=$?
+  printf '.XQZ\n' >> "$page"
+  faulty=$(pageWarnings "$page")
+  rm -f "$page"
+  [[ $status -eq 0 && -z "$clean" && -n "$faulty" ]]
+}
+manSkipped=
+if ! command -v man > /dev/null 2>&1; then
+  manSkipped="man is not on this machine"
+elif ! manWarnsOfFaults; then
+  manSkipped="man here gives no warning of a page's undefined macro (man --warnings -l)"
+fi
+
 # The first line of each program's -help and the status it ends with.
 declare -A kFirstLine=(
   [QEBPLList]="QEBPLList: Displays the contents of an QEB PLOVEX workfile."
@@ -109,15 +136,15 @@ for builtTool in "${builtTools[@]}"; do
 
   if [[ ! -f "$installedPage" ]]; then
     fail "$installedPage is missing"
-  elif command -v man > /dev/null 2>&1; then
-    warnings=$(MANWIDTH=80 MANPAGER=cat PAGER=cat man --warnings -l "$installedPage" 2>&1 > /dev/null)
+  elif [[ -z "$manSkipped" ]]; then
+    warnings=$(pageWarnings "$installedPage")
     manStatus=$?
     if [[ $manStatus -ne 0 || -n "$warnings" ]]; then
       fail "man --warnings -l $installedPage (status $manStatus) printed:"
       echo "$warnings"
     fi
   else
-    echo "man is not on this machine: the formatting check of $name.1 is skipped"
+    echo "$manSkipped: the formatting check of $name.1 is skipped"
   fi
 done
 

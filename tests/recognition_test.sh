@@ -13,6 +13,9 @@
 #    database that then knows application/x-plovex-workfile by its magic
 #    alone, by no file name, and xdg-mime and gio (where installed) give that
 #    type for a workfile of any name and text/plain for a text named *.wf;
+#    xdg-mime only where it reads the database it is given, which it does
+#    through a desktop's tool or mimetype (libfile-mimeinfo-perl) but not
+#    through file(1), its last resort;
 #  - the bash completions complete the options, the values of -s and file
 #    names;
 #  - mkworkfile -version prints "mkworkfile VERSION", and each PAGE shows
@@ -85,6 +88,38 @@ else
 fi
 
 # ---- the MIME type
+# True when xdg-mime reads the MIME database in XDG_DATA_DIRS: it names a
+# type that only such a database knows (one type of one magic string, made
+# here). xdg-mime asks the tool of a desktop it finds in the environment (gio
+# for GNOME or Xfce, KDE's own), else mimetype (libfile-mimeinfo-perl), else
+# file(1), which reads no such database. Otherwise says in one line what it
+# said and which tool it ran (xdg-mime names it at debug level 1).
+xdg_mime_reads_the_database() {
+  local probe=$scratch/probe said ran
+  mkdir -p "$probe/mime/packages"
+  cat > "$probe/mime/packages/probe.xml" << 'TYPE'
+<?xml version="1.0" encoding="UTF-8"?>
+<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
+  <mime-type type="application/x-qebpl-probe">
+    <comment>a type that only this database knows</comment>
+    <magic priority="50"><match type="string" offset="0" value="QEBPL-PROBE"/></magic>
+  </mime-type>
+</mime-info>
+TYPE
+  printf 'QEBPL-PROBE\n' > "$probe/probe.bin"
+  if ! update-mime-database "$probe/mime" 2> /dev/null; then
+    fail "update-mime-database refused a type of one magic string"
+    return 1
+  fi
+  said=$(XDG_UTILS_DEBUG_LEVEL=1 XDG_DATA_HOME="$probe" XDG_DATA_DIRS="$probe" \
+    xdg-mime query filetype "$probe/probe.bin" 2> "$probe/ran")
+  [[ "$said" == application/x-qebpl-probe ]] && return 0
+  ran=$(sed -n 's/^Running \([^ ]*\).*/\1/p' "$probe/ran" | head -n 1)
+  echo "xdg-mime does not read the MIME database it is given here (it ${ran:+runs $ran and }says" \
+    "${said:-nothing} of a file only that database knows): the type is not queried with it"
+  return 1
+}
+
 if ! command -v xmllint > /dev/null; then
   echo "xmllint is not on this machine: $mime is not checked as XML"
 else
@@ -121,9 +156,15 @@ else
   cp "${workfiles[0]}" "$scratch/known.wf"
   cp "${workfiles[0]}" "$scratch/no-extension"
   queries=()
-  command -v xdg-mime > /dev/null && queries+=(xdg-mime)
-  command -v gio > /dev/null && queries+=(gio)
-  if [[ -f /usr/share/mime/packages/freedesktop.org.xml && ${#queries[@]} -gt 0 ]]; then
+  if [[ ! -f /usr/share/mime/packages/freedesktop.org.xml ]]; then
+    echo "no freedesktop.org.xml on this machine: the type is not queried"
+  elif ! command -v xdg-mime > /dev/null && ! command -v gio > /dev/null; then
+    echo "neither xdg-mime nor gio is on this machine: the type is not queried"
+  else
+    command -v xdg-mime > /dev/null && xdg_mime_reads_the_database && queries+=(xdg-mime)
+    command -v gio > /dev/null && queries+=(gio)
+  fi
+  if [[ ${#queries[@]} -gt 0 ]]; then
     cp /usr/share/mime/packages/freedesktop.org.xml "$scratch/mime/packages/"
     update-mime-database "$scratch/mime" 2> /dev/null || fail "update-mime-database refused the system's types with $mime"
     for query in "${queries[@]}"; do
@@ -139,8 +180,6 @@ else
         [[ "$type" == "$expected" ]] || fail "$query says $type of $name, not $expected"
       done
     done
-  else
-    echo "neither xdg-mime nor gio, or no freedesktop.org.xml, on this machine: the type is not queried"
   fi
 fi
 

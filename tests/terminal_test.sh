@@ -8,7 +8,9 @@
 # `unbuffer` (Debian's expect); its own newline translation is turned off.
 #
 # Usage: terminal_test.sh QEBPLLIST MKWORKFILE
-# Exits 77, which the test counts as skipped, when neither can be run.
+# Exits 77, which the test counts as skipped, when neither can run a command
+# on a pseudo-terminal (none can be had where /dev/pts is not mounted, as in
+# a bare chroot).
 set -euo pipefail
 
 if [[ $# -ne 2 ]]; then
@@ -22,10 +24,10 @@ mkworkfile=$(realpath "$2")
 # terminal was sent.
 if script -q -e -c true /dev/null > /dev/null 2>&1; then
   on_terminal() { script -q -e -c "stty -onlcr; $1" /dev/null; }
-elif command -v unbuffer > /dev/null; then
+elif unbuffer true > /dev/null 2>&1; then
   on_terminal() { unbuffer bash -c "stty -onlcr; $1"; }
 else
-  echo "neither script (bsdutils) nor unbuffer (expect) is installed: the terminal is not tested"
+  echo "neither script (bsdutils) nor unbuffer (expect) runs a command on a pseudo-terminal here: the terminal is not tested"
   exit 77
 fi
 
