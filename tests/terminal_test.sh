@@ -3,9 +3,11 @@
 # `cat -v` does (^[ for ESC, ^M for CR, ^? for DEL), and write the same bytes
 # exactly into a pipe: a workfile whose line holds a window-title escape, a
 # carriage return and a backspace, its word dump (code 74 is a carriage
-# return), and -check of a file whose name holds an escape. The terminal is
-# a pseudo-terminal of `script -q` (util-linux, Debian's bsdutils), else of
-# `unbuffer` (Debian's expect); its own newline translation is turned off.
+# return), and -check of a file whose name holds an escape; on standard
+# error, the messages of both programs that name a file or an argument
+# holding ESC, BEL and CR. The terminal is a pseudo-terminal of `script -q`
+# (util-linux, Debian's bsdutils), else of `unbuffer` (Debian's expect); its
+# own newline translation is turned off.
 #
 # Usage: terminal_test.sh QEBPLLIST MKWORKFILE
 # Exits 77, which the test counts as skipped, when neither can run a command
@@ -81,5 +83,68 @@ check "mkworkfile -check on a terminal" $'name^[[2J.wf: OK\nx' \
 # are escaped already.
 check "mkworkfile -describe on a terminal" "$("$mkworkfile" -describe hostile.wf)" \
   "$(on_terminal "'$mkworkfile' -describe hostile.wf")"
+
+# Standard error. The names and the argument hold ESC, BEL and CR; each
+# command's standard output goes to /dev/null, its standard error into a pipe
+# and onto the terminal. The commands are run by the shell of the terminal,
+# which gets the names from the environment.
+export lister mkworkfile
+export outside=$'outside\x1b]0;T\a\r.wf' missing=$'gone\x1b[2J\a\r.wf'
+export mistaken=$'mistaken\x1b]0;T\a\r.txt' option=$'-\x1b[2J\a\r'
+outside_shown='outside^[]0;T^G^M.wf'
+missing_shown='gone^[[2J^G^M.wf'
+mistaken_shown='mistaken^[]0;T^G^M.txt'
+option_shown='-^[[2J^G^M'
+cat > outside.txt << 'DESCRIPTION'
+magic
+master 0 pru=3 key=1
+master 1 pru=50 key=2
+subindex 3
+entry 1 pru=6 key=1
+block 6
+line seq=10 "plain"
+DESCRIPTION
+"$mkworkfile" outside.txt "$outside"
+printf 'magic\nbogus 1\n' > "$mistaken"
+
+# The rows: what is run, then the lines that name NAME (a variable above),
+# each ended by a newline. Into a pipe NAME is the name itself; on the
+# terminal it is NAME_shown.
+stderr_cases=(
+  '"$lister" "$outside"'
+  'QEBPLList: warning: $outside: the subindex at PRU 50 lies outside the file'
+  '"$lister" "$missing"'
+  'QEBPLList: $missing: No such file or directory'
+  '"$lister" "$missing" hostile.wf'
+  'QEBPLList: warning: $missing: not listed: only the last file named is listed'
+  '"$lister" "$option"'
+  'QEBPLList: unknown option $option'
+  '"$mkworkfile" -check "$missing" "$outside"'
+  'mkworkfile: $missing: No such file or directory|mkworkfile: checked 2 files: 0 OK, 1 damaged, 1 unreadable'
+  '"$mkworkfile" "$missing" built.wf'
+  'mkworkfile: $missing: No such file or directory'
+  '"$mkworkfile" "$mistaken" built.wf'
+  "mkworkfile: \$mistaken:2: unknown keyword 'bogus'"
+  '"$mkworkfile" "$option"'
+  'mkworkfile: unknown option $option (mkworkfile -help shows the usage)'
+)
+# The lines of a row ("|" between them) with each NAME as `suffix` says
+# ("" or "_shown"), a newline after each and an x after all.
+expected_lines() {
+  local lines=$1 suffix=$2 name
+  for name in outside missing mistaken option; do
+    local value="${name}${suffix}"
+    lines=${lines//\$$name/${!value}}
+  done
+  printf '%s\nx' "${lines//|/$'\n'}"
+}
+for ((i = 0; i < ${#stderr_cases[@]}; i += 2)); do
+  command=${stderr_cases[i]}
+  check "standard error of $command into a pipe" "$(expected_lines "${stderr_cases[i + 1]}" "")" \
+    "$(bash -c "$command" 2>&1 > /dev/null | cat; echo x)"
+  check "standard error of $command on a terminal" \
+    "$(expected_lines "${stderr_cases[i + 1]}" _shown)" \
+    "$(on_terminal "$command > /dev/null"; echo x)"
+done
 
 exit $((failures > 0))

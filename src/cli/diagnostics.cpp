@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "io/messages.h"
 #include "io/random_access_input.h"
 
 namespace qebpl {
@@ -11,10 +12,10 @@ void Diagnostics::inputFailed(int error, bool copyFailed) const {
     return;
   }
   if (copyFailed) {
-    static_cast<void>(std::fprintf(sink, "QEBPLList: %s: cannot keep a temporary copy in %s: %s\n",
-                                   fileName, temporaryDirectory(), std::strerror(error)));
+    printMessage(sink, "QEBPLList: %s: cannot keep a temporary copy in %s: %s\n", fileName,
+                 temporaryDirectory(), std::strerror(error));
   } else {
-    static_cast<void>(std::fprintf(sink, "QEBPLList: %s: %s\n", fileName, std::strerror(error)));
+    printMessage(sink, "QEBPLList: %s: %s\n", fileName, std::strerror(error));
   }
 }
 
@@ -24,24 +25,22 @@ void Diagnostics::damage(const Damage& found) const {
     damageText(found, text, sizeof text);
     const bool ofAPart =
         found.kind != DamageKind::notAWorkfile && found.kind != DamageKind::masterIndexIncomplete;
-    static_cast<void>(
-        std::fprintf(sink, "QEBPLList: %s%s: %s\n", ofAPart ? "warning: " : "", fileName, text));
+    printMessage(sink, "QEBPLList: %s%s: %s\n", ofAPart ? "warning: " : "", fileName, text);
   }
 }
 
 void Diagnostics::unnamedBlocks(std::int32_t blocks, std::int32_t lines) const {
   if (sink != nullptr) {
-    static_cast<void>(std::fprintf(sink,
-                                   "QEBPLList: warning: %s: no line is listed, but the file holds "
-                                   "%d text block%s with %d line%s that no index entry names: "
-                                   "mkworkfile -salvage can index them\n",
-                                   fileName, blocks, blocks == 1 ? "" : "s", lines,
-                                   lines == 1 ? "" : "s"));
+    printMessage(sink,
+                 "QEBPLList: warning: %s: no line is listed, but the file holds "
+                 "%d text block%s with %d line%s that no index entry names: "
+                 "mkworkfile -salvage can index them\n",
+                 fileName, blocks, blocks == 1 ? "" : "s", lines, lines == 1 ? "" : "s");
   }
 }
 
 void reportOutputFailed() {
-  static_cast<void>(std::fputs("QEBPLList: error writing standard output\n", stderr));
+  writeMessage(stderr, "QEBPLList: error writing standard output\n");
 }
 
 }  // namespace qebpl

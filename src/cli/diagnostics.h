@@ -2,7 +2,8 @@
 // for a workfile that cannot be opened or read, or the check of the opening
 // that failed; a warning for each part of the file that an index entry names
 // outside it or that the file's end cuts short; and the failure of standard
-// output itself.
+// output itself. Each is written by io/messages.h, shown safely on a
+// terminal; options.h writes the command line's.
 #pragma once
 
 #include <cstdint>

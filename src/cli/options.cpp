@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "io/messages.h"
+
 namespace qebpl {
 
 namespace {
@@ -87,7 +89,7 @@ Options parseOptions(int argc, const char* const* argv) {
 
 void reportArgumentFault(const Options& options, std::FILE* messages) {
   if (messages != nullptr && !options.fault.empty()) {
-    static_cast<void>(std::fprintf(messages, "QEBPLList: %s\n", options.fault.c_str()));
+    printMessage(messages, "QEBPLList: %s\n", options.fault.c_str());
   }
 }
 
@@ -96,14 +98,12 @@ void warnOfOptions(const Options& options, std::FILE* messages) {
     return;
   }
   for (const char* name : options.replacedNames) {
-    static_cast<void>(std::fprintf(
-        messages, "QEBPLList: warning: %s: not listed: only the last file named is listed\n",
-        name));
+    printMessage(messages,
+                 "QEBPLList: warning: %s: not listed: only the last file named is listed\n", name);
   }
   if (options.debugNotANumber != nullptr) {
-    static_cast<void>(std::fprintf(messages,
-                                   "QEBPLList: warning: -d %s is not a number: debug level %d\n",
-                                   options.debugNotANumber, static_cast<int>(options.debugLevel)));
+    printMessage(messages, "QEBPLList: warning: -d %s is not a number: debug level %d\n",
+                 options.debugNotANumber, static_cast<int>(options.debugLevel));
   }
 }
 

@@ -6,27 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "io/terminal_text.h"
+
 namespace qebpl {
-
-namespace {
-
-// The length of the text that shows `byte` on a terminal, written into
-// `shown` (room for 2): ^X for a control byte but TAB and newline, else the
-// byte itself.
-int showOnTerminal(unsigned char byte, char* shown) {
-  constexpr unsigned char kDelete = 0x7F;
-  constexpr unsigned char kFirstPrintable = 0x20;
-  constexpr unsigned char kCaretFlip = 0x40;  // ^A is 01 with bit 6 set; ^? is 7F without it
-  if ((byte < kFirstPrintable && byte != '\t' && byte != '\n') || byte == kDelete) {
-    shown[0] = '^';
-    shown[1] = static_cast<char>(byte ^ kCaretFlip);
-    return 2;
-  }
-  shown[0] = static_cast<char>(byte);
-  return 1;
-}
-
-}  // namespace
 
 int writeAll(int descriptor, const char* text, std::size_t bytes) {
   std::size_t done = 0;
@@ -93,12 +75,11 @@ void Output::writeShown() {
   char shown[4096];
   std::size_t filled = 0;
   for (std::size_t i = 0; i < used_; ++i) {
-    if (sizeof shown - filled < 2) {
+    if (sizeof shown - filled < kMostShownBytes) {
       writeRaw(shown, filled);
       filled = 0;
     }
-    filled += static_cast<std::size_t>(
-        showOnTerminal(static_cast<unsigned char>(buffer_[i]), shown + filled));
+    filled += showOnTerminal(static_cast<unsigned char>(buffer_[i]), shown + filled);
   }
   writeRaw(shown, filled);
 }

@@ -16,10 +16,9 @@
 // whose error is kept.
 //
 // A terminal (standard output, or a named device, that isatty) is shown every
-// byte safely: each control byte but TAB and newline as `cat -v` writes it,
-// 00-1F as ^@-^_ and 7F as ^?, so that a hostile file sends no escape
-// sequence, carriage return or backspace to the screen. Every other output
-// gets the bytes as they are.
+// byte safely, as io/terminal_text.h says: each control byte but TAB and
+// newline as `cat -v` writes it. Every other output gets the bytes as they
+// are.
 //
 // While a temporary file exists, every signal whose default action ends the
 // process and that a user or the system sends (kCleanupSignals) removes it

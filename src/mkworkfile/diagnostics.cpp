@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "format/layout.h"
+#include "io/messages.h"
 
 namespace qebpl::mkworkfile::diagnostics {
 
@@ -16,63 +17,61 @@ int length(std::string_view text) {
 }  // namespace
 
 void wrongUse(std::string_view what) {
-  static_cast<void>(std::fprintf(stderr, "mkworkfile: %.*s (mkworkfile -help shows the usage)\n",
-                                 length(what), what.data()));
+  printMessage(stderr, "mkworkfile: %.*s (mkworkfile -help shows the usage)\n", length(what),
+               what.data());
 }
 
 void fileFailed(const char* name, int error) {
-  static_cast<void>(std::fprintf(stderr, "mkworkfile: %s: %s\n", name, std::strerror(error)));
+  printMessage(stderr, "mkworkfile: %s: %s\n", name, std::strerror(error));
 }
 
 void outputFailed(const char* name, int error) {
   if (std::strcmp(name, "-") == 0) {
-    static_cast<void>(std::fputs("mkworkfile: error writing standard output\n", stderr));
+    writeMessage(stderr, "mkworkfile: error writing standard output\n");
   } else {
     fileFailed(name, error);
   }
 }
 
 void temporaryFailed(const char* name, const char* directory, int error) {
-  static_cast<void>(std::fprintf(stderr, "mkworkfile: %s: cannot make a temporary file in %s: %s\n",
-                                 name, directory, std::strerror(error)));
+  printMessage(stderr, "mkworkfile: %s: cannot make a temporary file in %s: %s\n", name, directory,
+               std::strerror(error));
 }
 
 void workfileGiven(const char* name) {
-  static_cast<void>(std::fprintf(
+  printMessage(
       stderr,
       "mkworkfile: %s: %s is a workfile, not a description (mkworkfile -describe %s writes "
       "one)\n",
-      name, name, name));
+      name, name, name);
 }
 
 void sameFile(const char* outputName) {
-  static_cast<void>(
-      std::fprintf(stderr, "mkworkfile: %s: input and output are the same file\n", outputName));
+  printMessage(stderr, "mkworkfile: %s: input and output are the same file\n", outputName);
 }
 
 void copyFailed(const char* name, const char* directory, int error) {
-  static_cast<void>(std::fprintf(stderr, "mkworkfile: %s: cannot keep a temporary copy in %s: %s\n",
-                                 name, directory, std::strerror(error)));
+  printMessage(stderr, "mkworkfile: %s: cannot keep a temporary copy in %s: %s\n", name, directory,
+               std::strerror(error));
 }
 
 void fileShrank(const char* name, std::uint64_t endedAt, std::uint64_t size) {
-  static_cast<void>(std::fprintf(
+  printMessage(
       stderr,
       "mkworkfile: %s: the file shrank while it was read: it ends at byte %llu, not at byte %llu "
       "as its size said\n",
-      name, static_cast<unsigned long long>(endedAt), static_cast<unsigned long long>(size)));
+      name, static_cast<unsigned long long>(endedAt), static_cast<unsigned long long>(size));
 }
 
 void tooLong(const char* name, std::uint64_t most) {
-  static_cast<void>(std::fprintf(
-      stderr, "mkworkfile: %s: longer than %llu bytes, the most a description builds\n", name,
-      static_cast<unsigned long long>(most)));
+  printMessage(stderr, "mkworkfile: %s: longer than %llu bytes, the most a description builds\n",
+               name, static_cast<unsigned long long>(most));
 }
 
 void blocksLeftOut(const char* name, std::size_t count) {
-  static_cast<void>(std::fprintf(
-      stderr, "mkworkfile: %s: warning: %zu text block%s left out: an index names at most %d\n",
-      name, count, count == 1 ? "" : "s", kMostIndexedBlocks));
+  printMessage(stderr,
+               "mkworkfile: %s: warning: %zu text block%s left out: an index names at most %d\n",
+               name, count, count == 1 ? "" : "s", kMostIndexedBlocks);
 }
 
 void noTextBlockFound(const char* name) {
@@ -82,18 +81,16 @@ void noTextBlockFound(const char* name) {
 }
 
 void subindexesPastLastPru(const char* name) {
-  static_cast<void>(
-      std::fprintf(stderr,
-                   "mkworkfile: %s: cannot salvage: its new subindexes would lie past "
-                   "PRU %d, the last an index entry names\n",
-                   name, static_cast<int>(kMaxPru)));
+  printMessage(stderr,
+               "mkworkfile: %s: cannot salvage: its new subindexes would lie past "
+               "PRU %d, the last an index entry names\n",
+               name, static_cast<int>(kMaxPru));
 }
 
 void checkSummary(std::size_t files, std::size_t sound, std::size_t damaged,
                   std::size_t unreadable) {
-  static_cast<void>(
-      std::fprintf(stderr, "mkworkfile: checked %zu file%s: %zu OK, %zu damaged, %zu unreadable\n",
-                   files, files == 1 ? "" : "s", sound, damaged, unreadable));
+  printMessage(stderr, "mkworkfile: checked %zu file%s: %zu OK, %zu damaged, %zu unreadable\n",
+               files, files == 1 ? "" : "s", sound, damaged, unreadable);
 }
 
 std::string shownBytes(std::string_view text) {
@@ -115,7 +112,7 @@ std::string shownBytes(std::string_view text) {
 
 void atLine(const char* file, std::size_t line, std::string_view message) {
   const std::string shown = shownBytes(message);
-  static_cast<void>(std::fprintf(stderr, "mkworkfile: %s:%zu: %s\n", file, line, shown.c_str()));
+  printMessage(stderr, "mkworkfile: %s:%zu: %s\n", file, line, shown.c_str());
 }
 
 }  // namespace qebpl::mkworkfile::diagnostics

@@ -1,6 +1,7 @@
 // Every line that mkworkfile writes to standard error, GNU style: the
 // program, the file as named on the command line ("-" for standard input or
 // output), the line of a description where there is one, and what happened.
+// Each is written by io/messages.h, shown safely on a terminal.
 #pragma once
 
 #include <cstddef>

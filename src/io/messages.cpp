@@ -1,0 +1,48 @@
+#include "io/messages.h"
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <string>
+
+#include "io/terminal_text.h"
+
+namespace qebpl {
+
+void writeMessage(std::FILE* sink, std::string_view line) {
+  if (sink == nullptr) {
+    return;
+  }
+  const int descriptor = ::fileno(sink);  // -1 for a stream in memory
+  if (descriptor < 0 || ::isatty(descriptor) == 0) {
+    static_cast<void>(std::fwrite(line.data(), 1, line.size(), sink));
+    return;
+  }
+  std::string shown;
+  shown.reserve(line.size() * kMostShownBytes);
+  for (const char byte : line) {
+    char text[kMostShownBytes];
+    shown.append(text, showOnTerminal(static_cast<unsigned char>(byte), text));
+  }
+  static_cast<void>(std::fwrite(shown.data(), 1, shown.size(), sink));
+}
+
+void printMessage(std::FILE* sink, const char* format, ...) {
+  if (sink == nullptr) {
+    return;
+  }
+  va_list arguments;
+  va_start(arguments, format);
+  va_list again;
+  va_copy(again, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  if (length > 0) {
+    std::string line(static_cast<std::size_t>(length), '\0');
+    static_cast<void>(std::vsnprintf(line.data(), line.size() + 1, format, again));
+    writeMessage(sink, line);
+  }
+  va_end(again);
+}
+
+}  // namespace qebpl
