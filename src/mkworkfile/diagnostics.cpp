@@ -75,9 +75,9 @@ void blocksLeftOut(const char* name, std::size_t count) {
 }
 
 void noTextBlockFound(const char* name) {
-  static_cast<void>(std::fprintf(
-      stderr, "mkworkfile: %s: warning: no text block found: the mended copy lists no line\n",
-      name));
+  printMessage(stderr,
+               "mkworkfile: %s: warning: no text block found: the mended copy lists no line\n",
+               name);
 }
 
 void subindexesPastLastPru(const char* name) {
