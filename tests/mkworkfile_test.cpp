@@ -205,14 +205,18 @@ TEST(Mkworkfile, HelpDocumentsEveryStatementAndHowTheListerReads) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   const std::string text = readFile(scratch("out"));
-  // --help and --version are -help and -version.
-  for (const char* option : {"help", "version"}) {
-    const ProcessResult single = runMkworkfile(std::string("-") + option + " >" + scratch("one"));
-    const ProcessResult doubled = runMkworkfile(std::string("--") + option + " >" + scratch("two"));
-    EXPECT_EQ(doubled.status, 0) << option;
-    EXPECT_EQ(doubled.err, "") << option;
-    EXPECT_EQ(readFile(scratch("two")), readFile(scratch("one"))) << option;
-    EXPECT_NE(readFile(scratch("two")), "") << option;
+  // --help and -h are -help, --version is -version.
+  const struct {
+    const char* option;
+    const char* same;
+  } spellings[] = {{"-help", "--help"}, {"-help", "-h"}, {"-version", "--version"}};
+  for (const auto& [option, same] : spellings) {
+    const ProcessResult single = runMkworkfile(std::string(option) + " >" + scratch("one"));
+    const ProcessResult other = runMkworkfile(std::string(same) + " >" + scratch("two"));
+    EXPECT_EQ(other.status, 0) << same;
+    EXPECT_EQ(other.err, "") << same;
+    EXPECT_EQ(readFile(scratch("two")), readFile(scratch("one"))) << same;
+    EXPECT_NE(readFile(scratch("two")), "") << same;
   }
   for (const char* words : {"magic",
                             "master K",
@@ -256,6 +260,9 @@ TEST(Mkworkfile, AnyWrongUseOneLineAndStatusTwo) {
       {"-Version", "mkworkfile: unknown option -Version" + usage},
       {"--help extra", "mkworkfile: unexpected argument extra" + usage},
       {"---help", "mkworkfile: unknown option ---help" + usage},
+      {"-h extra", "mkworkfile: unexpected argument extra" + usage},
+      {"-H", "mkworkfile: unknown option -H" + usage},
+      {"--h", "mkworkfile: unknown option --h" + usage},
       {"-describe", "mkworkfile: -describe needs a WORKFILE" + usage},
       {"-describe a b c", "mkworkfile: unexpected argument c" + usage},
   };

@@ -50,6 +50,7 @@ TEST(MkworkfileText, MistakesLeaveTheOutput) {
   const std::string dir = scratchDir();
   writeFile(dir + "/falls.lst", "10=a\n5=b\n");
   writeFile(dir + "/high.txt", "fine\nbad \xC3\xA9\n");
+  writeFile(dir + "/long.txt", "short\n" + std::string(620, 'a') + "\n");
   const struct {
     const char* args;
     std::string err;
@@ -64,6 +65,9 @@ TEST(MkworkfileText, MistakesLeaveTheOutput) {
       {"-text high.txt out",
        "mkworkfile: high.txt:1: column 1: a sequence number and '=' expected (-s off takes lines "
        "without them)\n"},
+      {"-text -s off long.txt out",
+       "mkworkfile: long.txt:2: the line needs 63 words (620 characters after the number), a "
+       "record holds at most 62\n"},
       {"-text falls.lst falls.lst", "mkworkfile: falls.lst: input and output are the same file\n"},
       {"-text none.lst out", "mkworkfile: none.lst: No such file or directory\n"},
   };
@@ -77,8 +81,8 @@ TEST(MkworkfileText, MistakesLeaveTheOutput) {
   }
 }
 
-// The warning of a CR LF text, once, and the file made; "-" as both ends;
-// the same text always the same bytes.
+// The warning of a CR LF text, once, with the count, and the file made; "-"
+// as both ends; the same text always the same bytes.
 TEST(MkworkfileText, WarningAndStandardStreams) {
   const std::string dir = scratchDir();
   writeFile(dir + "/dos.txt", "one\r\ntwo\r\n");
@@ -89,7 +93,7 @@ TEST(MkworkfileText, WarningAndStandardStreams) {
                 "\"$MKWORKFILE\" -check dos.wf");
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string warning =
-      "mkworkfile: %s:1: warning: the line ends in a carriage return, which is kept as a "
+      "mkworkfile: %s: warning: 2 lines end in a carriage return, which is kept as a "
       "character (CR LF line ends?)\n";
   std::string expected;
   for (const char* name : {"dos.txt", "-"}) {
@@ -99,6 +103,25 @@ TEST(MkworkfileText, WarningAndStandardStreams) {
   }
   EXPECT_EQ(run.err, expected);
   EXPECT_EQ(run.out, "dos.wf: OK\n");
+}
+
+// A listing with its numbers imported with -s off: the warning at line 1,
+// before that of the carriage return, and the file made with the numbers as
+// text, as without the warning.
+TEST(MkworkfileText, NumberedLinesWithoutNumbers) {
+  const std::string dir = scratchDir();
+  writeFile(dir + "/numbered.lst", "10=one\n20=two\r\n");
+  const ScriptResult run =
+      runScript(dir,
+                "\"$MKWORKFILE\" -text -s off numbered.lst numbered.wf && "
+                "\"$MKWORKFILE\" -describe numbered.wf | grep -o '^line seq=20 \"20=two\\\\r\"'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "line seq=20 \"20=two\\r\"\n");
+  EXPECT_EQ(run.err,
+            "mkworkfile: numbered.lst:1: warning: the lines begin with line numbers and '=': -s "
+            "normal or -s full takes them as numbers\n"
+            "mkworkfile: numbered.lst: warning: 1 line ends in a carriage return, which is kept "
+            "as a character (CR LF line ends?)\n");
 }
 
 }  // namespace

@@ -211,12 +211,13 @@ expectCompletion() {
 }
 listerCompletion=$completions/QEBPLList
 mkCompletion=$completions/mkworkfile
-expectCompletion $'-d\n-help\n-s' "$listerCompletion" QEBPLList -
+expectCompletion $'-d\n-h\n-help\n-s' "$listerCompletion" QEBPLList -
+expectCompletion '--help' "$listerCompletion" QEBPLList -s off --
 expectCompletion $'full\nnormal\noff' "$listerCompletion" QEBPLList -s ''
 expectCompletion 'normal' "$listerCompletion" QEBPLList -d 1 -s no
 expectCompletion $'0\n1\n2\n3' "$listerCompletion" QEBPLList -d ''
 expectCompletion $'old.txt\nold.wf' "$listerCompletion" QEBPLList -s off old
-expectCompletion $'-check\n-describe\n-help\n-salvage\n-text\n-version' "$mkCompletion" mkworkfile -
+expectCompletion $'-check\n-describe\n-h\n-help\n-salvage\n-text\n-version' "$mkCompletion" mkworkfile -
 expectCompletion '-s' "$mkCompletion" mkworkfile -text -
 expectCompletion $'full\nnormal\noff' "$mkCompletion" mkworkfile -text -s ''
 expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile -text -s off ol
@@ -228,6 +229,7 @@ expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile old.txt ol
 expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile -check other ol
 expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile -salvage ol
 expectCompletion '' "$mkCompletion" mkworkfile -help ''
+expectCompletion '' "$mkCompletion" mkworkfile -h ''
 
 # ---- the version
 said=$("$mkworkfile" -version)

@@ -81,6 +81,16 @@ TEST(TextImport, LinesAndNumbers) {
       {"OffNumbersByTens", SeqType::off, "a\n\n10=b\n", SeqType::normal, "10=a\n20=\n30=10=b\n"},
       {"NoLines", SeqType::off, "", SeqType::normal, ""},
       {"CarriageReturnKept", SeqType::off, "a\r\nb\r\n", SeqType::off, "a\r\nb\r\n"},
+      {"NumbersKeptAsTextWhenOff", SeqType::off, "10=a\n20=b\n", SeqType::normal,
+       "10=10=a\n20=20=b\n"},
+      // 62 words of ten capitals; small letters take a shift code first, so
+      // 200 of them take 21 words.
+      {"CapitalsFillARecord", SeqType::normal, "10=" + std::string(620, 'A') + "\n", SeqType::off,
+       std::string(620, 'A') + "\n"},
+      {"SmallLettersNeedAShiftCode", SeqType::normal, "10=" + std::string(619, 'a') + "\n",
+       SeqType::off, std::string(619, 'a') + "\n"},
+      {"TwoHundredSmallLetters", SeqType::off, std::string(200, 'a') + "\n", SeqType::off,
+       std::string(200, 'a') + "\n"},
   };
   for (const Listed& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,13 +101,74 @@ TEST(TextImport, LinesAndNumbers) {
   }
 }
 
-TEST(TextImport, CarriageReturnWarnedOnceAtItsFirstLine) {
-  const Imported imported = import("10=a\n20=b\r\n30=c\r\n", SeqType::normal);
-  ASSERT_TRUE(imported.made);
-  EXPECT_EQ(imported.warnings,
-            std::vector<std::string>{"2: warning: the line ends in a carriage return, which is "
-                                     "kept as a character (CR LF line ends?)"});
-  EXPECT_TRUE(import("10=a\n", SeqType::normal).warnings.empty());
+// `count` lines "PREFIXn=a", numbered from 1, each ending in `end`.
+std::string numbered(int count, const std::string& prefix = "", const std::string& end = "\n") {
+  std::string text;
+  for (int n = 1; n <= count; ++n) {
+    text.append(prefix).append(std::to_string(n)).append("=a").append(end);
+  }
+  return text;
+}
+
+struct Warned {
+  const char* name;
+  SeqType style;
+  std::string text;
+  std::vector<std::string> warnings;
+};
+
+TEST(TextImport, WarningsOfWhatTheTextHolds) {
+  const std::string numbers =
+      "1: warning: the lines begin with line numbers and '=': -s normal or -s full takes them "
+      "as numbers";
+  const auto returns = [](const std::string& lines) {
+    return "warning: " + lines +
+           " in a carriage return, which is kept as a character (CR LF line ends?)";
+  };
+  const std::vector<Warned> cases = {
+      {"OneCarriageReturn", SeqType::normal, "10=a\n20=b\r\n30=c\n", {returns("1 line ends")}},
+      {"TwelveCarriageReturns", SeqType::off, numbered(12, "x", "\r\n"), {returns("12 lines end")}},
+      {"CarriageReturnOfTheLastLineWithoutLf",
+       SeqType::full,
+       "1=a\n2=\r",
+       {returns("1 line ends")}},
+      {"CarriageReturnInsideALine", SeqType::off, "a\rb\n\r\r\n", {returns("1 line ends")}},
+      {"NoCarriageReturn", SeqType::normal, "10=a\n", {}},
+      {"TenLinesNumbered", SeqType::off, numbered(10), {numbers}},
+      {"FewerLinesAllNumbered", SeqType::off, numbered(3), {numbers}},
+      {"OneLineNumbered", SeqType::off, "0=", {numbers}},
+      {"OnlyTheFirstTenLookedAt", SeqType::off, numbered(10) + "plain\n", {numbers}},
+      {"TheTenthNotNumbered", SeqType::off, numbered(9) + "plain\n" + numbered(5), {}},
+      {"TheFirstNotNumbered", SeqType::off, "plain\n" + numbered(9), {}},
+      {"EmptyLineNotNumbered", SeqType::off, numbered(4) + "\n", {}},
+      {"FullStyleNumbers", SeqType::off, "000010.050000=a\n000020.000000=\n", {numbers}},
+      // Numbers that the other styles read, whether or not they rise.
+      {"NumbersThatFall", SeqType::off, "20=a\n10=b\n", {numbers}},
+      {"NumberOutOfRange", SeqType::off, "1=a\n1048576=b\n", {}},
+      {"BlankBeforeTheNumber", SeqType::off, "1=a\n 2=b\n", {}},
+      {"NoEquals", SeqType::off, "10 a\n", {}},
+      {"EmptyText", SeqType::off, "", {}},
+      {"NumbersWhereTheStyleTakesThem", SeqType::normal, numbered(10, "1"), {}},
+      {"BothInTheirOrder",
+       SeqType::off,
+       numbered(12, "", "\r\n"),
+       {numbers, returns("12 lines end")}},
+  };
+  for (const Warned& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Imported imported = import(c.text, c.style);
+    ASSERT_TRUE(imported.made) << imported.error;
+    EXPECT_EQ(imported.warnings, c.warnings);
+    // Made all the same: listed as the text.
+    EXPECT_EQ(qebpl::text_pair::listing(imported.bytes, c.style),
+              qebpl::text_pair::expectedListing(c.text, c.style));
+  }
+  // A text refused at a line: the warning of its first ten lines, none of
+  // the whole text.
+  const Imported refused = import(numbered(10, "", "\r\n") + "\x80\n", SeqType::off);
+  EXPECT_FALSE(refused.made);
+  EXPECT_EQ(refused.warnings, std::vector<std::string>{numbers});
+  EXPECT_TRUE(import(numbered(9) + "\x80\n", SeqType::off).warnings.empty());
 }
 
 struct Mistake {
@@ -130,7 +201,23 @@ TEST(TextImport, Mistakes) {
       {"Repeats", SeqType::full, "000010.000000=a\n10=b\n",
        "2: sequence number 10 does not rise above 000010.000000, the number of line 1"},
       {"LineTooLong", SeqType::normal, "10=" + std::string(621, 'A') + "\n",
-       "1: text needs 63 words, a record holds at most 62"},
+       "1: the line needs 63 words (621 characters after the number), a record holds at most 62"},
+      {"SmallLettersTooLong", SeqType::normal, "10=a\n20=" + std::string(620, 'a') + "\n",
+       "2: the line needs 63 words (620 characters after the number), a record holds at most 62"},
+      // 200 small letters, each after a capital: two shift codes a pair.
+      {"CaseChangesTooLong", SeqType::full,
+       "1=" +
+           [] {
+             std::string pairs;
+             for (int n = 0; n < 200; ++n) {
+               pairs += "aA";
+             }
+             return pairs;
+           }() +
+           "\n",
+       "1: the line needs 80 words (400 characters after the number), a record holds at most 62"},
+      {"WholeLineTooLongWhenOff", SeqType::off, std::string(621, 'A') + "\r",
+       "1: the line needs 63 words (622 characters after the number), a record holds at most 62"},
   };
   for (const Mistake& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,10 +298,15 @@ TEST(TextImport, RecordLimitAsTheLineStatement) {
       if (statement) {
         EXPECT_EQ(imported.bytes, statementBytes) << unit << " x " << count;
       } else {
-        const auto what = [](const std::string& error) {
-          return error.substr(error.find(": ") + 2);
-        };
-        EXPECT_EQ(what(imported.error), what(statementError));
+        // The statement's count of words, in the import's message.
+        const std::string needs = "text needs ";
+        const std::size_t from = statementError.find(needs) + needs.size();
+        ASSERT_GE(from, needs.size()) << statementError;
+        const std::string words =
+            statementError.substr(from, statementError.find(' ', from) - from);
+        EXPECT_EQ(imported.error, "1: the line needs " + words + " words (" +
+                                      std::to_string(text.size()) +
+                                      " characters after the number), a record holds at most 62");
       }
     }
   }

@@ -72,7 +72,8 @@ Options parseOptions(int argc, const char* const* argv) {
       } else {
         setFault(options, std::string(argument) + " takes off, normal or full, not " + value);
       }
-    } else if (sameText(argument, "-help")) {
+    } else if (sameText(argument, "-help") || sameText(argument, "--help") ||
+               sameText(argument, "-h")) {
       options.usage = true;
     } else if (argument[0] == '-') {
       setFault(options, std::string("unknown option ") + argument);

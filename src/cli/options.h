@@ -18,8 +18,8 @@ struct Options {
   std::int32_t debugLevel = 0;
   bool usage = false;  // print the usage text and open nothing
   // What is wrong with the first argument at fault, for the line after the
-  // usage text ("unknown option -x"); empty when none is (-help asks for the
-  // usage text and is not wrong).
+  // usage text ("unknown option -x"); empty when none is (-help, --help and
+  // -h ask for the usage text and are not wrong).
   std::string fault;
   // The value of the -d in force when it is not wholly a number.
   const char* debugNotANumber = nullptr;

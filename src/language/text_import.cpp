@@ -14,6 +14,9 @@ namespace {
 // -s off numbers line n 10 * n.
 constexpr std::int32_t kOffStep = 10;
 constexpr std::size_t kMostOffLines = fieldMax(kSeqIntField) / kOffStep;
+// With -s off, the lines looked at for sequence numbers that -s normal or
+// -s full would take: the first ten, or all of a shorter text.
+constexpr std::size_t kLinesLookedAt = 10;
 
 std::string columnText(std::size_t index) {
   return "column " + std::to_string(index + 1);
@@ -51,6 +54,13 @@ bool TextImporter::line(std::string_view text, LineMessage& error) {
   }
   RecordFields fields;
   if (style_ == SeqType::off) {
+    if (line_ <= kLinesLookedAt) {
+      lookedAtNumbered_ =
+          lookedAtNumbered_ && parseSequence(text).result == ParsedSequence::Result::ok;
+      if (line_ == kLinesLookedAt) {
+        warnOfNumbers();
+      }
+    }
     if (line_ > kMostOffLines) {
       error.text = "more than " + std::to_string(kMostOffLines) +
                    " lines: -s off numbers them 10, 20, ... to " +
@@ -86,19 +96,21 @@ bool TextImporter::line(std::string_view text, LineMessage& error) {
     fields.seqFrac = static_cast<std::uint64_t>(number.seqFrac);
     text.remove_prefix(number.end);
   }
-  if (text.ends_with('\r') && warnings_.empty()) {
-    warnings_.push_back({line_,
-                         "warning: the line ends in a carriage return, which is kept as a "
-                         "character (CR LF line ends?)"});
+  if (text.ends_with('\r')) {
+    ++carriageReturns_;
   }
   words_.clear();
   appendTextWords(text, words_);
+  if (words_.size() > static_cast<std::size_t>(kMaxTextWords)) {
+    error.text = "the line needs " + std::to_string(words_.size()) + " words (" +
+                 std::to_string(text.size()) +
+                 " characters after the number), a record holds at most " +
+                 std::to_string(kMaxTextWords);
+    return false;
+  }
   const int length = 1 + static_cast<int>(words_.size());
   fields.length = static_cast<std::uint64_t>(length);
-  // A record too long for any block is refused by the builder, in the block
-  // at hand.
-  if (block_.pru == 0 ||
-      (length <= kMaxRecordWords && builder_.nextWord() + length > kBlockWords)) {
+  if (block_.pru == 0 || builder_.nextWord() + length > kBlockWords) {
     closeBlock();
     if (!placeBlock(error.text)) {
       return false;
@@ -162,7 +174,24 @@ void TextImporter::closePart(OpenPart& part, std::int64_t index, int k) {
   part = {};
 }
 
+void TextImporter::warnOfNumbers() {
+  if (line_ > 0 && lookedAtNumbered_) {
+    warnings_.push_back({1,
+                         "warning: the lines begin with line numbers and '=': -s normal or -s "
+                         "full takes them as numbers"});
+  }
+}
+
 void TextImporter::finish() {
+  if (style_ == SeqType::off && line_ < kLinesLookedAt) {
+    warnOfNumbers();
+  }
+  if (carriageReturns_ > 0) {
+    warnings_.push_back({0, "warning: " + std::to_string(carriageReturns_) +
+                                (carriageReturns_ == 1 ? " line ends" : " lines end") +
+                                " in a carriage return, which is kept as a character (CR LF "
+                                "line ends?)"});
+  }
   closeBlock();
   closeSubindex();
   builder_.finish();
@@ -174,17 +203,18 @@ bool importText(std::string_view text, SeqType style, WorkfileImage& image, std:
   TextImporter importer(image, style);
   LineMessage mistake;
   const bool imported = readEachLine(text, importer, mistake);
+  if (imported) {
+    importer.finish();
+  } else {
+    error = std::to_string(mistake.line) + ": " + mistake.text;
+  }
   if (warnings != nullptr) {
     for (const LineMessage& warning : importer.warnings()) {
-      warnings->push_back(std::to_string(warning.line) + ": " + warning.text);
+      warnings->push_back(warning.line == 0 ? warning.text
+                                            : std::to_string(warning.line) + ": " + warning.text);
     }
   }
-  if (!imported) {
-    error = std::to_string(mistake.line) + ": " + mistake.text;
-    return false;
-  }
-  importer.finish();
-  return true;
+  return imported;
 }
 
 }  // namespace qebpl::description

@@ -28,10 +28,14 @@ class TextImporter {
   // The next line, with or without its LF. False, with `error`, for a line
   // that cannot be imported.
   bool line(std::string_view text, LineMessage& error);
-  // After the last line: the last entries and the word limits; the file
-  // ends with its last part.
+  // After the last line: the warnings of the whole text, the last entries and
+  // the word limits; the file ends with its last part.
   void finish();
-  // The warning at the first line that ends in a carriage return, if any.
+  // In the order of the lines: with SeqType::off, at line 1, when each of the
+  // first ten lines (or every line of a shorter text, once it is read whole)
+  // begins with a sequence number and "=" that the other styles take; after
+  // finish, the count of the lines that end in a carriage return, with line 0
+  // as it is of the whole text.
   const std::vector<LineMessage>& warnings() const { return warnings_; }
 
  private:
@@ -44,6 +48,8 @@ class TextImporter {
     int entries = 0;
   };
 
+  // The warning of lines that all begin with a sequence number, if they do.
+  void warnOfNumbers();
   bool placeBlock(std::string& error);
   void closeBlock();
   void closeSubindex();
@@ -54,6 +60,8 @@ class TextImporter {
   SeqType style_;
   std::size_t line_ = 0;
   std::vector<LineMessage> warnings_;
+  bool lookedAtNumbered_ = true;  // each line looked at so far begins with a number
+  std::size_t carriageReturns_ = 0;
   std::vector<CdcWord> words_;  // a line's text words, kept from one line to the next
   // The number of the line before, and its text as written.
   std::int32_t lastInt_ = -1;
@@ -68,7 +76,7 @@ class TextImporter {
 
 // Imports the whole of `text` into `image`, a new one. False, with `error`
 // as "LINE: what is wrong", at the first line that cannot be imported;
-// warnings as "LINE: warning: ...".
+// warnings as "LINE: warning: ...", or "warning: ..." for the whole text.
 bool importText(std::string_view text, SeqType style, WorkfileImage& image, std::string& error,
                 std::vector<std::string>* warnings = nullptr);
 

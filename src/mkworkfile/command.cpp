@@ -33,9 +33,9 @@ MkworkfileCommand parseMkworkfileCommand(int argc, const char* const* argv) {
   int operands = 2;          // how many may be given
   int needed = 1;            // how many must be
   const char* missing = "";  // what is wrong with fewer
-  if (first == "-help" || first == "--help" || first == "-version" || first == "--version") {
-    command.kind =
-        first.ends_with("help") ? MkworkfileCommand::Kind::help : MkworkfileCommand::Kind::version;
+  const bool help = first == "-help" || first == "--help" || first == "-h";
+  if (help || first == "-version" || first == "--version") {
+    command.kind = help ? MkworkfileCommand::Kind::help : MkworkfileCommand::Kind::version;
     operands = 0;
     needed = 0;
   } else if (first == "-describe" || first == "-salvage") {

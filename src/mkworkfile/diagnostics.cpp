@@ -115,4 +115,9 @@ void atLine(const char* file, std::size_t line, std::string_view message) {
   printMessage(stderr, "mkworkfile: %s:%zu: %s\n", file, line, shown.c_str());
 }
 
+void ofFile(const char* file, std::string_view message) {
+  const std::string shown = shownBytes(message);
+  static_cast<void>(std::fprintf(stderr, "mkworkfile: %s: %s\n", file, shown.c_str()));
+}
+
 }  // namespace qebpl::mkworkfile::diagnostics

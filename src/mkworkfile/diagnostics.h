@@ -50,6 +50,8 @@ void checkSummary(std::size_t files, std::size_t sound, std::size_t damaged,
 // MESSAGE that is not printable ASCII, in a token that it quotes, is shown as
 // \xHH, so that the message is seen whole and sends nothing to a terminal.
 void atLine(const char* file, std::size_t line, std::string_view message);
+// "mkworkfile: FILE: MESSAGE", the same for a message of the whole file.
+void ofFile(const char* file, std::string_view message);
 
 // `text` with every byte that is not printable ASCII (20-7E) written as \xHH.
 std::string shownBytes(std::string_view text);

@@ -83,9 +83,9 @@ int writeOutput(const char* name, Write write) {
 // Reads the input of `command` line by line, each line handed to
 // `line(text, mistake)` until it refuses one, and `finish()` after the last
 // line of a whole input; so only `image` is held, and the workfile is written
-// once the whole input is read. Warnings first, in the order of the lines,
-// then what is wrong. A line refused without a mistake has been told of by
-// `line` itself.
+// once the whole input is read. Warnings first, in the order of the lines
+// (one of line 0, of the whole input, after them), then what is wrong. A line
+// refused without a mistake has been told of by `line` itself.
 template <class Line, class Finish>
 int buildFromLines(const MkworkfileCommand& command, const description::WorkfileImage& image,
                    const std::vector<description::LineMessage>& warnings, Line line,
@@ -109,7 +109,11 @@ int buildFromLines(const MkworkfileCommand& command, const description::Workfile
     finish();
   }
   for (const description::LineMessage& warning : warnings) {
-    diagnostics::atLine(command.input, warning.line, warning.text);
+    if (warning.line == 0) {  // of the whole input
+      diagnostics::ofFile(command.input, warning.text);
+    } else {
+      diagnostics::atLine(command.input, warning.line, warning.text);
+    }
   }
   if (readError != 0) {
     diagnostics::fileFailed(command.input, readError);
