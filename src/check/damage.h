@@ -27,6 +27,7 @@
 #include "format/layout.h"
 #include "format/line_text.h"
 #include "format/part_index.h"
+#include "format/part_name.h"
 #include "format/walk.h"
 
 namespace qebpl {
@@ -43,14 +44,6 @@ enum class DamageKind {
   noCharacter,            // the line (record) at word of part holds code with none in shift
   unnamedBlock,           // no entry names part, a sound block of lines listed lines
   partialWord,            // fileBytes: not a whole number of words
-};
-
-// A structure of the file by the PRU that names it (the header PRU and the
-// master index by their own).
-struct PartName {
-  Structure structure = Structure::headerPru;
-  std::int32_t pru = 0;
-  bool operator==(const PartName&) const = default;
 };
 
 struct Damage {
