@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "described_overlaps.h"
 #include "io/random_access_input.h"
 #include "tool_process.h"
 
@@ -263,6 +264,23 @@ std::vector<DamageCase> damageCases() {
       {"AWrongMagicWordOverSoundBlocks",
        "word 1 0 1\nmaster 0 pru=3 key=1\nsubindex 3\nblock 6\nline seq=1 \"A\"\n",
        {"not a workfile: its first word is not QEBPLOVEX2"}},
+      // A text block begins 16 bytes before PRU 25, in the last two words of
+      // block 9.
+      {"BlocksSharingSixteenBytes",
+       entriesNaming({9, 25}) + shortBlock(9) + shortBlock(25),
+       {"the text block at PRU 25 overlaps the text block at PRU 9"}},
+      // The subindex at PRU 1 reads the header PRU's words as entries: entry
+      // 1, words 2 and 3 of the header, has key 0.
+      {"AnEmptySubindexOverTheOpening",
+       "magic\nmaster 0 pru=1 key=1\n",
+       {"the subindex at PRU 1 overlaps the header PRU",
+        "the subindex at PRU 1 overlaps the master index"}},
+      // Blocks that no entry names are found by their words up to the limit:
+      // block 40 begins in the last two words of block 24, after them.
+      {"UnnamedBlocksSharingBytes",
+       "magic\n" + shortBlock(24) + shortBlock(40),
+       {"no index entry names the text block at PRU 24, which holds 1 line",
+        "no index entry names the text block at PRU 40, which holds 1 line"}},
       // Parts met against the order of their bytes: 21 shares bytes with 20,
       // met before it though 100 came between.
       {"OverlapsFoundOutOfOrder",
@@ -299,6 +317,9 @@ TEST_P(DamageTable, FindsEveryDamageInOrderAndTheListerWarnsOfItsPart) {
   }
   EXPECT_EQ(findingsOf(bytes), c.findings);
   EXPECT_EQ(findingsInPlace(path, bytes.size()), c.findings);
+  // Described and built again, it warns of shared bytes where the check
+  // finds overlaps, and nowhere else.
+  EXPECT_TRUE(describedOverlapsAreChecked(bytes));
 
   // The lister warns of the parts outside the file or cut by its end, of
   // the codes without a character and of the lines a block shows lost,

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "check/damage.h"
+#include "described_overlaps.h"
 #include "describer/describer.h"
 #include "format/layout.h"
 #include "io/random_access_input.h"
@@ -245,6 +246,37 @@ TEST(Describe, NamesEveryDamageOfTheCheck) {
   }
   EXPECT_EQ(describeWorkfile(readFile(SAMPLE_WORKFILE)).find("# damage:"), std::string::npos);
   EXPECT_GT(damaged, 5);  // the corpus is damaged on purpose
+}
+
+// Built again, the description of a file warns of shared bytes where the
+// check finds overlaps: the example, the seeds (some of whose blocks share
+// bytes) and generated files, whole, cut and mutated.
+TEST(Describe, WarnsOfSharedBytesWhereTheCheckFindsOverlaps) {
+  using qebpl::testing::describedOverlapsAreChecked;
+  int overlaps = 0;
+  EXPECT_TRUE(describedOverlapsAreChecked(readFile(SAMPLE_WORKFILE), &overlaps));
+  EXPECT_EQ(overlaps, 0);
+  for (const auto& entry : std::filesystem::directory_iterator(FUZZ_WORKFILE_DIR)) {
+    if (entry.path().extension() == ".wf") {
+      EXPECT_TRUE(describedOverlapsAreChecked(readFile(entry.path().string()), &overlaps))
+          << entry.path();
+    }
+  }
+  EXPECT_GT(overlaps, 0);
+  Random random(20261225);
+  for (int n = 0; n < 200; ++n) {
+    const std::string description = randomDescription(random);
+    const std::string bytes = build(description);
+    SCOPED_TRACE("generated from:\n" + description);
+    EXPECT_TRUE(describedOverlapsAreChecked(bytes, &overlaps));
+    EXPECT_TRUE(describedOverlapsAreChecked(bytes.substr(0, random.below(bytes.size() + 1))));
+    std::string mutated = bytes;
+    for (std::uint64_t c = 0, changes = 1 + random.below(8); c < changes; ++c) {
+      mutated[random.below(mutated.size())] = static_cast<char>(random.below(256));
+    }
+    EXPECT_TRUE(describedOverlapsAreChecked(mutated, &overlaps));
+  }
+  EXPECT_GT(overlaps, 200);
 }
 
 TEST(DescribeRoundTrip, RandomBytes) {

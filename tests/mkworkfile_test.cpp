@@ -300,6 +300,31 @@ TEST(Mkworkfile, WarnsOfWhatTheListerNeverReadsNamingTheLine) {
   EXPECT_FALSE(readFile(scratch("wf")).empty());
 }
 
+// A description may make damage on purpose: the subindex at PRU 9 lies in
+// the bytes of block 6. It is built, with one warning at the later statement
+// that names the line of the earlier, and the status stays 0.
+TEST(Mkworkfile, WarnsOfPartsThatShareBytesAndBuildsTheFile) {
+  const std::string description =
+      "magic\n"
+      "master 0 pru=3 key=1\n"
+      "subindex 3\n"
+      "entry 1 pru=6 key=1\n"
+      "block 6\n"
+      "line seq=10 \"A\"\n"
+      "master 1 pru=9 key=2\n"
+      "subindex 9                # PRUs 9 to 11 lie in block 6\n"
+      "entry 1 pru=23 key=1\n"
+      "block 6\n"
+      "subindex 9\n";
+  writeFile(scratch("desc"), description);
+  const ProcessResult run = runMkworkfile(scratch("desc") + " " + scratch("wf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "mkworkfile: " + scratch("desc") +
+                         ":8: warning: the subindex at PRU 9 shares bytes with the text block "
+                         "at PRU 6 (line 5)\n");
+  EXPECT_EQ(readFile(scratch("wf")), build(description));
+}
+
 // Where a line is a mistake, the warnings of the lines before it come before
 // it, and none that needs the whole description (entry 3 after the end).
 TEST(Mkworkfile, AMistakeEndsTheWarnings) {

@@ -410,6 +410,82 @@ TEST(BuildWorkfile, AMistakeEndsTheWarnings) {
                                                "numbered from 1): the lister reads nothing there"});
 }
 
+// The parts that statements put, the header PRU (magic), the master index
+// (master), a subindex (subindex P) and a text block (block P), warn once a
+// pair where they share bytes, at the later statement, naming the line of
+// the first statement of the earlier part; the file is built all the same.
+TEST(BuildWorkfile, WarnsOncePairOfPartsThatShareBytes) {
+  const struct {
+    std::string description;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"magic\nmaster 0 pru=1 key=1\nsubindex 1\n",
+       {"line 3: warning: the subindex at PRU 1 shares bytes with the header PRU (line 1)",
+        "line 3: warning: the subindex at PRU 1 shares bytes with the master index (line 2)"}},
+      // Without magic the header PRU is no part.
+      {"block 1\nmaster 0 pru=3 key=1\n",
+       {"line 2: warning: the master index shares bytes with the text block at PRU 1 (line 1)"}},
+      {"block 1\nmagic\n",
+       {"line 2: warning: the header PRU shares bytes with the text block at PRU 1 (line 1)"}},
+      {"block 6\nline seq=1 \"A\"\nsubindex 9\nentry 1 pru=6 key=1\n",
+       {"line 3: warning: the subindex at PRU 9 shares bytes with the text block at PRU 6 (line "
+        "1)"}},
+      {"subindex 7\nblock 6\n",
+       {"line 2: warning: the text block at PRU 6 shares bytes with the subindex at PRU 7 (line "
+        "1)"}},
+      {"subindex 3\nsubindex 5\nsubindex 6\n",
+       {"line 2: warning: the subindex at PRU 5 shares bytes with the subindex at PRU 3 (line "
+        "1)",
+        "line 3: warning: the subindex at PRU 6 shares bytes with the subindex at PRU 5 (line "
+        "2)"}},
+      // Block 25 begins 16 bytes before PRU 25, in the last two words of
+      // block 9; block 8 ends before it.
+      {"block 9\nblock 25\nblock 8\n",
+       {"line 2: warning: the text block at PRU 25 shares bytes with the text block at PRU 9 "
+        "(line 1)",
+        "line 3: warning: the text block at PRU 8 shares bytes with the text block at PRU 9 "
+        "(line 1)"}},
+      // The earlier parts in the order of their statements.
+      {"subindex 3\nmagic\nmaster 0 pru=3 key=1\nblock 1\n",
+       {"line 4: warning: the text block at PRU 1 shares bytes with the subindex at PRU 3 (line "
+        "1)",
+        "line 4: warning: the text block at PRU 1 shares bytes with the header PRU (line 2)",
+        "line 4: warning: the text block at PRU 1 shares bytes with the master index (line 3)"}},
+      // A pair once, whichever of its parts is named again; a part named
+      // again is the part of its first statement.
+      {"block 6\nsubindex 9\nblock 6\nline\nsubindex 9\nentry 1 pru=6 key=1\nblock 6\n",
+       {"line 2: warning: the subindex at PRU 9 shares bytes with the text block at PRU 6 (line "
+        "1)"}},
+      {"block 6\nline\nblock 6\nsubindex 10\n",
+       {"line 4: warning: the subindex at PRU 10 shares bytes with the text block at PRU 6 "
+        "(line 1)"}},
+      {"magic\nmagic\nmaster 0 pru=3 key=1\nmaster 1 pru=9 key=2\nsubindex 3\nsubindex 3\n"
+       "block 6\nblock 6 limit=9\n",
+       {}},
+      // Among the warnings of the lines, in their order.
+      {"block 6\nsubindex 9\nentry 0 pru=6 key=1\n",
+       {"line 2: warning: the subindex at PRU 9 shares bytes with the text block at PRU 6 (line "
+        "1)",
+        "line 3: warning: subindex entry 0 is never listed: the lister reads entries from 1"}},
+      // Parts side by side share no byte: the header PRU, the master
+      // index, the subindex at PRU 3 to 5, block 6, the subindex at PRU 22
+      // to 24, block 26 (which begins 16 bytes before PRU 26).
+      {"magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nblock 6\nline\n"
+       "subindex 22\nblock 26\n",
+       {}},
+      // Raw words and entries are no parts.
+      {"magic\nword 2 0 1\nblockword 1 5 7\nsubindex 3\nentry 1 pru=1 key=1\nword 3 0 1\n", {}},
+  };
+  for (const auto& c : cases) {
+    std::string bytes;
+    std::string error;
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(buildWorkfile(c.description, bytes, error, &warnings)) << error;
+    EXPECT_EQ(warnings, c.warnings) << c.description;
+    EXPECT_EQ(bytes, build(c.description)) << c.description;
+  }
+}
+
 TEST(BuildWorkfile, ErrorsNameTheLine) {
   const struct {
     std::string description;

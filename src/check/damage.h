@@ -31,6 +31,7 @@
 #include "format/layout.h"
 #include "format/line_text.h"
 #include "format/part_index.h"
+#include "format/part_name.h"
 #include "format/walk.h"
 
 namespace qebpl {

@@ -3,26 +3,11 @@
 #include <cstdio>
 
 #include "format/line_text.h"
+#include "format/part_name.h"
 
 namespace qebpl {
 
 namespace {
-
-// "the header PRU", "the master index", "the subindex at PRU P", "the text
-// block at PRU P".
-int partText(const PartName& part, char* text, std::size_t room) {
-  switch (part.structure) {
-    case Structure::headerPru:
-      return std::snprintf(text, room, "the header PRU");
-    case Structure::masterIndex:
-      return std::snprintf(text, room, "the master index");
-    case Structure::subindex:
-      return std::snprintf(text, room, "the subindex at PRU %d", part.pru);
-    case Structure::textBlock:
-      break;
-  }
-  return std::snprintf(text, room, "the text block at PRU %d", part.pru);
-}
 
 // A sequence number as -s normal shows it, without its "=".
 void numberText(CdcWord header, char (&text)[kMaxPrefixChars]) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "format/cdc_word.h"
-#include "format/walk.h"
+#include "format/part_name.h"
 
 namespace qebpl {
 
@@ -26,14 +26,6 @@ enum class DamageKind {
   countDiffers,  // entry of the subindex at indexPru gives part nlines, not records (lines)
   unnamedBlock,  // no entry names part, a sound block of lines listed lines
   partialWord,   // fileBytes: not a whole number of words
-};
-
-// A structure of the file by the PRU that names it (the header PRU and the
-// master index by their own).
-struct PartName {
-  Structure structure = Structure::headerPru;
-  std::int32_t pru = 0;
-  bool operator==(const PartName&) const = default;
 };
 
 struct Damage {

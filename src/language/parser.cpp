@@ -136,6 +136,7 @@ bool DescriptionReader::magic(const std::vector<Token>& tokens, std::string& err
   if (!expectCount(tokens, 1, error)) {
     return false;
   }
+  statePart({Structure::headerPru, 0});
   builder_.magic();
   return true;
 }
@@ -177,6 +178,9 @@ bool DescriptionReader::indexEntry(const std::vector<Token>& tokens, const char*
   if (words.lineKey() != 0 && words.pru() == 0) {
     warn(line_, "pru=0 names no PRU (they are numbered from 1): the lister reads nothing there");
   }
+  if (isMaster) {
+    statePart({Structure::masterIndex, 0});
+  }
   builder_.indexEntry(indexOffset, static_cast<int>(entry), words);
   return true;
 }
@@ -187,6 +191,7 @@ bool DescriptionReader::subindex(const std::vector<Token>& tokens, std::string& 
     return false;
   }
   subindex_ = static_cast<std::int32_t>(pru);
+  statePart({Structure::subindex, *subindex_});
   return true;
 }
 
@@ -204,6 +209,7 @@ bool DescriptionReader::block(const std::vector<Token>& tokens, std::string& err
   if (tokens.size() == 3 && !readOption(tokens[2], kLimit, limit, error)) {
     return false;
   }
+  statePart({Structure::textBlock, static_cast<std::int32_t>(pru)});
   builder_.block(
       static_cast<std::int32_t>(pru),
       limit[0] ? std::optional<std::int32_t>(static_cast<std::int32_t>(*limit[0])) : std::nullopt);
@@ -318,6 +324,22 @@ bool DescriptionReader::size(const std::vector<Token>& tokens, std::string& erro
   }
   builder_.size(static_cast<std::uint64_t>(bytes));
   return true;
+}
+
+// Notes the part that the statement at line_ names, with a warning for each
+// part stated before it whose bytes it shares: once a pair, at the later.
+void DescriptionReader::statePart(const PartName& part) {
+  if (warnings_ == nullptr) {
+    return;
+  }
+  parts_.state(part, line_, [&](const PartName& earlier, std::size_t earlierLine) {
+    char later[kMaxPartText];
+    char other[kMaxPartText];
+    static_cast<void>(partText(part, later, sizeof later));
+    static_cast<void>(partText(earlier, other, sizeof other));
+    warn(line_, std::string(later) + " shares bytes with " + other + " (line " +
+                    std::to_string(earlierLine) + ")");
+  });
 }
 
 // Warns of each entry with a key that follows the first entry (from `first`)

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "format/part_name.h"
+#include "language/stated_parts.h"
 #include "language/tokens.h"
 #include "language/workfile_image.h"
 
@@ -27,7 +29,8 @@ std::string lineMessageText(const LineMessage& message);
 
 // Reads a description line by line into `image`. Where `warnings` is given,
 // adds a warning to it for each statement that puts something where the
-// lister never looks.
+// lister never looks, and for each part it puts over the bytes of a part
+// stated before it.
 class DescriptionReader {
  public:
   DescriptionReader(WorkfileImage& image, std::vector<LineMessage>* warnings);
@@ -61,6 +64,7 @@ class DescriptionReader {
       warnings_->push_back({line, "warning: " + what});
     }
   }
+  void statePart(const PartName& part);
   void warnEntriesAfterTheEnd(const IndexEntries& index, const char* name, std::int64_t first);
 
   ImageBuilder builder_;
@@ -71,6 +75,7 @@ class DescriptionReader {
   IndexEntries master_;
   std::map<std::int32_t, IndexEntries> subindexes_;
   std::optional<std::int32_t> subindex_;
+  StatedParts parts_;
   std::vector<std::uint8_t> codes_;  // a line's codes, kept from one line to the next
 };
 

@@ -117,7 +117,7 @@ void atLine(const char* file, std::size_t line, std::string_view message) {
 
 void ofFile(const char* file, std::string_view message) {
   const std::string shown = shownBytes(message);
-  static_cast<void>(std::fprintf(stderr, "mkworkfile: %s: %s\n", file, shown.c_str()));
+  printMessage(stderr, "mkworkfile: %s: %s\n", file, shown.c_str());
 }
 
 }  // namespace qebpl::mkworkfile::diagnostics
