@@ -8,9 +8,12 @@
 #   diag          format, io
 #   language      format                              (the description language)
 #   describer     format, io, check, language
-#   cli           format, io, check, diag             (QEBPLList)
-#   mkworkfile    format, io, check, language, describer   (mkworkfile)
-#   python        every folder above                  (the module plovex)
+#   operations    format, io, check, diag, language, describer   (list, check,
+#                 describe and salvage, build, import: what a user asks)
+#   cli           format, io, check, diag, operations   (QEBPLList)
+#   mkworkfile    format, io, check, language, describer, operations   (mkworkfile)
+#   python        format, io, check, diag, language, describer, operations
+#                 (the module plovex; no program's front end)
 #
 #   layers.sh SRC_DIR
 #
@@ -31,9 +34,10 @@ declare -A allowed=(
   [diag]="format io diag"
   [language]="format language"
   [describer]="format io check language describer"
-  [cli]="format io check diag cli"
-  [mkworkfile]="format io check language describer mkworkfile"
-  [python]="format io check diag language describer cli mkworkfile python"
+  [operations]="format io check diag language describer operations"
+  [cli]="format io check diag operations cli"
+  [mkworkfile]="format io check language describer operations mkworkfile"
+  [python]="format io check diag language describer operations python"
 )
 
 crossings=0

@@ -17,6 +17,40 @@ void numberText(CdcWord header, char (&text)[kMaxPrefixChars]) {
 
 }  // namespace
 
+const char* damageKindName(DamageKind kind) {
+  switch (kind) {
+    case DamageKind::notAWorkfile:
+      return "not_a_workfile";
+    case DamageKind::masterIndexIncomplete:
+      return "master_incomplete";
+    case DamageKind::outside:
+      return "outside";
+    case DamageKind::endsInside:
+      return "ends_inside";
+    case DamageKind::namedAgain:
+      return "named_again";
+    case DamageKind::overlaps:
+      return "overlaps";
+    case DamageKind::recordPastBlock:
+      return "runs_past";
+    case DamageKind::doesNotRise:
+      return "does_not_rise";
+    case DamageKind::noCharacter:
+      return "no_character";
+    case DamageKind::earlyEnd:
+      return "early_end";
+    case DamageKind::shortLimit:
+      return "short_limit";
+    case DamageKind::countDiffers:
+      return "count_differs";
+    case DamageKind::unnamedBlock:
+      return "unnamed_block";
+    case DamageKind::partialWord:
+      break;
+  }
+  return "partial_word";
+}
+
 std::size_t damageText(const Damage& damage, char* text, std::size_t room) {
   char part[kMaxDamageText];
   char other[kMaxDamageText];

@@ -48,6 +48,19 @@ struct Damage {
   bool operator==(const Damage&) const = default;
 };
 
+// The stable name of a kind of finding, as scripts see it: "not_a_workfile",
+// "master_incomplete", "outside", "ends_inside", "named_again", "overlaps",
+// "runs_past", "does_not_rise", "no_character", "early_end", "short_limit",
+// "count_differs", "unnamed_block", "partial_word".
+const char* damageKindName(DamageKind kind);
+
+// True for the kinds of findings that concern one part, named by its PRU;
+// the others concern the whole file.
+constexpr bool namesPart(DamageKind kind) {
+  return kind != DamageKind::notAWorkfile && kind != DamageKind::masterIndexIncomplete &&
+         kind != DamageKind::partialWord;
+}
+
 // The finding as -check writes it, without the file's name: "the text block
 // at PRU 7 overlaps the subindex at PRU 3". Writes at most `room` bytes with
 // the NUL; returns the length it has (or would have had).

@@ -1,12 +1,12 @@
 #include "cli/run.h"
 
-#include <cerrno>
 #include <cstdio>
 
 #include "cli/diagnostics.h"
 #include "cli/options.h"
-#include "cli/workfile.h"
 #include "io/random_access_input.h"
+#include "operations/list.h"
+#include "operations/source.h"
 
 namespace qebpl {
 
@@ -26,6 +26,35 @@ int failUnableToOpen(Output& out, const Diagnostics& diagnostics, int error, boo
   return kExitFailure;
 }
 
+// Lists the file that `input` reads into `out`, with the messages of
+// `diagnostics`; returns the exit status.
+int listInput(RandomAccessInput& input, const Diagnostics& diagnostics, SeqType seqtype,
+              std::int32_t debugLevel, Output& out) {
+  const ListWarnings warnings{
+      [&](const Damage& found) { diagnostics.damage(found); },
+      [&](std::int32_t blocks, std::int32_t lines) { diagnostics.unnamedBlocks(blocks, lines); }};
+  const Result<ListedFile> listed = listFile(input, {seqtype, debugLevel}, out, warnings);
+  if (listed) {
+    return kExitListed;
+  }
+  const Failure& failure = listed.failure();
+  const bool copyFailed = failure.kind == Failure::Kind::copyFailed;
+  if (failure.finding) {  // of the opening
+    if (failure.finding->kind == DamageKind::notAWorkfile) {
+      out.puts("First word is not QEBPLOVEX2\n");
+    }
+    failUnableToOpen(out, diagnostics, failure.error, copyFailed);
+    if (failure.error == 0) {
+      out.flush();
+      diagnostics.damage(*failure.finding);
+    }
+    return kExitFailure;
+  }
+  out.flush();
+  diagnostics.inputFailed(failure.error, copyFailed);
+  return kExitFailure;
+}
+
 // Parses the command line, opens and checks the workfile and lists it into
 // `out`, with the reasons of failures and the warnings on standard error;
 // returns the exit status.
@@ -37,13 +66,12 @@ int listNamedWorkfile(int argc, const char* const* argv, Output& out) {
     return kExitUsage;
   }
   warnOfOptions(options, stderr);
-  errno = 0;
-  std::FILE* file = std::fopen(options.fileName, "rb");
-  if (file == nullptr) {
-    const int error = errno != 0 ? errno : ENOENT;
-    return failUnableToOpen(out, Diagnostics{stderr, options.fileName}, error, false);
+  const Diagnostics diagnostics{stderr, options.fileName};
+  Result<Source> source = openSource(options.fileName, kHighestNamedByte);
+  if (!source) {
+    return failUnableToOpen(out, diagnostics, source.failure().error, false);
   }
-  return listOpenWorkfile(file, options.fileName, options.seqtype, options.debugLevel, out, stderr);
+  return listInput(*source.value(), diagnostics, options.seqtype, options.debugLevel, out);
 }
 
 }  // namespace
@@ -51,33 +79,7 @@ int listNamedWorkfile(int argc, const char* const* argv, Output& out) {
 int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype,
                      std::int32_t debugLevel, Output& out, std::FILE* messages) {
   RandomAccessInput input(file, kHighestNamedByte);
-  const Diagnostics diagnostics{messages, fileName};
-  Workfile workfile;
-  workfile.file = &input;
-  workfile.out = &out;
-  workfile.diagnostics = &diagnostics;
-  workfile.debugLevel = debugLevel;
-
-  if (const ListedWalk opening = readOpening(input, workfile.header, workfile.masterIndex);
-      opening.opening) {
-    if (opening.opening->kind == DamageKind::notAWorkfile) {
-      out.puts("First word is not QEBPLOVEX2\n");
-    }
-    failUnableToOpen(out, diagnostics, opening.error, input.copyFailed());
-    if (opening.error == 0) {
-      out.flush();
-      diagnostics.damage(*opening.opening);
-    }
-    return kExitFailure;
-  }
-  workfile.seqtype = seqtype;
-  workfile.listWorkfile();
-  if (workfile.readError != 0) {
-    out.flush();
-    diagnostics.inputFailed(workfile.readError, input.copyFailed());
-    return kExitFailure;
-  }
-  return kExitListed;
+  return listInput(input, Diagnostics{messages, fileName}, seqtype, debugLevel, out);
 }
 
 int runOnStandardOutput(int argc, const char* const* argv, Output& out) {

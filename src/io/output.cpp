@@ -57,6 +57,10 @@ void Output::writeRaw(const char* bytes, std::size_t count) {
   if (error_ != 0) {
     return;
   }
+  if (memory_ != nullptr) {
+    memory_->append(bytes, count);
+    return;
+  }
   if (sink_ != nullptr) {
     errno = 0;
     if (std::fwrite(bytes, 1, count, sink_) != count || std::fflush(sink_) != 0) {

@@ -6,14 +6,12 @@
 // waits for the reader.
 //
 // A stream (the tests' and the fuzzers' memory streams) is written with
-// fwrite. A file opened by name is replaced whole or not at all. "-" is
-// standard output. A regular file, or a name that does not exist yet, is
-// written to a new temporary file in the same directory, which finish() syncs
-// and renames over the name once every write has succeeded; until then the
-// name keeps what it held. A new file gets the mode 0666 less the umask, a
-// replaced one keeps its permission bits. Anything else (a pipe, a FIFO, a
-// terminal, a device) is written straight. These are written with write(2),
-// whose error is kept.
+// fwrite, a string in memory appended to. A file opened by name is replaced whole or not at all.
+// "-" is standard output. A regular file, or a name that does not exist yet, is written to a new
+// temporary file in the same directory, which finish() syncs and renames over the name once every
+// write has succeeded; until then the name keeps what it held. A new file gets the mode 0666 less
+// the umask, a replaced one keeps its permission bits. Anything else (a pipe, a FIFO, a terminal, a
+// device) is written straight. These are written with write(2), whose error is kept.
 //
 // A terminal (standard output, or a named device, that isatty) is shown every
 // byte safely, as io/terminal_text.h says: each control byte but TAB and
@@ -66,6 +64,8 @@ class Output {
   // Writes to `sink`; null discards everything (the fuzzer lists into
   // nowhere).
   explicit Output(std::FILE* sink) : sink_(sink) {}
+  // Appends to `memory`, which must outlive the output.
+  explicit Output(std::string& memory) : sink_(nullptr), memory_(&memory) {}
   // Writes nowhere until open() names a file.
   Output() : Output(nullptr) {}
   Output(const Output&) = delete;
@@ -127,10 +127,11 @@ class Output {
   }
 
   std::FILE* sink_;
-  int descriptor_ = -1;     // a file opened by name, when not negative
-  bool standard_ = false;   // that file is standard output
-  bool replacing_ = false;  // written through a temporary file
-  bool terminal_ = false;   // a terminal: control bytes are shown as ^X
+  std::string* memory_ = nullptr;  // appended to, in place of a stream
+  int descriptor_ = -1;            // a file opened by name, when not negative
+  bool standard_ = false;          // that file is standard output
+  bool replacing_ = false;         // written through a temporary file
+  bool terminal_ = false;          // a terminal: control bytes are shown as ^X
   bool temporaryFailed_ = false;
   std::string target_;     // the file that the temporary file replaces
   std::string directory_;  // its directory, which holds the temporary file

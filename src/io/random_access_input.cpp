@@ -110,6 +110,13 @@ RandomAccessInput::RandomAccessInput(std::FILE* file, std::uint64_t bound)
 
 RandomAccessInput::RandomAccessInput(int descriptor) : kind_(Kind::file), descriptor_(descriptor) {}
 
+int RandomAccessInput::descriptor() const {
+  if (descriptor_ >= 0) {
+    return descriptor_;
+  }
+  return file_ != nullptr ? fileno(file_) : -1;
+}
+
 RandomAccessInput::RandomAccessInput(std::string_view bytes)
     : kind_(Kind::memory), bound_(bytes.size()), memory_(bytes), size_(bytes.size()) {}
 

@@ -86,6 +86,10 @@ class RandomAccessInput {
   }
   bool tooLong() const { return tooLong_; }
 
+  // The descriptor of the file or stream read, -1 for bytes in memory and a
+  // patched view.
+  int descriptor() const;
+
   // The errno of the first failed read, 0 while none has failed.
   int error() const { return error_; }
   // True when that error is that the copy of the stream could not be made

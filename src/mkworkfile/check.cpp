@@ -1,23 +1,20 @@
 #include "mkworkfile/check.h"
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
-#include "check/damage.h"
+#include "check/findings.h"
 #include "format/walk.h"
-#include "io/file_input.h"
 #include "io/output.h"
 #include "io/random_access_input.h"
 #include "mkworkfile/diagnostics.h"
+#include "operations/check.h"
+#include "operations/source.h"
 
 namespace qebpl::mkworkfile {
 
 namespace {
-
-// What the check makes of a file; counted by it.
-enum Outcome : std::size_t { sound, damaged, unreadable };
 
 // The start of every line of the file `name`: the name and ": ". A name
 // that holds a backslash, a newline or a carriage return is written with
@@ -45,77 +42,74 @@ std::string linePrefix(const char* name) {
   return (changed ? "\\" : "") + escaped + ": ";
 }
 
-// The lines of one file, kept in `lines` until the file has been read to its
-// end; the reason that a file cannot be read goes to standard error after the
-// lines of the files before it in `output`. A stream is kept only as far as
-// the lister would keep it, and the rest of it is counted for its length.
-Outcome checkFile(const char* name, Output& output, std::string& lines) {
+// The lines of one file as text.
+std::string fileLines(const char* name, const Result<CheckedFile>& checked) {
   const std::string prefix = linePrefix(name);
-  const auto cannotRead = [&](int error, bool copyFailed) {
-    lines = prefix + "cannot be read: " + std::strerror(error) + "\n";
-    static_cast<void>(output.flush());
-    if (copyFailed) {
-      diagnostics::copyFailed(name, temporaryDirectory(), error);
-    } else {
-      diagnostics::fileFailed(name, error);
-    }
-    return unreadable;
-  };
-  std::FILE* file = openInput(name);
-  if (file == nullptr) {
-    return cannotRead(errno, false);
+  if (!checked) {
+    return prefix + "cannot be read: " + std::strerror(checked.failure().error) + "\n";
   }
-  RandomAccessInput input(file, kHighestNamedByte);
-  Outcome outcome = sound;
-  auto report = [&](const Damage& damage) {
+  if (checked->sound()) {
+    return prefix + "OK\n";
+  }
+  std::string lines;
+  for (const Damage& damage : checked->findings) {
     char text[kMaxDamageText];
     damageText(damage, text, sizeof text);
     lines += prefix + text + '\n';
-    outcome = damaged;
-  };
-  bool counted = true;
-  const int error = findDamage(input, report, [&] {
-    counted = input.countToEnd();
-    return input.size();
-  });
-  if (error != 0 || !counted) {
-    return cannotRead(error != 0 ? error : input.error(), input.copyFailed());
   }
-  if (outcome == sound) {
-    lines += prefix + "OK\n";
-  }
-  return outcome;
+  return lines;
 }
 
 }  // namespace
 
-int checkFiles(const std::vector<const char*>& files) {
+int checkFiles(const std::vector<const char*>& files, const CheckFormat& format) {
   Output output;
   if (!output.open("-")) {
     diagnostics::outputFailed("-", output.error());
     return kMkworkfileFailed;
   }
-  std::array<std::size_t, unreadable + 1> count{};  // the files of each outcome
-  std::string lines;
+  CheckCounts counts;
+  counts.files = files.size();
   for (const char* name : files) {
-    lines.clear();
-    ++count[checkFile(name, output, lines)];
+    // Each file is read to its end before its lines are written: the reason
+    // of a file that cannot be read goes to standard error after the lines
+    // of the files before it.
+    const Result<CheckedFile> checked = checkNamedFile(name);
+    if (!checked) {
+      static_cast<void>(output.flush());
+      const Failure& failure = checked.failure();
+      if (failure.kind == Failure::Kind::copyFailed) {
+        diagnostics::copyFailed(name, temporaryDirectory(), failure.error);
+      } else {
+        diagnostics::fileFailed(name, failure.error);
+      }
+    }
+    ++(!checked ? counts.unreadable : checked->sound() ? counts.sound : counts.damaged);
+    const std::string lines = format.file(name, checked);
     if (!output.write(lines.data(), lines.size())) {
       diagnostics::outputFailed("-", output.error());
       return kMkworkfileFailed;
     }
   }
+  if (format.summary != nullptr) {
+    const std::string summary = format.summary(counts);
+    static_cast<void>(output.write(summary.data(), summary.size()));
+  }
   if (!output.finish()) {
     diagnostics::outputFailed("-", output.error());
     return kMkworkfileFailed;
   }
-  if (count[sound] < files.size()) {
-    diagnostics::checkSummary(files.size(), count[sound], count[damaged], count[unreadable]);
+  if (format.summary == nullptr && counts.sound < files.size()) {
+    diagnostics::checkSummary(files.size(), counts.sound, counts.damaged, counts.unreadable);
   }
-  if (count[unreadable] > 0) {
+  if (counts.unreadable > 0) {
     return kMkworkfileFailed;
   }
-  return count[damaged] > 0 ? kCheckFoundDamage : kCheckAllSound;
+  return counts.damaged > 0 ? kCheckFoundDamage : kCheckAllSound;
+}
+
+int checkFiles(const std::vector<const char*>& files) {
+  return checkFiles(files, CheckFormat{fileLines, nullptr});
 }
 
 }  // namespace qebpl::mkworkfile

@@ -21,12 +21,15 @@ MkworkfileCommand parseMkworkfileCommand(int argc, const char* const* argv) {
   const std::string_view first = argv[1];
   MkworkfileCommand command;
   if (first == "-check") {
-    // Every argument after -check is a file, whatever it begins with.
-    if (argc < 3) {
+    // Every argument after -check (and -json, right after it) is a file,
+    // whatever it begins with.
+    command.json = argc > 2 && std::string_view(argv[2]) == "-json";
+    const int first = command.json ? 3 : 2;
+    if (argc <= first) {
       return wrong("-check needs a FILE");
     }
     command.kind = MkworkfileCommand::Kind::check;
-    command.files.assign(argv + 2, argv + argc);
+    command.files.assign(argv + first, argv + argc);
     return command;
   }
   int at = 2;                // the first operand

@@ -15,6 +15,7 @@ struct MkworkfileCommand {
   const char* input = nullptr;      // the description, the text, or the workfile to describe
   const char* output = "-";         // the workfile, or the description; "-" is standard output
   std::vector<const char*> files;   // the files to check, in the order given
+  bool json = false;                // the check as JSON Lines
   SeqType style = SeqType::normal;  // of the text that -text imports
   std::string wrong;                // what is wrong with the command line
 };

@@ -2,14 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "describer/describer.h"
-#include "describer/salvage.h"
 #include "format/cdc_word.h"
 #include "format/walk.h"
 #include "io/file_input.h"
@@ -21,6 +18,7 @@
 #include "mkworkfile/check.h"
 #include "mkworkfile/diagnostics.h"
 #include "mkworkfile/usage.h"
+#include "operations/describe.h"
 
 namespace qebpl::mkworkfile {
 
@@ -169,38 +167,31 @@ int importText(const MkworkfileCommand& command) {
       [&] { importer.finish(); });
 }
 
-// Learns the size of the file to describe, reading a stream to its end into
-// a temporary copy; false, with its message, when that fails.
-bool measureInput(RandomAccessInput& input, const char* name) {
-  if (input.readToEnd()) {
-    return true;
+// The message of an operation's failure on `name`.
+void tellFailure(const char* name, const Failure& failure) {
+  switch (failure.kind) {
+    case Failure::Kind::tooLong:
+      diagnostics::tooLong(name, failure.bytes);
+      return;
+    case Failure::Kind::copyFailed:
+      diagnostics::copyFailed(name, temporaryDirectory(), failure.error);
+      return;
+    case Failure::Kind::shrank:
+      diagnostics::fileShrank(name, failure.endedAt, failure.bytes);
+      return;
+    case Failure::Kind::noRoomForIndex:
+      diagnostics::subindexesPastLastPru(name);
+      return;
+    case Failure::Kind::cannotOpen:
+    case Failure::Kind::readFailed:
+    case Failure::Kind::notListed:
+      break;
   }
-  if (input.tooLong()) {
-    diagnostics::tooLong(name, description::kMaxFileBytes);
-  } else if (input.copyFailed()) {
-    diagnostics::copyFailed(name, temporaryDirectory(), input.error());
-  } else {
-    diagnostics::fileFailed(name, input.error());
-  }
-  return false;
-}
-
-// False, with its message, when a read of `input` failed or found the file
-// shorter than its size.
-bool readWhole(RandomAccessInput& input, const char* name) {
-  if (input.error() != 0) {
-    diagnostics::fileFailed(name, input.error());
-    return false;
-  }
-  if (input.endedAt() < input.size()) {
-    diagnostics::fileShrank(name, input.endedAt(), input.size());
-    return false;
-  }
-  return true;
+  diagnostics::fileFailed(name, failure.error);
 }
 
 // Writes the description of the workfile of `command` or, with -salvage, of
-// its mended copy, after the salvage's own failure or warning. The file is
+// its mended copy, after the salvage's own failure or warnings. The file is
 // read as it is needed (a pipe through a temporary copy), so that describing
 // it holds about as much memory as the structure's image; a description cut
 // short by a failed read is not put in place.
@@ -210,38 +201,30 @@ int describe(const MkworkfileCommand& command) {
     return kMkworkfileFailed;
   }
   RandomAccessInput input(file, description::kMaxFileBytes);
-  if (!measureInput(input, command.input)) {
+  const Result<DescriptionPlan> plan =
+      prepareDescription(input, command.kind == MkworkfileCommand::Kind::salvage);
+  if (!plan) {
+    tellFailure(command.input, plan.failure());
     return kMkworkfileFailed;
   }
-  std::optional<description::Salvage> salvage;
-  if (command.kind == MkworkfileCommand::Kind::salvage) {
-    salvage = description::salvageWorkfile(input);
-    if (!readWhole(input, command.input)) {
-      return kMkworkfileFailed;
-    }
-    if (!salvage->fits) {
-      diagnostics::subindexesPastLastPru(command.input);
-      return kMkworkfileFailed;
-    }
-    if (salvage->blocks.empty()) {
-      diagnostics::noTextBlockFound(command.input);
-    }
-    if (salvage->leftOut() > 0) {
-      diagnostics::blocksLeftOut(command.input, salvage->leftOut());
-    }
+  if (plan->noBlockFound()) {
+    diagnostics::noTextBlockFound(command.input);
+  }
+  if (plan->blocksLeftOut() > 0) {
+    diagnostics::blocksLeftOut(command.input, plan->blocksLeftOut());
   }
   Output output;
   if (!openOutput(output, command.output)) {
     return kMkworkfileFailed;
   }
-  const description::DescriptionSink put(
-      [&](std::string_view piece) { return output.write(piece.data(), piece.size()); });
-  const bool written = salvage ? description::describeSalvage(input, *salvage, put)
-                               : description::describeWorkfile(input, put);
-  if (!readWhole(input, command.input)) {
+  const Result<bool> written = writeDescription(input, plan.value(), [&](std::string_view piece) {
+    return output.write(piece.data(), piece.size());
+  });
+  if (!written) {
+    tellFailure(command.input, written.failure());
     return kMkworkfileFailed;
   }
-  if (!written) {
+  if (!written.value()) {
     diagnostics::outputFailed(command.output, output.error());
     return kMkworkfileFailed;
   }
@@ -268,7 +251,7 @@ int runMkworkfile(int argc, const char* const* argv) {
     case MkworkfileCommand::Kind::salvage:
       return describe(command);
     case MkworkfileCommand::Kind::check:
-      return checkFiles(command.files);
+      return command.json ? checkFiles(command.files, kJsonCheck) : checkFiles(command.files);
     case MkworkfileCommand::Kind::text:
       return importText(command);
     case MkworkfileCommand::Kind::wrong:

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "check/damage.h"
-#include "cli/run.h"
 #include "describer/describer.h"
 #include "describer/salvage.h"
 #include "format/layout.h"
@@ -26,6 +25,9 @@
 #include "language/text_import.h"
 #include "language/workfile_builder.h"
 #include "language/workfile_image.h"
+#include "operations/check.h"
+#include "operations/describe.h"
+#include "operations/list.h"
 #include "python/line_walk.h"
 #include "python/source.h"
 
@@ -67,6 +69,31 @@ void raiseForWalk(const qebpl::ListedWalk& walked, const std::string& filename) 
   }
 }
 
+// Raises the Python error of an operation's failure: NotAWorkfile for the
+// finding of the opening that stops the lister, ValueError for a file that
+// the operation refuses, OSError for a file that cannot be opened or read
+// (a file that shrank while it was read: EIO).
+void raiseForFailure(const qebpl::Failure& failure, const std::string& filename) {
+  using Kind = qebpl::Failure::Kind;
+  switch (failure.kind) {
+    case Kind::notListed:
+      PyErr_SetString(notAWorkfileType, findingText(*failure.finding).c_str());
+      throw py::error_already_set();
+    case Kind::tooLong:
+      throw py::value_error("longer than " + std::to_string(failure.bytes) +
+                            " bytes, the most a description builds");
+    case Kind::noRoomForIndex:
+      throw py::value_error("the new subindexes would lie past the last PRU an entry can name");
+    case Kind::shrank:
+      raiseOSError(EIO, filename);
+    case Kind::cannotOpen:
+    case Kind::readFailed:
+    case Kind::copyFailed:
+      break;
+  }
+  raiseOSError(failure.error, filename);
+}
+
 // The lister's bytes as a str, each byte a character: its texts are ASCII,
 // and a byte above it stays the same byte.
 py::str latin1(const char* bytes, std::size_t count) {
@@ -79,47 +106,6 @@ qebpl::SeqType styleNamed(const std::string& style) {
     return *named;
   }
   throw py::value_error("style must be \"off\", \"normal\" or \"full\", not \"" + style + "\"");
-}
-
-const char* kindName(qebpl::DamageKind kind) {
-  using K = qebpl::DamageKind;
-  switch (kind) {
-    case K::notAWorkfile:
-      return "not_a_workfile";
-    case K::masterIndexIncomplete:
-      return "master_incomplete";
-    case K::outside:
-      return "outside";
-    case K::endsInside:
-      return "ends_inside";
-    case K::namedAgain:
-      return "named_again";
-    case K::overlaps:
-      return "overlaps";
-    case K::recordPastBlock:
-      return "runs_past";
-    case K::doesNotRise:
-      return "does_not_rise";
-    case K::noCharacter:
-      return "no_character";
-    case K::earlyEnd:
-      return "early_end";
-    case K::shortLimit:
-      return "short_limit";
-    case K::countDiffers:
-      return "count_differs";
-    case K::unnamedBlock:
-      return "unnamed_block";
-    case K::partialWord:
-      return "partial_word";
-  }
-  return "unknown";
-}
-
-// True for the findings that concern a part named by its PRU.
-bool namesPart(qebpl::DamageKind kind) {
-  return kind != qebpl::DamageKind::notAWorkfile &&
-         kind != qebpl::DamageKind::masterIndexIncomplete && kind != qebpl::DamageKind::partialWord;
 }
 
 struct Finding {
@@ -259,18 +245,12 @@ class Workfile {
   // The listing as the lister writes it.
   py::str listing(const std::string& style) {
     const qebpl::SeqType seqtype = styleNamed(style);
-    openingOrRaise(*openOrRaise(source_, qebpl::kHighestNamedByte), source_);
+    auto input = openOrRaise(source_, qebpl::kHighestNamedByte);
     std::string text;
-    int status = 0;
-    int error = 0;
+    std::optional<qebpl::Failure> failure;
+    int outputError = 0;
     {
       py::gil_scoped_release release;
-      // The lister's Output writes into `text` through a stream of its own.
-      cookie_io_functions_t appending{};
-      appending.write = [](void* cookie, const char* bytes, std::size_t count) -> ssize_t {
-        static_cast<std::string*>(cookie)->append(bytes, count);
-        return static_cast<ssize_t>(count);
-      };
       if (!source_.inMemory()) {  // the listing of a file is about as long as the file
         struct stat status {};
         if (stat(source_.path.c_str(), &status) == 0 && status.st_size > 0) {
@@ -278,32 +258,21 @@ class Workfile {
                                              std::size_t{1} << 30));
         }
       }
-      std::FILE* sink = fopencookie(&text, "w", appending);
-      std::FILE* file = source_.openFile();
-      if (sink == nullptr || file == nullptr) {
-        error = errno != 0 ? errno : ENOMEM;
-        if (file != nullptr) {
-          static_cast<void>(std::fclose(file));
-        }
-      } else {
-        static_cast<void>(std::setvbuf(sink, nullptr, _IONBF, 0));
-        const char* name = source_.inMemory() ? "-" : source_.path.c_str();
-        qebpl::Output out(sink);
-        // The lister's messages are discarded: its warnings are in findings().
-        status = qebpl::listOpenWorkfile(file, name, seqtype, 0, out, nullptr);
-        if (!out.flush()) {
-          error = out.error();
-        }
-      }
-      if (sink != nullptr) {
-        static_cast<void>(std::fclose(sink));
+      qebpl::Output out(text);
+      // The lister's warnings are left out: findings() has them.
+      const qebpl::ListWarnings none;
+      auto listed = qebpl::listFile(*input, {seqtype, 0}, out, none);
+      if (!listed) {
+        failure = listed.failure();
+      } else if (!out.flush()) {
+        outputError = out.error();
       }
     }
-    if (error == 0 && status != qebpl::kExitListed) {
-      error = EIO;  // a read failed part of the way
+    if (failure) {
+      raiseForFailure(*failure, source_.path);
     }
-    if (error != 0) {
-      raiseOSError(error, source_.path);
+    if (outputError != 0) {
+      raiseOSError(outputError, source_.path);
     }
     return latin1(text.data(), text.size());
   }
@@ -336,28 +305,21 @@ class Workfile {
 
   std::vector<Finding> findings() {
     auto input = openOrRaise(source_, qebpl::kHighestNamedByte);
-    std::vector<Finding> found;
-    int error = 0;
+    std::optional<qebpl::Result<qebpl::CheckedFile>> checked;
     {
       py::gil_scoped_release release;
-      auto report = [&](const qebpl::Damage& damage) {
-        Finding finding{kindName(damage.kind), std::nullopt, findingText(damage)};
-        if (namesPart(damage.kind)) {
-          finding.pru = damage.part.pru;
-        }
-        found.push_back(std::move(finding));
-      };
-      bool counted = true;
-      error = qebpl::findDamage(*input, report, [&] {
-        counted = input->countToEnd();
-        return input->size();
-      });
-      if (error == 0 && !counted) {
-        error = input->error();
-      }
+      checked.emplace(qebpl::checkWorkfile(*input));
     }
-    if (error != 0) {
-      raiseOSError(error, source_.path);
+    if (!*checked) {
+      raiseForFailure(checked->failure(), source_.path);
+    }
+    std::vector<Finding> found;
+    for (const qebpl::Damage& damage : checked->value().findings) {
+      Finding finding{qebpl::damageKindName(damage.kind), std::nullopt, findingText(damage)};
+      if (qebpl::namesPart(damage.kind)) {
+        finding.pru = damage.part.pru;
+      }
+      found.push_back(std::move(finding));
     }
     return found;
   }
@@ -366,47 +328,31 @@ class Workfile {
 
   // The description of the file, or of its mended copy.
   std::string describe(bool salvage) {
+    if (source_.inMemory() && source_.bytes->size() > qebpl::description::kMaxFileBytes) {
+      qebpl::Failure tooLong(qebpl::Failure::Kind::tooLong);
+      tooLong.bytes = qebpl::description::kMaxFileBytes;
+      raiseForFailure(tooLong, source_.path);
+    }
     auto input = openOrRaise(source_, qebpl::description::kMaxFileBytes);
     std::string text;
-    int error = 0;
-    bool tooLong = false;
-    bool fits = true;
+    std::optional<qebpl::Failure> failure;
     {
       py::gil_scoped_release release;
-      const auto put = qebpl::description::DescriptionSink([&](std::string_view piece) {
-        text.append(piece);
-        return true;
-      });
-      tooLong = source_.inMemory() && source_.bytes->size() > qebpl::description::kMaxFileBytes;
-      if (!tooLong && !input->readToEnd()) {
-        tooLong = input->tooLong();
-        error = input->error();
-      }
-      if (!tooLong && error == 0) {
-        if (salvage) {
-          const auto mended = qebpl::description::salvageWorkfile(*input);
-          fits = mended.fits;
-          if (fits && input->error() == 0) {
-            qebpl::description::describeSalvage(*input, mended, put);
-          }
-        } else {
-          qebpl::description::describeWorkfile(*input, put);
-        }
-        error = input->error();
-        if (error == 0 && input->endedAt() < input->size()) {
-          error = EIO;  // the file shrank while it was read
+      auto plan = qebpl::prepareDescription(*input, salvage);
+      if (!plan) {
+        failure = plan.failure();
+      } else {
+        auto written = qebpl::writeDescription(*input, plan.value(), [&](std::string_view piece) {
+          text.append(piece);
+          return true;
+        });
+        if (!written) {
+          failure = written.failure();
         }
       }
     }
-    if (tooLong) {
-      throw py::value_error("longer than " + std::to_string(qebpl::description::kMaxFileBytes) +
-                            " bytes, the most a description builds");
-    }
-    if (error != 0) {
-      raiseOSError(error, source_.path);
-    }
-    if (!fits) {
-      throw py::value_error("the new subindexes would lie past the last PRU an entry can name");
+    if (failure) {
+      raiseForFailure(*failure, source_.path);
     }
     return text;
   }

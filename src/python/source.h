@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -17,8 +16,6 @@ struct Source {
 
   bool inMemory() const { return bytes != nullptr; }
 
-  // The file opened for reading; null, with errno, when it cannot be.
-  std::FILE* openFile() const;
   // An input over the source that reads no further than `bound`; null, with
   // errno, when the file cannot be opened.
   std::unique_ptr<qebpl::RandomAccessInput> open(std::uint64_t bound) const;

@@ -6,8 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
-#include "cli/diagnostics.h"
+#include "check/findings.h"
 #include "format/cdc_word.h"
 #include "format/layout.h"
 #include "format/line_text.h"
@@ -18,16 +19,27 @@
 
 namespace qebpl {
 
+// Where the lister's warnings go, as the walk meets what it warns of.
+struct ListWarnings {
+  // A finding of a part outside the file or cut by its end, of a code
+  // without a character, of the lines a block lost.
+  std::function<void(const Damage&)> damage = [](const Damage&) {};
+  // After a walk that listed no line: the blocks that no entry names, and
+  // the lines they hold.
+  std::function<void(std::int32_t blocks, std::int32_t lines)> unnamedBlocks = [](std::int32_t,
+                                                                                  std::int32_t) {};
+};
+
 struct Workfile {
   RandomAccessInput* file = nullptr;
   CdcWord header[kPruWords];               // PRU 1; word 0 is the magic word
   CdcWord masterIndex[kMasterIndexWords];  // PRU 2: 32 index entries
   CdcWord subindex[kSubindexWords];        // the subindex being walked: 96 entries
   SeqType seqtype = SeqType::normal;
-  std::int32_t debugLevel = 0;     // above 0 the index dumps, above 2 also the block dumps
-  CdcWord textBlock[kBlockWords];  // the text block being listed, where the walk reads it
-  Output* out = nullptr;           // where the listing and the dumps go
-  const Diagnostics* diagnostics = nullptr;  // where warnings go
+  std::int32_t debugLevel = 0;             // above 0 the index dumps, above 2 also the block dumps
+  CdcWord textBlock[kBlockWords];          // the text block being listed, where the walk reads it
+  Output* out = nullptr;                   // where the listing and the dumps go
+  const ListWarnings* warnings = nullptr;  // where warnings go
   int readError = 0;  // the error of the read that stopped the walk, if one did
   std::uint64_t linesListed = 0;
   // The blocks visited, and the bytes of those whose words the walk uses,

@@ -1,4 +1,4 @@
-#include "cli/workfile.h"
+#include "operations/workfile.h"
 
 #include <string>
 
@@ -14,7 +14,7 @@ void Workfile::warnOfDamage(const PartVisit& visit) {
     Damage found;
     found.kind = visit.outside() ? DamageKind::outside : DamageKind::endsInside;
     found.part = {visit.structure, visit.pru};
-    diagnostics->damage(found);
+    warnings->damage(found);
   }
 }
 
@@ -41,7 +41,7 @@ void Workfile::warnOfUnnamedBlocks() {
                         });
   if (error == 0 && blocks > 0) {
     out->flush();
-    diagnostics->unnamedBlocks(blocks, lines);
+    warnings->unnamedBlocks(blocks, lines);
   }
 }
 
@@ -59,7 +59,7 @@ void Workfile::endTextBlock(const PartVisit& visit, const CdcWord* words) {
   if (firstVisit_ && !out->failed()) {
     findLostLines(visit, words, [this](const Damage& found) {
       out->flush();  // the warning follows the block's lines
-      diagnostics->damage(found);
+      warnings->damage(found);
     });
   }
 }
@@ -80,7 +80,7 @@ void Workfile::warnOfCodeWithoutCharacter(std::int32_t index, const char* line, 
     found.record = header;
     found.code = missing->code;
     found.shift = missing->shift;
-    diagnostics->damage(found);
+    warnings->damage(found);
   }
   out->write(kept.data(), kept.size());
 }

@@ -1,0 +1,61 @@
+// What an operation gives back: its value, or the one failure that stopped
+// it, with the system's error number, the finding of the file that stops
+// the lister, or the facts of a file the operation refuses. Each front end
+// turns a failure into its own words: a message, an exit status, an
+// exception.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "check/findings.h"
+
+namespace qebpl {
+
+struct Failure {
+  enum class Kind {
+    cannotOpen,      // error: the source cannot be opened
+    readFailed,      // error: a read of it failed
+    copyFailed,      // error: the temporary copy of a stream cannot be kept
+    notListed,       // finding: the opening stops the lister; error where a read failed too
+    tooLong,         // bytes: the file is longer than the most the operation takes
+    shrank,          // bytes, endedAt: the file shrank while it was read
+    noRoomForIndex,  // the salvage's new subindexes would lie past the last PRU an entry names
+  };
+  explicit Failure(Kind failed, int errorNumber = 0) : kind(failed), error(errorNumber) {}
+
+  Kind kind;
+  int error;
+  std::optional<Damage> finding;
+  std::uint64_t bytes = 0;    // the file's size, or the most it may have
+  std::uint64_t endedAt = 0;  // where a file that shrank ended
+};
+
+// A value of T, or the failure that stopped the operation.
+template <class T>
+class Result {
+ public:
+  Result(T value) : held_(std::move(value)) {}            // NOLINT(google-explicit-constructor)
+  Result(const Failure& failure) : held_(failure) {}  // NOLINT(google-explicit-constructor)
+
+  bool ok() const { return held_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() { return std::get<0>(held_); }
+  const T& value() const { return std::get<0>(held_); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  const Failure& failure() const { return std::get<1>(held_); }
+
+ private:
+  std::variant<T, Failure> held_;
+};
+
+// The failure of a read of `input`, which kept its first error.
+template <class Input>
+Failure readFailure(const Input& input, int error) {
+  return Failure(input.copyFailed() ? Failure::Kind::copyFailed : Failure::Kind::readFailed, error);
+}
+
+}  // namespace qebpl
