@@ -227,6 +227,8 @@ expectCompletion '' "$mkCompletion" mkworkfile --version ''
 expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile -describe ol
 expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile old.txt ol
 expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile -check other ol
+expectCompletion '-json' "$mkCompletion" mkworkfile -check -
+expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile -check -json ol
 expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile -salvage ol
 expectCompletion '' "$mkCompletion" mkworkfile -help ''
 expectCompletion '' "$mkCompletion" mkworkfile -h ''

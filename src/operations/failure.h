@@ -37,7 +37,7 @@ struct Failure {
 template <class T>
 class Result {
  public:
-  Result(T value) : held_(std::move(value)) {}            // NOLINT(google-explicit-constructor)
+  Result(T value) : held_(std::move(value)) {}        // NOLINT(google-explicit-constructor)
   Result(const Failure& failure) : held_(failure) {}  // NOLINT(google-explicit-constructor)
 
   bool ok() const { return held_.index() == 0; }
