@@ -8,7 +8,7 @@
 # The files: the benchmark's text and blanks workfiles (made by run_bench.sh,
 # or here when missing) and 2,000 copies of the example in one command.
 # Targets: the check no slower than sha256sum and at most 2 x cat's time,
-# its peak RSS at most 8 MiB. RUNS (default 5) timed runs of each in each of
+# its peak RSS at most 8 MiB; -check -json at most 1.2 x -check on the copies. RUNS (default 5) timed runs of each in each of
 # ROUNDS (default 5) rounds, which take the check, cat and sha256sum in turn,
 # each after a warm-up, so that all meet the machine in the same states; a
 # figure is the median of the rounds' medians.
@@ -72,6 +72,24 @@ measure() {
 measure text.wf "$data/text.wf"
 measure blanks.wf "$data/blanks.wf"
 measure "2000 x sample.wf" "$copies"/*.wf
+
+# -check -json against -check on the copies, in turn in each round.
+texts=() jsons=()
+for ((r = 0; r < rounds; r++)); do
+  texts+=("$("$runner" "$runs" null "$mkworkfile" -check "$copies"/*.wf | awk '{ print $1 }')")
+  jsons+=("$("$runner" "$runs" null "$mkworkfile" -check -json "$copies"/*.wf | awk '{ print $1 }')")
+done
+text=$(median "${texts[@]}")
+json=$(median "${jsons[@]}")
+jsonRatio=$(awk -v a="$json" -v b="$text" 'BEGIN { printf "%.2f", a / b }')
+verdict=met
+if awk -v r="$jsonRatio" 'BEGIN { exit !(r > 1.2) }'; then
+  verdict="MISSED (1.2 x -check)"
+  failed=1
+fi
+printf '%-22s %10.1f ms, -check %.1f ms: %s x  %s\n' "-json 2000 x sample.wf" \
+  "$(awk -v s="$json" 'BEGIN { print s * 1000 }')" "$(awk -v s="$text" 'BEGIN { print s * 1000 }')" \
+  "$jsonRatio" "$verdict"
 if ((failed)); then
   echo "some target of the check was missed"
 fi
