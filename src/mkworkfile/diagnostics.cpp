@@ -55,19 +55,6 @@ void copyFailed(const char* name, const char* directory, int error) {
                std::strerror(error));
 }
 
-void fileShrank(const char* name, std::uint64_t endedAt, std::uint64_t size) {
-  printMessage(
-      stderr,
-      "mkworkfile: %s: the file shrank while it was read: it ends at byte %llu, not at byte %llu "
-      "as its size said\n",
-      name, static_cast<unsigned long long>(endedAt), static_cast<unsigned long long>(size));
-}
-
-void tooLong(const char* name, std::uint64_t most) {
-  printMessage(stderr, "mkworkfile: %s: longer than %llu bytes, the most a description builds\n",
-               name, static_cast<unsigned long long>(most));
-}
-
 void blocksLeftOut(const char* name, std::size_t count) {
   printMessage(stderr,
                "mkworkfile: %s: warning: %zu text block%s left out: an index names at most %d\n",
@@ -78,13 +65,6 @@ void noTextBlockFound(const char* name) {
   printMessage(stderr,
                "mkworkfile: %s: warning: no text block found: the mended copy lists no line\n",
                name);
-}
-
-void subindexesPastLastPru(const char* name) {
-  printMessage(stderr,
-               "mkworkfile: %s: cannot salvage: its new subindexes would lie past "
-               "PRU %d, the last an index entry names\n",
-               name, static_cast<int>(kMaxPru));
 }
 
 void checkSummary(std::size_t files, std::size_t sound, std::size_t damaged,

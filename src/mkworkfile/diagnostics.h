@@ -33,14 +33,10 @@ void workfileGiven(const char* name);
 void sameFile(const char* outputName);
 // The temporary copy of a stream cannot be kept.
 void copyFailed(const char* name, const char* directory, int error);
-void fileShrank(const char* name, std::uint64_t endedAt, std::uint64_t size);
-// A file to describe that is longer than `most` bytes.
-void tooLong(const char* name, std::uint64_t most);
 // The warning of a salvage that leaves `count` text blocks out of its index.
 void blocksLeftOut(const char* name, std::size_t count);
 // The salvage of `name` finds no text block, in the index or by its records.
 void noTextBlockFound(const char* name);
-void subindexesPastLastPru(const char* name);
 // After a check that found a damaged or unreadable file.
 void checkSummary(std::size_t files, std::size_t sound, std::size_t damaged,
                   std::size_t unreadable);

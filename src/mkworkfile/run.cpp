@@ -169,25 +169,13 @@ int importText(const MkworkfileCommand& command) {
 
 // The message of an operation's failure on `name`.
 void tellFailure(const char* name, const Failure& failure) {
-  switch (failure.kind) {
-    case Failure::Kind::tooLong:
-      diagnostics::tooLong(name, failure.bytes);
-      return;
-    case Failure::Kind::copyFailed:
-      diagnostics::copyFailed(name, temporaryDirectory(), failure.error);
-      return;
-    case Failure::Kind::shrank:
-      diagnostics::fileShrank(name, failure.endedAt, failure.bytes);
-      return;
-    case Failure::Kind::noRoomForIndex:
-      diagnostics::subindexesPastLastPru(name);
-      return;
-    case Failure::Kind::cannotOpen:
-    case Failure::Kind::readFailed:
-    case Failure::Kind::notListed:
-      break;
+  if (failure.kind == Failure::Kind::copyFailed) {
+    diagnostics::copyFailed(name, temporaryDirectory(), failure.error);
+  } else if (const std::string text = failureText(failure); !text.empty()) {
+    diagnostics::ofFile(name, text);
+  } else {
+    diagnostics::fileFailed(name, failure.error);
   }
-  diagnostics::fileFailed(name, failure.error);
 }
 
 // Writes the description of the workfile of `command` or, with -salvage, of

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -51,6 +52,11 @@ class Result {
  private:
   std::variant<T, Failure> held_;
 };
+
+// The words of a failure that is no system error (tooLong, shrank,
+// noRoomForIndex), after the file's name: "longer than N bytes, the most a
+// description builds"; empty for the others, whose words are the system's.
+std::string failureText(const Failure& failure);
 
 // The failure of a read of `input`, which kept its first error.
 template <class Input>

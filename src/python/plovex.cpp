@@ -80,10 +80,8 @@ void raiseForFailure(const qebpl::Failure& failure, const std::string& filename)
       PyErr_SetString(notAWorkfileType, findingText(*failure.finding).c_str());
       throw py::error_already_set();
     case Kind::tooLong:
-      throw py::value_error("longer than " + std::to_string(failure.bytes) +
-                            " bytes, the most a description builds");
     case Kind::noRoomForIndex:
-      throw py::value_error("the new subindexes would lie past the last PRU an entry can name");
+      throw py::value_error(qebpl::failureText(failure));
     case Kind::shrank:
       raiseOSError(EIO, filename);
     case Kind::cannotOpen:
