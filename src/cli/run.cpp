@@ -58,8 +58,7 @@ int listOpenWorkfile(std::FILE* file, const char* fileName, SeqType seqtype,
   workfile.diagnostics = &diagnostics;
   workfile.debugLevel = debugLevel;
 
-  if (const ListedWalk opening = readOpening(input, workfile.header, workfile.masterIndex);
-      opening.opening) {
+  if (const ListedWalk opening = readOpening(input, workfile.buffers); opening.opening) {
     if (opening.opening->kind == DamageKind::notAWorkfile) {
       out.puts("First word is not QEBPLOVEX2\n");
     }
