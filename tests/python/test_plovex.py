@@ -300,7 +300,7 @@ def test_an_iteration_left_part_of_the_way_ends_cleanly(workfiles: Files) -> Non
     lines.close()
     with pytest.raises(StopIteration):
         next(lines)
-    for _ in range(20):  # walks dropped after a block, their threads joined
+    for _ in range(20):  # walks dropped after a block, their files closed
         iterator = plovex.Workfile(workfiles["text_2x3.wf"]).lines()
         next(iterator)
         del iterator
