@@ -276,8 +276,9 @@ ReadResult readPart(Input& input, PartVisit& visit, CdcWord* words) {
 // the next master entry names or the text block that the next entry of the
 // subindex being walked names, and nothing is read before it is asked for.
 // The records of a text block are walked on its words (walkRecords,
-// recordChain). The walk ends at the first master entry, or the first entry
-// of a subindex, whose key is 0, and at the first read that fails.
+// recordChain). A subindex's entries 1 to 95 are walked up to the first
+// whose key is 0; the walk ends after master entry 31, at the first master
+// entry whose key is 0, or at the first read that fails.
 template <WalkInput Input>
 class IndexWalk {
  public:
