@@ -14,6 +14,11 @@
 // visit uses, in the order they are first used, the blocks that no entry
 // names last.
 //
+// Along the lister's walk, an IndexWalk of the same bytes into buffers of its
+// own is pulled a step at each step the visitor is told of: it must give the
+// same visit, every field of it, and the same words, and end where the
+// visitor walk ends, with the same error.
+//
 // Used by the describer's tests and by its fuzz target.
 #pragma once
 
@@ -22,6 +27,7 @@
 #include <cstdio>  // fmemopen, open_memstream: g++ and clang++ define _GNU_SOURCE for C++
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -60,6 +66,7 @@ struct Listed {
   std::vector<Visited> visits;
   std::vector<Reached> records;
   std::string listing;
+  std::string pulledDiffers;  // where the pulled walk differs from the visitor walk
 };
 
 // The lister's listing of `bytes` with `seqtype`: the whole run of
@@ -86,22 +93,67 @@ inline std::string listerOutput(std::string_view bytes, SeqType seqtype, int& st
   return listing;
 }
 
-// The parts and records that the walk reaches, read straight from the file.
+// A visit, every field of it.
+inline std::string visitText(const PartVisit& visit) {
+  return std::string(visit.structure == Structure::subindex ? "subindex" : "block") +
+         " pru=" + std::to_string(visit.pru) + " entry=" + std::to_string(visit.entry) +
+         " indexPru=" + std::to_string(visit.indexPru) + " nlines=" + std::to_string(visit.nlines) +
+         " offset=" + std::to_string(visit.offset) +
+         " bytesRead=" + std::to_string(visit.bytesRead) +
+         " bytesWalked=" + std::to_string(visit.bytesWalked);
+}
+
+// The parts and records that the walk reaches, read straight from the file,
+// and the pulled walk `pulled` alongside it.
 class Recorder {
  public:
-  explicit Recorder(Listed& listed) : listed_(listed) {}
+  Recorder(Listed& listed, IndexWalk<RandomAccessInput>& pulled)
+      : listed_(listed), pulled_(pulled) {}
   bool stopped() const { return false; }
-  void visitSubindex(const PartVisit& visit, const CdcWord*) {
+  void visitSubindex(const PartVisit& visit, const CdcWord* words) {
     listed_.visits.push_back({visit.structure, visit.pru, visit.entry});
+    pullAlongside(visit, words);
   }
-  void visitTextBlock(const PartVisit& visit, const CdcWord*) {
+  void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
     listed_.visits.push_back({visit.structure, visit.pru, visit.entry});
     pru_ = visit.pru;
+    pullAlongside(visit, words);
   }
   void visitRecord(const CdcWord*, std::int32_t word) { listed_.records.push_back({pru_, word}); }
 
+  // After the visitor walk, which ended with `error`: the pulled walk ends too.
+  void endAlongside(int error) {
+    if (!listed_.pulledDiffers.empty()) {
+      return;
+    }
+    if (pulled_.next()) {
+      listed_.pulledDiffers =
+          "the pulled walk visits " + visitText(pulled_.visit()) + " after the visitor walk ends; ";
+    } else if (pulled_.error() != error) {
+      listed_.pulledDiffers = "the pulled walk ends with error " + std::to_string(pulled_.error()) +
+                              ", the visitor walk with " + std::to_string(error) + "; ";
+    }
+  }
+
  private:
+  void pullAlongside(const PartVisit& visit, const CdcWord* words) {
+    if (!listed_.pulledDiffers.empty()) {
+      return;
+    }
+    const std::size_t step = listed_.visits.size() - 1;
+    const std::string where = "at step " + std::to_string(step) + " the visitor walk visits " +
+                              visitText(visit) + ", the pulled walk ";
+    if (!pulled_.next()) {
+      listed_.pulledDiffers = where + "has ended; ";
+    } else if (!(pulled_.visit() == visit)) {
+      listed_.pulledDiffers = where + "visits " + visitText(pulled_.visit()) + "; ";
+    } else if (!std::equal(words, words + partWords(visit.structure), pulled_.words())) {
+      listed_.pulledDiffers = where + "gives other words; ";
+    }
+  }
+
   Listed& listed_;
+  IndexWalk<RandomAccessInput>& pulled_;
   std::int32_t pru_ = 0;
 };
 
@@ -116,11 +168,14 @@ inline Listed listedByTheLister(std::string_view bytes, SeqType seqtype) {
     return listed;
   }
   RandomAccessInput file(bytes);
-  std::vector<CdcWord> buffers(kMasterIndexWords + kSubindexWords + kBlockWords);
-  readWords(file, pruOffset(kMasterIndexPru), buffers.data(), kMasterIndexWords);
-  Recorder recorder(listed);
-  walkIndex(file, buffers.data(), buffers.data() + kMasterIndexWords,
-            buffers.data() + kMasterIndexWords + kSubindexWords, recorder);
+  const auto buffers = std::make_unique<WalkBuffers>();
+  const auto pulledBuffers = std::make_unique<WalkBuffers>();
+  for (WalkBuffers* walked : {buffers.get(), pulledBuffers.get()}) {
+    readWords(file, pruOffset(kMasterIndexPru), walked->masterIndex, kMasterIndexWords);
+  }
+  IndexWalk<RandomAccessInput> pulled(file, *pulledBuffers);
+  Recorder recorder(listed, pulled);
+  recorder.endAlongside(walkIndex(file, *buffers, recorder));
   return listed;
 }
 
@@ -228,12 +283,14 @@ inline std::string lineOf(const std::string& text, std::size_t n) {
   return text.substr(at, text.find('\n', at) - at);
 }
 
-// Empty when `plan`, of `bytes`, and the lister agree; else what differs.
+// Empty when `plan`, of `bytes`, and the lister agree, and the pulled walk
+// and the visitor walk of the lister; else what differs.
 inline std::string disagreement(std::string_view bytes, const description::WalkPlan& plan) {
   RandomAccessInput file(bytes);
   std::string why;
   const Listed planned = listedByThePlan(file, plan, SeqType::full, why);
   const Listed lister = listedByTheLister(bytes, SeqType::full);
+  why += lister.pulledDiffers;
   if (planned.listed != lister.listed) {
     why += planned.listed ? "the plan lists the file, the lister does not; "
                           : "the lister lists the file, the plan does not; ";

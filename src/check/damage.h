@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -229,23 +230,24 @@ struct ListedWalk {
 };
 
 // Reads the opening of a file as the lister does: the header PRU into
-// `header` and, behind the magic word, the master index into `masterIndex`
-// (the lister reads no further without it). Its finding: word 0 is not the
-// magic word, or the reads gave fewer bytes than the header PRU and the
-// master index hold.
+// `buffers.header` and, behind the magic word, the master index into
+// `buffers.masterIndex` (the lister reads no further without it). Its
+// finding: word 0 is not the magic word, or the reads gave fewer bytes than
+// the header PRU and the master index hold.
 template <WalkInput Input>
-ListedWalk readOpening(Input& input, CdcWord* header, CdcWord* masterIndex) {
-  const ReadResult headerRead = readWords(input, pruOffset(kHeaderPru), header, kPruWords);
+ListedWalk readOpening(Input& input, WalkBuffers& buffers) {
+  const ReadResult headerRead = readWords(input, pruOffset(kHeaderPru), buffers.header, kPruWords);
   ListedWalk walked{std::nullopt, headerRead.error};
   Damage damage;
-  if (!holdsMagicWord(header[0])) {
+  if (!holdsMagicWord(buffers.header[0])) {
     damage.kind = DamageKind::notAWorkfile;
     walked.opening = damage;
     return walked;
   }
   ReadResult masterRead;
   if (headerRead.error == 0) {
-    masterRead = readWords(input, pruOffset(kMasterIndexPru), masterIndex, kMasterIndexWords);
+    masterRead =
+        readWords(input, pruOffset(kMasterIndexPru), buffers.masterIndex, kMasterIndexWords);
     walked.error = masterRead.error;
   }
   if (!masterIndexComplete(masterRead)) {
@@ -260,16 +262,13 @@ ListedWalk readOpening(Input& input, CdcWord* header, CdcWord* masterIndex) {
 // walks its index with `visitor`.
 template <WalkInput Input, WalkVisitor Visitor>
 ListedWalk walkListedFile(Input& input, Visitor& visitor) {
-  std::vector<CdcWord> buffers(kPruWords + kMasterIndexWords + kSubindexWords + kBlockWords);
-  CdcWord* header = buffers.data();
-  CdcWord* masterIndex = header + kPruWords;
-  CdcWord* subindex = masterIndex + kMasterIndexWords;
-  ListedWalk walked = readOpening(input, header, masterIndex);
+  const auto buffers = std::make_unique<WalkBuffers>();
+  ListedWalk walked = readOpening(input, *buffers);
   if (walked.error != 0) {
     return {std::nullopt, walked.error};
   }
   if (!walked.opening) {
-    walked.error = walkIndex(input, masterIndex, subindex, subindex + kSubindexWords, visitor);
+    walked.error = walkIndex(input, *buffers, visitor);
   }
   return walked;
 }

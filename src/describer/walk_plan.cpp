@@ -1,5 +1,7 @@
 #include "describer/walk_plan.h"
 
+#include <memory>
+
 #include "format/part_index.h"
 
 namespace qebpl::description {
@@ -76,14 +78,10 @@ WalkPlan walkWorkfile(RandomAccessInput& file) {
   used.add(0, kOpeningBytes);
   // The walk's buffers: the describer reads the words of the plan from the
   // file again where it needs them.
-  std::vector<CdcWord> buffers(kMasterIndexWords + kSubindexWords + kBlockWords);
-  CdcWord* masterIndex = buffers.data();
-  CdcWord* subindex = masterIndex + kMasterIndexWords;
-  CdcWord* textBlock = subindex + kSubindexWords;
-  CdcWord header[kPruWords];
-  const ListedWalk opening = readOpening(file, header, masterIndex);
+  const auto buffers = std::make_unique<WalkBuffers>();
+  const ListedWalk opening = readOpening(file, *buffers);
   if (!plan.magic) {  // the plan says what the lister would read past the magic word
-    readWords(file, pruOffset(kMasterIndexPru), masterIndex, kMasterIndexWords);
+    readWords(file, pruOffset(kMasterIndexPru), buffers->masterIndex, kMasterIndexWords);
   }
   // The plan is made whatever the opening; the damage of the parts is found
   // on the same walk, as the check finds it, where the opening has none.
@@ -91,13 +89,14 @@ WalkPlan walkWorkfile(RandomAccessInput& file) {
   auto report = [&](const Damage& damage) { plan.damage.push_back(damage); };
   if (opening.opening) {
     plan.damage.push_back(*opening.opening);
-    walkIndex(file, masterIndex, subindex, textBlock, planner);
+    walkIndex(file, *buffers, planner);
   } else {
     DamageFinder<decltype(report)> finder(report);
     BothVisitors<Planner, DamageFinder<decltype(report)>> both{planner, finder};
-    walkIndex(file, masterIndex, subindex, textBlock, both);
+    walkIndex(file, *buffers, both);
     finder.finishFile(file, [&] { return file.size(); });
   }
+  CdcWord* textBlock = buffers->textBlock;
   for (std::int32_t pru = 1; pru <= kMaxPru && file.holds(textBlockOffset(pru)); ++pru) {
     const std::int64_t offset = textBlockOffset(pru);
     // A block whose word 0 lies in a structure already planned is one that

@@ -5,10 +5,11 @@
 // lineLength leading to the next, until the word limit, a zero word or the end
 // of the block (a record of length 0 ends it).
 //
-// The walk reads through a WalkInput into buffers its caller owns, and tells
-// a WalkVisitor each step. Every part an entry names is visited, as often as
-// the entries name it, also when it lies outside the file (it then reads as
-// zeros).
+// The walk reads through a WalkInput into the WalkBuffers its caller owns.
+// An IndexWalk gives its steps one at a time, as they are asked for; walkIndex
+// tells a WalkVisitor each of them. Every part an entry names is visited, as
+// often as the entries name it, also when it lies outside the file (it then
+// reads as zeros).
 #pragma once
 
 #include <algorithm>
@@ -55,6 +56,18 @@ struct PartVisit {
   // walk reads of it: what the listing shows of it may be incomplete. The
   // lister warns of it.
   bool endsInside() const { return bytesRead > 0 && bytesRead < bytesWalked; }
+
+  bool operator==(const PartVisit&) const = default;
+};
+
+// The buffers of a walk, one for each structure it reads, named as the lister
+// names them: the header PRU and the master index, which the opening reads,
+// the subindex being walked and the text block being read. Zero until read.
+struct WalkBuffers {
+  CdcWord header[kPruWords]{};               // PRU 1; word 0 is the magic word
+  CdcWord masterIndex[kMasterIndexWords]{};  // PRU 2: 32 index entries
+  CdcWord subindex[kSubindexWords]{};        // 96 entries
+  CdcWord textBlock[kBlockWords]{};
 };
 
 // What the walk reads through: `bytes` from byte `offset` into `buffer`,
@@ -258,46 +271,103 @@ ReadResult readPart(Input& input, PartVisit& visit, CdcWord* words) {
   return read;
 }
 
-// Walks every part that `masterIndex` leads to, reading each subindex into
-// `subindex` (kSubindexWords) and each text block into `textBlock`
-// (kBlockWords). Returns the error of the read that failed, which ends the
-// walk before its part is visited; 0 when none did.
+// The walk of the parts that the master index in `buffers` leads to, a step
+// at a time: each next() reads one part into its buffer, the subindex that
+// the next master entry names or the text block that the next entry of the
+// subindex being walked names, and nothing is read before it is asked for.
+// The records of a text block are walked on its words (walkRecords,
+// recordChain). A subindex's entries 1 to 95 are walked up to the first
+// whose key is 0; the walk ends after master entry 31, at the first master
+// entry whose key is 0, or at the first read that fails.
+template <WalkInput Input>
+class IndexWalk {
+ public:
+  IndexWalk(Input& input, WalkBuffers& buffers) : input_(input), buffers_(buffers) {}
+
+  // Reads the next part; false when the walk has ended, or when the read
+  // failed (error()): that part is not visited, and nothing more is read.
+  bool next() {
+    if (ended_) {
+      return false;
+    }
+    if (++entry_ < kSubindexEntries) {
+      const IndexEntry entry = indexEntry(buffers_.subindex, entry_);
+      if (entry.lineKey() != 0) {
+        return read({.structure = Structure::textBlock,
+                     .pru = entry.pru(),
+                     .entry = entry_,
+                     .indexPru = subindexPru_,
+                     .nlines = entry.nlines()},
+                    buffers_.textBlock);
+      }
+    }
+    if (++master_ < kMasterEntries) {
+      const IndexEntry master = indexEntry(buffers_.masterIndex, master_);
+      if (master.lineKey() != 0) {
+        entry_ = kFirstSubindexEntry - 1;
+        subindexPru_ = master.pru();
+        return read({.structure = Structure::subindex, .pru = subindexPru_, .entry = master_},
+                    buffers_.subindex);
+      }
+    }
+    ended_ = true;
+    return false;
+  }
+
+  // The part that next() read, and its words: the subindex or the text
+  // block of the buffers.
+  const PartVisit& visit() const { return visit_; }
+  const CdcWord* words() const {
+    return visit_.structure == Structure::subindex ? buffers_.subindex : buffers_.textBlock;
+  }
+  // The error of the read that ended the walk; 0 when none did.
+  int error() const { return error_; }
+
+ private:
+  bool read(const PartVisit& visit, CdcWord* words) {
+    visit_ = visit;
+    if (const ReadResult read = readPart(input_, visit_, words); read.error != 0) {
+      error_ = read.error;
+      ended_ = true;
+    }
+    return !ended_;
+  }
+
+  Input& input_;
+  WalkBuffers& buffers_;
+  PartVisit visit_;
+  int master_ = -1;               // the master entry whose subindex is walked
+  std::int32_t subindexPru_ = 0;  // that subindex
+  // The entry of it visited last; before the first subindex, its last entry,
+  // so that the walk begins with the master index.
+  int entry_ = kSubindexEntries - 1;
+  bool ended_ = false;
+  int error_ = 0;
+};
+
+// Walks every part that the master index in `buffers` leads to, as an
+// IndexWalk, and tells `visitor` each step: the subindex or the text block,
+// then, to a visitor that has them, the block's records and its end. Asks
+// stopped() before each read. Returns the error of the read that failed,
+// which ends the walk before its part is visited; 0 when none did.
 template <WalkInput Input, WalkVisitor Visitor>
-int walkIndex(Input& input, const CdcWord* masterIndex, CdcWord* subindex, CdcWord* textBlock,
-              Visitor& visitor) {
-  for (int k = 0; k < kMasterEntries && !visitor.stopped(); ++k) {
-    const IndexEntry master = indexEntry(masterIndex, k);
-    if (master.lineKey() == 0) {
-      return 0;
+int walkIndex(Input& input, WalkBuffers& buffers, Visitor& visitor) {
+  IndexWalk<Input> walk(input, buffers);
+  while (!visitor.stopped() && walk.next()) {
+    const PartVisit& visit = walk.visit();
+    if (visit.structure == Structure::subindex) {
+      visitor.visitSubindex(visit, buffers.subindex);
+      continue;
     }
-    PartVisit sub{.structure = Structure::subindex, .pru = master.pru(), .entry = k};
-    if (const ReadResult read = readPart(input, sub, subindex); read.error != 0) {
-      return read.error;
+    visitor.visitTextBlock(visit, buffers.textBlock);
+    if constexpr (RecordVisitor<Visitor>) {
+      walkRecords(buffers.textBlock, visitor);
     }
-    visitor.visitSubindex(sub, subindex);
-    for (int j = kFirstSubindexEntry; j < kSubindexEntries && !visitor.stopped(); ++j) {
-      const IndexEntry entry = indexEntry(subindex, j);
-      if (entry.lineKey() == 0) {
-        break;
-      }
-      PartVisit block{.structure = Structure::textBlock,
-                      .pru = entry.pru(),
-                      .entry = j,
-                      .indexPru = sub.pru,
-                      .nlines = entry.nlines()};
-      if (const ReadResult read = readPart(input, block, textBlock); read.error != 0) {
-        return read.error;
-      }
-      visitor.visitTextBlock(block, textBlock);
-      if constexpr (RecordVisitor<Visitor>) {
-        walkRecords(textBlock, visitor);
-      }
-      if constexpr (BlockEndVisitor<Visitor>) {
-        visitor.endTextBlock(block, textBlock);
-      }
+    if constexpr (BlockEndVisitor<Visitor>) {
+      visitor.endTextBlock(visit, buffers.textBlock);
     }
   }
-  return 0;
+  return walk.error();
 }
 
 // The word limit L of a sound text block, one that holds a whole chain of

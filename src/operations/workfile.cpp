@@ -20,9 +20,9 @@ void Workfile::warnOfDamage(const PartVisit& visit) {
 
 void Workfile::listWorkfile() {
   if (debugLevel > 0) {
-    dumpMasterIndex(*out, masterIndex);
+    dumpMasterIndex(*out, buffers.masterIndex);
   }
-  readError = walkIndex(*file, masterIndex, subindex, textBlock, *this);
+  readError = walkIndex(*file, buffers, *this);
   if (readError == 0 && linesListed == 0 && !out->failed()) {
     warnOfUnnamedBlocks();
   }
@@ -67,6 +67,7 @@ void Workfile::endTextBlock(const PartVisit& visit, const CdcWord* words) {
 void Workfile::warnOfCodeWithoutCharacter(std::int32_t index, const char* line, std::size_t size) {
   // The listing so far is written out, then the warning, then the line.
   const std::string kept(line, size);
+  const CdcWord* textBlock = buffers.textBlock;
   const CdcWord header = textBlock[index];
   const auto missing =
       firstCodeWithoutCharacter(textBlock + index + 1, recordTextWords(index, lineLength(header)));
@@ -97,11 +98,12 @@ void Workfile::visitSubindex(const PartVisit& visit, const CdcWord* words) {
 void Workfile::loadTextBlock(const PartVisit& visit) {
   warnOfDamage(visit);
   if (debugLevel > 2) {
-    dumpTextBlock(*out, textBlock, visit.pru);
+    dumpTextBlock(*out, buffers.textBlock, visit.pru);
   }
 }
 
 std::int32_t Workfile::printLine(std::int32_t index) {
+  const CdcWord* textBlock = buffers.textBlock;
   const CdcWord header = textBlock[index];
   if (!isSkipped(header)) {
     char* line = out->reserve(lineRoom(textBlock, index));

@@ -32,12 +32,11 @@ struct ListWarnings {
 
 struct Workfile {
   RandomAccessInput* file = nullptr;
-  CdcWord header[kPruWords];               // PRU 1; word 0 is the magic word
-  CdcWord masterIndex[kMasterIndexWords];  // PRU 2: 32 index entries
-  CdcWord subindex[kSubindexWords];        // the subindex being walked: 96 entries
+  // The header, the master index, the subindex being walked and the text
+  // block being listed, where the walk reads them.
+  WalkBuffers buffers;
   SeqType seqtype = SeqType::normal;
   std::int32_t debugLevel = 0;             // above 0 the index dumps, above 2 also the block dumps
-  CdcWord textBlock[kBlockWords];          // the text block being listed, where the walk reads it
   Output* out = nullptr;                   // where the listing and the dumps go
   const ListWarnings* warnings = nullptr;  // where warnings go
   int readError = 0;  // the error of the read that stopped the walk, if one did
@@ -53,10 +52,11 @@ struct Workfile {
   // character, and of the lines a block shows lost. When it lists no line,
   // warns of the blocks that no entry names.
   void listWorkfile();
-  // The text block just read into textBlock: its warning, and its dump
+  // The text block just read into buffers.textBlock: its warning, and its dump
   // above level 2.
   void loadTextBlock(const PartVisit& visit);
-  // Lists the record at word `index` of textBlock; returns its lineLength.
+  // Lists the record at word `index` of buffers.textBlock; returns its
+  // lineLength.
   std::int32_t printLine(std::int32_t index);
 
   // The walk's visitor.

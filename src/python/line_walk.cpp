@@ -4,27 +4,17 @@
 
 #include "check/damage.h"
 #include "format/layout.h"
-#include "format/walk.h"
 
 namespace plovex {
 
-// Collects the lines of each text block and hands them on when the next
-// block begins and at the end.
-struct LineWalk::Visitor {
-  LineWalk& walk;
-  BlockLines block;
-  bool gone = false;
+namespace {
 
-  bool stopped() const { return gone; }
-  void visitSubindex(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
-    static_cast<void>(visit);
-    static_cast<void>(words);
-  }
-  void visitTextBlock(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
-    static_cast<void>(words);
-    handLines();
-    block.pru = visit.pru;
-  }
+// Renders each listed record of a block into `block`: its prefix in `style`
+// and its text as the lister writes it after the prefix.
+struct LineRenderer {
+  BlockLines& block;
+  qebpl::SeqType style;
+
   void visitRecord(const qebpl::CdcWord* words, std::int32_t word) {
     const qebpl::CdcWord header = words[word];
     if (qebpl::isSkipped(header)) {
@@ -38,7 +28,7 @@ struct LineWalk::Visitor {
     line.prefixAt = static_cast<std::uint32_t>(chars.size());
     chars.resize(chars.size() + qebpl::kMaxPrefixChars);
     const std::size_t prefix =
-        qebpl::formatSequence(line.seqInt, line.seqFrac, walk.style_, chars.data() + line.prefixAt);
+        qebpl::formatSequence(line.seqInt, line.seqFrac, style, chars.data() + line.prefixAt);
     line.textAt = static_cast<std::uint32_t>(line.prefixAt + prefix);
     chars.resize(line.textAt + qebpl::lineRoom(words, word));
     const std::size_t rendered =
@@ -47,59 +37,40 @@ struct LineWalk::Visitor {
     chars.resize(line.textEnd);
     block.lines.push_back(line);
   }
-  void handLines() {
-    if (!block.lines.empty() && !gone) {
-      gone = !walk.hand(block);
-    }
-    block.chars.clear();
-    block.lines.clear();
-  }
 };
 
+}  // namespace
+
 LineWalk::LineWalk(std::unique_ptr<qebpl::RandomAccessInput> input, qebpl::SeqType style)
-    : input_(std::move(input)), style_(style), thread_([this] { run(); }) {}
-
-LineWalk::~LineWalk() {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    cancelled_ = true;
-  }
-  changed_.notify_all();
-  thread_.join();
-}
-
-void LineWalk::run() {
-  Visitor visitor{*this, {}, false};
-  const qebpl::ListedWalk walked = qebpl::walkListedFile(*input_, visitor);
-  visitor.handLines();
-  const std::lock_guard<std::mutex> lock(mutex_);
-  error_ = walked.error;
-  finished_ = true;
-  changed_.notify_all();
-}
-
-bool LineWalk::hand(BlockLines& block) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return cancelled_ || ready_.size() < kBlocksAhead; });
-  if (cancelled_) {
-    return false;
-  }
-  ready_.push_back(std::move(block));
-  block = BlockLines();
-  changed_.notify_all();
-  return true;
-}
+    : input_(std::move(input)), style_(style), walk_(*input_, buffers_) {}
 
 bool LineWalk::next(BlockLines& block) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return finished_ || !ready_.empty(); });
-  if (ready_.empty()) {
-    return false;
+  if (!opened_) {
+    // The lister walks the index only behind an opening without a finding.
+    opened_ = true;
+    const qebpl::ListedWalk opening = qebpl::readOpening(*input_, buffers_);
+    error_ = opening.error;
+    ended_ = opening.error != 0 || opening.opening.has_value();
   }
-  block = std::move(ready_.front());
-  ready_.pop_front();
-  changed_.notify_all();
-  return true;
+  while (!ended_ && walk_.next()) {
+    if (walk_.visit().structure == qebpl::Structure::textBlock && renderLines(block)) {
+      return true;
+    }
+  }
+  if (!ended_) {
+    ended_ = true;
+    error_ = walk_.error();
+  }
+  return false;
+}
+
+bool LineWalk::renderLines(BlockLines& block) const {
+  block.pru = walk_.visit().pru;
+  block.chars.clear();
+  block.lines.clear();
+  LineRenderer renderer{block, style_};
+  qebpl::walkRecords(buffers_.textBlock, renderer);
+  return !block.lines.empty();
 }
 
 }  // namespace plovex

@@ -1,19 +1,15 @@
 // The lines of a workfile read as they are wanted: the walk of the format
-// library, which hands each part to a visitor, runs on a thread of its own
-// and passes the lines of one text block at a time to the reader, holding at
-// most kBlocksAhead blocks' lines ahead of it.
+// library pulled a part at a time, each text block's listed lines rendered
+// as the lister writes them, one block at a time.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "format/line_text.h"
+#include "format/walk.h"
 #include "io/random_access_input.h"
 
 namespace plovex {
@@ -39,37 +35,31 @@ struct BlockLines {
 
 class LineWalk {
  public:
-  static constexpr std::size_t kBlocksAhead = 2;
-
   // Walks the file that `input` reads, listing in `style`; the input is the
-  // walk's alone from now on.
+  // walk's alone from now on. Nothing is read before next().
   LineWalk(std::unique_ptr<qebpl::RandomAccessInput> input, qebpl::SeqType style);
-  ~LineWalk();  // stops the walk and waits for its thread
-  LineWalk(const LineWalk&) = delete;
+  LineWalk(const LineWalk&) = delete;  // the walk reads into buffers_
   LineWalk& operator=(const LineWalk&) = delete;
 
   // The lines of the next text block that has any, into `block`; false at
   // the end of the walk, with error() the errno of a read that ended it.
-  // Waits for the walk: the caller releases what it must first.
+  // Reads the file as far as that block: the caller releases what it must
+  // first.
   bool next(BlockLines& block);
   int error() const { return error_; }
 
  private:
-  struct Visitor;
-  void run();
-  // Hands the lines of a block to the reader; false once the reader has
-  // gone.
-  bool hand(BlockLines& block);
+  // The listed lines of the text block just read, into `block`; false when
+  // it lists none.
+  bool renderLines(BlockLines& block) const;
 
   std::unique_ptr<qebpl::RandomAccessInput> input_;
   qebpl::SeqType style_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<BlockLines> ready_;
-  bool finished_ = false;   // the walk has ended
-  bool cancelled_ = false;  // the reader has gone
+  qebpl::WalkBuffers buffers_;
+  qebpl::IndexWalk<qebpl::RandomAccessInput> walk_;
+  bool opened_ = false;  // the opening is read
+  bool ended_ = false;
   int error_ = 0;
-  std::thread thread_;
 };
 
 }  // namespace plovex

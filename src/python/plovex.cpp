@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -146,20 +145,16 @@ std::unique_ptr<qebpl::RandomAccessInput> openOrRaise(const Source& source, std:
   return input;
 }
 
-// The header PRU and the master index of a file, as the lister reads them.
-struct Opening {
-  std::array<qebpl::CdcWord, qebpl::kPruWords> header{};
-  std::array<qebpl::CdcWord, qebpl::kMasterIndexWords> master{};
-};
-
-// The opening of the file that `input` reads; raises NotAWorkfile, or
-// OSError, when the lister would list nothing of the file.
-Opening openingOrRaise(qebpl::RandomAccessInput& input, const Source& source) {
-  Opening opening;
+// The walk's buffers of the file that `input` reads, its opening read as
+// the lister reads it; raises NotAWorkfile, or OSError, when the lister would
+// list nothing of the file.
+std::unique_ptr<qebpl::WalkBuffers> openingOrRaise(qebpl::RandomAccessInput& input,
+                                                   const Source& source) {
+  auto opening = std::make_unique<qebpl::WalkBuffers>();
   qebpl::ListedWalk walked;
   {
     py::gil_scoped_release release;
-    walked = qebpl::readOpening(input, opening.header.data(), opening.master.data());
+    walked = qebpl::readOpening(input, *opening);
   }
   raiseForWalk(walked, source.path);
   return opening;
@@ -357,9 +352,7 @@ class Workfile {
 
   std::vector<MasterEntry> structure() {
     auto input = openOrRaise(source_, qebpl::kHighestNamedByte);
-    const Opening opening = openingOrRaise(*input, source_);
-    std::vector<qebpl::CdcWord> subindex(qebpl::kSubindexWords);
-    std::vector<qebpl::CdcWord> block(qebpl::kBlockWords);
+    const auto buffers = openingOrRaise(*input, source_);
     // Each entry that the walk follows, read from the index it walks.
     struct Collector {
       const qebpl::CdcWord* master;
@@ -372,12 +365,11 @@ class Workfile {
       void visitTextBlock(const qebpl::PartVisit& visit, const qebpl::CdcWord*) {
         entries.back().entries.push_back(entryOf(qebpl::indexEntry(subindex, visit.entry)));
       }
-    } collector{opening.master.data(), subindex.data(), {}};
+    } collector{buffers->masterIndex, buffers->subindex, {}};
     int error = 0;
     {
       py::gil_scoped_release release;
-      error =
-          qebpl::walkIndex(*input, opening.master.data(), subindex.data(), block.data(), collector);
+      error = qebpl::walkIndex(*input, *buffers, collector);
     }
     if (error != 0) {
       raiseOSError(error, source_.path);

@@ -221,11 +221,17 @@ def test_a_read_failing_part_way_gives_the_lines_before_it(workfiles: Files) -> 
     )
     command = [sys.executable, "-c", count, path]
     reads = run(strace, "-f", "-qq", "-e", "trace=pread64", "-o", "/dev/stdout", *command)
-    total = reads.stdout.count(b"pread64(")
-    assert total > 4, reads.stdout
+    # strace numbers the calls of each thread apart: the read that fails is
+    # the middle read of a text block (8192 bytes), numbered among the reads
+    # of the thread that reads the blocks.
+    calls = [line.split(maxsplit=1) for line in reads.stdout.splitlines() if b"pread64(" in line]
+    walker = next((thread for thread, call in calls if b", 8192, " in call), None)
+    own = [call for thread, call in calls if thread == walker]
+    blocks = [n + 1 for n, call in enumerate(own) if b", 8192, " in call]
+    assert len(blocks) > 2, reads.stdout
     failed = run(
         strace, "-f", "-qq", "-o", os.devnull, "-e", "trace=pread64",
-        "-e", f"inject=pread64:error=EIO:when={total // 2}", *command,
+        "-e", f"inject=pread64:error=EIO:when={blocks[len(blocks) // 2]}", *command,
     )
     listed, error = (int(field) for field in failed.stdout.split())
     assert error == errno.EIO
@@ -294,7 +300,7 @@ def test_an_iteration_left_part_of_the_way_ends_cleanly(workfiles: Files) -> Non
     lines.close()
     with pytest.raises(StopIteration):
         next(lines)
-    for _ in range(20):  # walks dropped after a block, their threads joined
+    for _ in range(20):  # walks dropped after a block, their files closed
         iterator = plovex.Workfile(workfiles["text_2x3.wf"]).lines()
         next(iterator)
         del iterator
