@@ -11,8 +11,7 @@ Result<ListedFile> listFile(RandomAccessInput& input, const ListSettings& settin
   workfile.out = &out;
   workfile.warnings = &warnings;
   workfile.debugLevel = settings.debugLevel;
-  if (const ListedWalk opening = readOpening(input, workfile.buffers);
-      opening.opening) {
+  if (const ListedWalk opening = readOpening(input, workfile.buffers); opening.opening) {
     Failure failure =
         opening.error != 0 ? readFailure(input, opening.error) : Failure(Failure::Kind::notListed);
     failure.finding = opening.opening;
