@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check/damage.h"
+#include "check/damage_finder.h"
 #include "describer/describer.h"
 #include "describer/salvage.h"
 #include "format/cdc_word.h"

@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "check/damage.h"
+#include "check/damage_finder.h"
 #include "cli/options.h"
 #include "cli/run.h"
 #include "format/line_text.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "check/damage.h"
+#include "check/damage_finder.h"
 #include "cli/run.h"
 #include "format/line_text.h"
 #include "io/output.h"

@@ -4,8 +4,6 @@
 // outside the file or cut by its end, of a code without a character and of
 // the lines a block shows lost, line for line, and the sum of the blocks
 // that no entry names when it lists no line.
-#include "check/damage.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "check/damage_finder.h"
 #include "described_overlaps.h"
 #include "io/random_access_input.h"
 #include "tool_process.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "check/damage.h"
+#include "check/damage_finder.h"
 #include "described_overlaps.h"
 #include "describer/describer.h"
 #include "format/layout.h"

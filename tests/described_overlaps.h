@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "check/damage.h"
+#include "check/damage_finder.h"
 #include "describer/describer.h"
 #include "format/part_name.h"
 #include "io/random_access_input.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "check/damage.h"
+#include "check/damage_finder.h"
 #include "describer/describer.h"
 #include "io/random_access_input.h"
 #include "tool_process.h"

@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-#include "check/damage.h"
+#include "check/damage_finder.h"
 #include "cli/options.h"
 #include "cli/run.h"
 #include "failing_stream.h"

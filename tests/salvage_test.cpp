@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "../fuzz/walk_agreement.h"
-#include "check/damage.h"
+#include "check/damage_finder.h"
 #include "describer/describer.h"
 #include "format/layout.h"
 #include "io/random_access_input.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "check/damage.h"
+#include "check/findings.h"
 
 namespace qebpl {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "check/damage.h"
+#include "check/damage_finder.h"
 #include "describer/description_output.h"
 #include "describer/raw_words.h"
 #include "describer/structure_writer.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "check/damage.h"
+#include "check/damage_finder.h"
 #include "check/unnamed_blocks.h"
 #include "format/layout.h"
 #include "format/line_text.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "check/damage.h"
+#include "check/damage_finder.h"
 #include "format/cdc_word.h"
 #include "format/layout.h"
 #include "format/walk.h"

@@ -396,4 +396,37 @@ constexpr std::int32_t chainedBlockLimit(const CdcWord* block, std::uint64_t byt
   return bytesInFile < static_cast<std::uint64_t>(limit) * kWordBytes ? 0 : limit;
 }
 
+// One walk for two visitors: each is told every step, the first first.
+template <class First, class Second>
+struct BothVisitors {
+  First& first;
+  Second& second;
+
+  bool stopped() const { return first.stopped() || second.stopped(); }
+  void visitSubindex(const PartVisit& visit, const CdcWord* words) {
+    first.visitSubindex(visit, words);
+    second.visitSubindex(visit, words);
+  }
+  void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
+    first.visitTextBlock(visit, words);
+    second.visitTextBlock(visit, words);
+  }
+  void visitRecord(const CdcWord* block, std::int32_t word) {
+    if constexpr (requires { first.visitRecord(block, word); }) {
+      first.visitRecord(block, word);
+    }
+    if constexpr (requires { second.visitRecord(block, word); }) {
+      second.visitRecord(block, word);
+    }
+  }
+  void endTextBlock(const PartVisit& visit, const CdcWord* words) {
+    if constexpr (BlockEndVisitor<First>) {
+      first.endTextBlock(visit, words);
+    }
+    if constexpr (BlockEndVisitor<Second>) {
+      second.endTextBlock(visit, words);
+    }
+  }
+};
+
 }  // namespace qebpl

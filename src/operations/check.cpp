@@ -1,6 +1,6 @@
 #include "operations/check.h"
 
-#include "check/damage.h"
+#include "check/damage_finder.h"
 #include "format/layout.h"
 #include "format/walk.h"
 #include "operations/source.h"

@@ -1,6 +1,6 @@
 #include "operations/list.h"
 
-#include "check/damage.h"
+#include "check/opening.h"
 
 namespace qebpl {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "check/damage.h"
+#include "check/opening.h"
 #include "format/layout.h"
 
 namespace plovex {

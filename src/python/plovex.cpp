@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "check/damage.h"
+#include "check/opening.h"
 #include "describer/describer.h"
 #include "describer/salvage.h"
 #include "format/layout.h"

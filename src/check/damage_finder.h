@@ -28,6 +28,7 @@
 
 #include "check/findings.h"
 #include "check/lost_lines.h"
+#include "check/opening.h"
 #include "check/unnamed_blocks.h"
 #include "format/layout.h"
 #include "format/line_text.h"
@@ -187,91 +188,6 @@ class DamageFinder {
   std::optional<CdcWord> lastListed_;  // the header word of the last record listed on a first visit
   PartIndex walkedBlocks_;             // the text blocks whose words the walk uses
 };
-
-// One walk for two visitors: each is told every step, the first first.
-template <class First, class Second>
-struct BothVisitors {
-  First& first;
-  Second& second;
-
-  bool stopped() const { return first.stopped() || second.stopped(); }
-  void visitSubindex(const PartVisit& visit, const CdcWord* words) {
-    first.visitSubindex(visit, words);
-    second.visitSubindex(visit, words);
-  }
-  void visitTextBlock(const PartVisit& visit, const CdcWord* words) {
-    first.visitTextBlock(visit, words);
-    second.visitTextBlock(visit, words);
-  }
-  void visitRecord(const CdcWord* block, std::int32_t word) {
-    if constexpr (requires { first.visitRecord(block, word); }) {
-      first.visitRecord(block, word);
-    }
-    if constexpr (requires { second.visitRecord(block, word); }) {
-      second.visitRecord(block, word);
-    }
-  }
-  void endTextBlock(const PartVisit& visit, const CdcWord* words) {
-    if constexpr (BlockEndVisitor<First>) {
-      first.endTextBlock(visit, words);
-    }
-    if constexpr (BlockEndVisitor<Second>) {
-      second.endTextBlock(visit, words);
-    }
-  }
-};
-
-// What reading a file's opening, or walking its index too, gave: the finding
-// of the opening that stops the lister, if it has one, and the error of the
-// read that failed, 0 when none did.
-struct ListedWalk {
-  std::optional<Damage> opening;
-  int error = 0;
-};
-
-// Reads the opening of a file as the lister does: the header PRU into
-// `buffers.header` and, behind the magic word, the master index into
-// `buffers.masterIndex` (the lister reads no further without it). Its
-// finding: word 0 is not the magic word, or the reads gave fewer bytes than
-// the header PRU and the master index hold.
-template <WalkInput Input>
-ListedWalk readOpening(Input& input, WalkBuffers& buffers) {
-  const ReadResult headerRead = readWords(input, pruOffset(kHeaderPru), buffers.header, kPruWords);
-  ListedWalk walked{std::nullopt, headerRead.error};
-  Damage damage;
-  if (!holdsMagicWord(buffers.header[0])) {
-    damage.kind = DamageKind::notAWorkfile;
-    walked.opening = damage;
-    return walked;
-  }
-  ReadResult masterRead;
-  if (headerRead.error == 0) {
-    masterRead =
-        readWords(input, pruOffset(kMasterIndexPru), buffers.masterIndex, kMasterIndexWords);
-    walked.error = masterRead.error;
-  }
-  if (!masterIndexComplete(masterRead)) {
-    damage.kind = DamageKind::masterIndexIncomplete;
-    damage.fileBytes = headerRead.bytes + masterRead.bytes;
-    walked.opening = damage;
-  }
-  return walked;
-}
-
-// Reads the opening as the lister does and, when the lister lists the file,
-// walks its index with `visitor`.
-template <WalkInput Input, WalkVisitor Visitor>
-ListedWalk walkListedFile(Input& input, Visitor& visitor) {
-  const auto buffers = std::make_unique<WalkBuffers>();
-  ListedWalk walked = readOpening(input, *buffers);
-  if (walked.error != 0) {
-    return {std::nullopt, walked.error};
-  }
-  if (!walked.opening) {
-    walked.error = walkIndex(input, *buffers, visitor);
-  }
-  return walked;
-}
 
 // Finds the damage of the file that `input` reads and hands each finding to
 // `report`, in the order of the report. After the walk and the search for
