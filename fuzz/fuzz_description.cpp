@@ -22,7 +22,7 @@
 #include "describer/describer.h"
 #include "fuzz_target.h"
 #include "io/file_input.h"
-#include "language/parser.h"
+#include "language/description_reader.h"
 #include "language/workfile_builder.h"
 #include "language/workfile_image.h"
 #include "mkworkfile/diagnostics.h"

@@ -21,7 +21,7 @@
 #include "describer/walk_plan.h"
 #include "format/layout.h"
 #include "io/random_access_input.h"
-#include "language/parser.h"
+#include "language/description_reader.h"
 #include "language/workfile_image.h"
 #include "workfile_fixtures.h"
 

@@ -11,7 +11,7 @@
 #include "../fuzz/text_pair.h"
 #include "format/layout.h"
 #include "format/line_text.h"
-#include "language/parser.h"
+#include "language/description_reader.h"
 #include "language/workfile_builder.h"
 #include "language/workfile_image.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "format/line_text.h"
-#include "language/parser.h"
+#include "language/description_reader.h"
 #include "language/workfile_image.h"
 
 namespace qebpl::description {

@@ -1,6 +1,6 @@
 #include "language/workfile_builder.h"
 
-#include "language/parser.h"
+#include "language/description_reader.h"
 #include "language/workfile_image.h"
 
 namespace qebpl::description {

@@ -12,12 +12,13 @@
 #include "io/file_input.h"
 #include "io/output.h"
 #include "io/random_access_input.h"
-#include "language/parser.h"
+#include "language/description_reader.h"
 #include "language/text_import.h"
 #include "language/workfile_image.h"
 #include "mkworkfile/check.h"
 #include "mkworkfile/diagnostics.h"
 #include "mkworkfile/usage.h"
+#include "operations/build.h"
 #include "operations/describe.h"
 
 namespace qebpl::mkworkfile {
@@ -78,34 +79,34 @@ int writeOutput(const char* name, Write write) {
   return commitOutput(output, name);
 }
 
-// Reads the input of `command` line by line, each line handed to
-// `line(text, mistake)` until it refuses one, and `finish()` after the last
-// line of a whole input; so only `image` is held, and the workfile is written
-// once the whole input is read. Warnings first, in the order of the lines
-// (one of line 0, of the whole input, after them), then what is wrong. A line
-// refused without a mistake has been told of by `line` itself.
-template <class Line, class Finish>
-int buildFromLines(const MkworkfileCommand& command, const description::WorkfileImage& image,
-                   const std::vector<description::LineMessage>& warnings, Line line,
-                   Finish finish) {
+// The message of an operation's failure on `name`.
+void tellFailure(const char* name, const Failure& failure) {
+  if (failure.kind == Failure::Kind::copyFailed) {
+    diagnostics::copyFailed(name, temporaryDirectory(), failure.error);
+  } else if (failure.kind == Failure::Kind::workfileGiven) {
+    diagnostics::workfileGiven(name);
+  } else if (failure.kind == Failure::Kind::mistake) {
+    diagnostics::atLine(name, failure.line, failure.text);
+  } else if (const std::string text = failureText(failure); !text.empty()) {
+    diagnostics::ofFile(name, text);
+  } else {
+    diagnostics::fileFailed(name, failure.error);
+  }
+}
+
+// Builds the workfile of `command` from its input, read line by line by
+// `make(lines, warnings)`, so that only the image is held, and writes it once
+// the whole input is read. Warnings first, in the order of the lines (one of
+// line 0, of the whole input, after them), then what is wrong.
+template <class Make>
+int buildFromLines(const MkworkfileCommand& command, Make make) {
   std::FILE* input = openInputApart(command);
   if (input == nullptr) {
     return kMkworkfileFailed;
   }
-  description::LineMessage mistake;
-  bool parsed = true;
-  int readError = 0;
-  readLines(
-      input,
-      [&](std::string_view text) {
-        parsed = line(text, mistake);
-        return parsed;
-      },
-      readError);
+  std::vector<description::LineMessage> warnings;
+  const Result<description::WorkfileImage> image = make(linesOfFile(input), warnings);
   closeInput(input);
-  if (readError == 0 && parsed) {
-    finish();
-  }
   for (const description::LineMessage& warning : warnings) {
     if (warning.line == 0) {  // of the whole input
       diagnostics::ofFile(command.input, warning.text);
@@ -113,69 +114,28 @@ int buildFromLines(const MkworkfileCommand& command, const description::Workfile
       diagnostics::atLine(command.input, warning.line, warning.text);
     }
   }
-  if (readError != 0) {
-    diagnostics::fileFailed(command.input, readError);
-    return kMkworkfileFailed;
-  }
-  if (!parsed) {
-    if (!mistake.text.empty()) {
-      diagnostics::atLine(command.input, mistake.line, mistake.text);
-    }
+  if (!image) {
+    tellFailure(command.input, image.failure());
     return kMkworkfileFailed;
   }
   return writeOutput(command.output, [&](Output& output) {
-    return image.forEachPiece(
+    return image->forEachPiece(
         [&](const char* piece, std::size_t count) { return output.write(piece, count); });
   });
 }
 
-// Builds the workfile of a description. Its first line is refused when it
-// begins with a UTF-8 byte order mark, which an editor may write, or with the
-// magic word of a workfile given in place of its description (its bytes hold
-// no newline).
+// Builds the workfile of a description.
 int build(const MkworkfileCommand& command) {
-  description::WorkfileImage image;
-  std::vector<description::LineMessage> warnings;
-  description::DescriptionReader reader(image, &warnings);
-  bool firstLine = true;
-  const auto line = [&](std::string_view text, description::LineMessage& mistake) {
-    if (std::exchange(firstLine, false)) {
-      if (text.starts_with("\xEF\xBB\xBF")) {
-        mistake = {1, "the description begins with a UTF-8 byte order mark (EF BB BF): remove it"};
-        return false;
-      }
-      if (text.size() >= kWordBytes &&
-          holdsMagicWord(loadWord(reinterpret_cast<const unsigned char*>(text.data())))) {
-        diagnostics::workfileGiven(command.input);
-        return false;
-      }
-    }
-    return reader.line(text, mistake);
-  };
-  return buildFromLines(command, image, warnings, line, [&] { reader.finish(); });
+  return buildFromLines(command, [](const LineSource& lines, auto& warnings) {
+    return buildDescription(lines, warnings);
+  });
 }
 
 // Builds the workfile whose listing is a text, one record a line.
 int importText(const MkworkfileCommand& command) {
-  description::WorkfileImage image;
-  description::TextImporter importer(image, command.style);
-  return buildFromLines(
-      command, image, importer.warnings(),
-      [&](std::string_view text, description::LineMessage& mistake) {
-        return importer.line(text, mistake);
-      },
-      [&] { importer.finish(); });
-}
-
-// The message of an operation's failure on `name`.
-void tellFailure(const char* name, const Failure& failure) {
-  if (failure.kind == Failure::Kind::copyFailed) {
-    diagnostics::copyFailed(name, temporaryDirectory(), failure.error);
-  } else if (const std::string text = failureText(failure); !text.empty()) {
-    diagnostics::ofFile(name, text);
-  } else {
-    diagnostics::fileFailed(name, failure.error);
-  }
+  return buildFromLines(command, [&](const LineSource& lines, auto& warnings) {
+    return qebpl::importText(lines, command.style, warnings);
+  });
 }
 
 // Writes the description of the workfile of `command` or, with -salvage, of

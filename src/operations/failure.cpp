@@ -16,6 +16,10 @@ std::string failureText(const Failure& failure) {
     case Failure::Kind::noRoomForIndex:
       return "cannot salvage: its new subindexes would lie past PRU " + std::to_string(kMaxPru) +
              ", the last an index entry names";
+    case Failure::Kind::mistake:
+      return failure.text;
+    case Failure::Kind::workfileGiven:
+      return "a workfile, not a description";
     case Failure::Kind::cannotOpen:
     case Failure::Kind::readFailed:
     case Failure::Kind::copyFailed:

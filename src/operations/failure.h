@@ -5,6 +5,7 @@
 // exception.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ struct Failure {
     tooLong,         // bytes: the file is longer than the most the operation takes
     shrank,          // bytes, endedAt: the file shrank while it was read
     noRoomForIndex,  // the salvage's new subindexes would lie past the last PRU an entry names
+    mistake,         // line, text: what is wrong at a line of a description or a text
+    workfileGiven,   // a workfile where its description was to be read
   };
   explicit Failure(Kind failed, int errorNumber = 0) : kind(failed), error(errorNumber) {}
 
@@ -32,6 +35,8 @@ struct Failure {
   std::optional<Damage> finding;
   std::uint64_t bytes = 0;    // the file's size, or the most it may have
   std::uint64_t endedAt = 0;  // where a file that shrank ended
+  std::size_t line = 0;       // of a mistake
+  std::string text;           // of a mistake
 };
 
 // A value of T, or the failure that stopped the operation.
@@ -54,8 +59,9 @@ class Result {
 };
 
 // The words of a failure that is no system error (tooLong, shrank,
-// noRoomForIndex), after the file's name: "longer than N bytes, the most a
-// description builds"; empty for the others, whose words are the system's.
+// noRoomForIndex, mistake, workfileGiven), after the file's name: "longer than
+// N bytes, the most a description builds"; empty for the others, whose words
+// are the system's.
 std::string failureText(const Failure& failure);
 
 // The failure of a read of `input`, which kept its first error.

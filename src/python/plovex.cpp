@@ -24,6 +24,7 @@
 #include "language/text_import.h"
 #include "language/workfile_builder.h"
 #include "language/workfile_image.h"
+#include "operations/build.h"
 #include "operations/check.h"
 #include "operations/describe.h"
 #include "operations/list.h"
@@ -83,6 +84,19 @@ void raiseForFailure(const qebpl::Failure& failure, const std::string& filename)
       throw py::value_error(qebpl::failureText(failure));
     case Kind::shrank:
       raiseOSError(EIO, filename);
+    case Kind::mistake:
+    case Kind::workfileGiven: {
+      // The mistake at its line; a workfile given in place of a description
+      // at its first.
+      const std::size_t line = failure.kind == Kind::mistake ? failure.line : 1;
+      const std::string text = qebpl::failureText(failure);
+      py::object exception = py::reinterpret_borrow<py::object>(descriptionErrorType)(
+          "line " + std::to_string(line) + ": " + text);
+      exception.attr("line") = line;
+      exception.attr("text") = text;
+      PyErr_SetObject(descriptionErrorType, exception.ptr());
+      throw py::error_already_set();
+    }
     case Kind::cannotOpen:
     case Kind::readFailed:
     case Kind::copyFailed:
@@ -402,51 +416,32 @@ Source sourceOf(const py::object& object) {
   return source;
 }
 
-// Raises DescriptionError for the mistake `message`, "line N: what is
-// wrong".
-[[noreturn]] void raiseDescriptionError(const std::string& message) {
-  char* end = nullptr;
-  const bool lineFirst = message.rfind("line ", 0) == 0;
-  const long line = lineFirst ? std::strtol(message.c_str() + 5, &end, 10) : 0;
-  const bool numbered = end != nullptr && std::strncmp(end, ": ", 2) == 0;
-  py::object exception = py::reinterpret_borrow<py::object>(descriptionErrorType)(message);
-  exception.attr("line") = numbered ? line : 0;
-  exception.attr("text") = numbered ? std::string(end + 2) : message;
-  PyErr_SetObject(descriptionErrorType, exception.ptr());
-  throw py::error_already_set();
+py::bytes bytesOf(const qebpl::Result<qebpl::description::WorkfileImage>& image) {
+  if (!image) {
+    raiseForFailure(image.failure(), "");
+  }
+  return py::bytes(image->bytes());
 }
 
 py::bytes build(const std::string& description) {
-  std::string bytes;
-  std::string error;
-  bool built = false;
+  std::vector<qebpl::description::LineMessage> warnings;  // the module gives none
+  std::optional<qebpl::Result<qebpl::description::WorkfileImage>> image;
   {
     py::gil_scoped_release release;
-    built = qebpl::description::buildWorkfile(description, bytes, error);
+    image.emplace(qebpl::buildDescription(qebpl::linesOfText(description), warnings));
   }
-  if (!built) {
-    raiseDescriptionError(error);
-  }
-  return py::bytes(bytes);
+  return bytesOf(*image);
 }
 
 py::bytes fromText(const std::string& text, const std::string& style) {
   const qebpl::SeqType seqtype = styleNamed(style);
-  qebpl::description::WorkfileImage image;
-  std::string error;
-  std::string bytes;
-  bool imported = false;
+  std::vector<qebpl::description::LineMessage> warnings;
+  std::optional<qebpl::Result<qebpl::description::WorkfileImage>> image;
   {
     py::gil_scoped_release release;
-    imported = qebpl::description::importText(text, seqtype, image, error);
-    if (imported) {
-      bytes = image.bytes();
-    }
+    image.emplace(qebpl::importText(qebpl::linesOfText(text), seqtype, warnings));
   }
-  if (!imported) {
-    raiseDescriptionError("line " + error);
-  }
-  return py::bytes(bytes);
+  return bytesOf(*image);
 }
 
 }  // namespace

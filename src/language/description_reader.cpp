@@ -1,4 +1,4 @@
-#include "language/parser.h"
+#include "language/description_reader.h"
 
 #include <algorithm>
 #include <array>
