@@ -28,7 +28,7 @@
 #include "format/cdc_word.h"
 #include "fuzz_target.h"
 #include "io/random_access_input.h"
-#include "language/workfile_builder.h"
+#include "language/build_workfile.h"
 #include "language/workfile_image.h"
 #include "walk_agreement.h"
 

@@ -23,7 +23,7 @@
 #include "fuzz_target.h"
 #include "io/file_input.h"
 #include "language/description_reader.h"
-#include "language/workfile_builder.h"
+#include "language/build_workfile.h"
 #include "language/workfile_image.h"
 #include "mkworkfile/diagnostics.h"
 

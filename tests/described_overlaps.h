@@ -17,7 +17,7 @@
 #include "describer/describer.h"
 #include "format/part_name.h"
 #include "io/random_access_input.h"
-#include "language/workfile_builder.h"
+#include "language/build_workfile.h"
 
 namespace qebpl::testing {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "language/workfile_builder.h"
+#include "language/build_workfile.h"
 #include "scratch_root.h"
 
 namespace qebpl::description::testing {

@@ -14,7 +14,7 @@
 #include <iterator>
 #include <string>
 
-#include "language/workfile_builder.h"
+#include "language/build_workfile.h"
 #include "scratch_root.h"
 
 namespace qebpl::description {

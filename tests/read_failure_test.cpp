@@ -17,7 +17,7 @@
 #include "cli/run.h"
 #include "failing_stream.h"
 #include "io/random_access_input.h"
-#include "language/workfile_builder.h"
+#include "language/build_workfile.h"
 #include "output_capture.h"
 
 namespace qebpl::testing {

@@ -22,7 +22,7 @@
 #include "describer/describer.h"
 #include "format/layout.h"
 #include "io/random_access_input.h"
-#include "language/workfile_builder.h"
+#include "language/build_workfile.h"
 #include "scratch_root.h"
 #include "workfile_fixtures.h"
 

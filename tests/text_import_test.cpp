@@ -12,7 +12,7 @@
 #include "format/layout.h"
 #include "format/line_text.h"
 #include "language/description_reader.h"
-#include "language/workfile_builder.h"
+#include "language/build_workfile.h"
 #include "language/workfile_image.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "language/workfile_builder.h"
+#include "language/build_workfile.h"
 #include "scratch_root.h"
 
 namespace qebpl::testing {

@@ -21,7 +21,7 @@
 #include "format/cdc_word.h"
 #include "format/layout.h"
 #include "io/random_access_input.h"
-#include "language/workfile_builder.h"
+#include "language/build_workfile.h"
 #include "workfile_fixtures.h"
 
 namespace qebpl::agreement {

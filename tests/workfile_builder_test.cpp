@@ -1,7 +1,7 @@
 // The workfile builder: text encoding against the line text decoder, files
 // built from descriptions compared word by word with words written by hand,
 // the error messages, and mkworkfile as a process.
-#include "language/workfile_builder.h"
+#include "language/build_workfile.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "language/workfile_builder.h"
+#include "language/build_workfile.h"
 
 namespace qebpl::fixtures {
 

@@ -52,7 +52,7 @@ void Workfile::visitTextBlock(const PartVisit& visit, const CdcWord* /*words*/) 
   if (firstVisit_) {
     addWalkedBlock(walkedBlocks, visit);
   }
-  loadTextBlock(visit);
+  showTextBlock(visit);
 }
 
 void Workfile::endTextBlock(const PartVisit& visit, const CdcWord* words) {
@@ -95,14 +95,14 @@ void Workfile::visitSubindex(const PartVisit& visit, const CdcWord* words) {
   }
 }
 
-void Workfile::loadTextBlock(const PartVisit& visit) {
+void Workfile::showTextBlock(const PartVisit& visit) {
   warnOfDamage(visit);
   if (debugLevel > 2) {
     dumpTextBlock(*out, buffers.textBlock, visit.pru);
   }
 }
 
-std::int32_t Workfile::printLine(std::int32_t index) {
+void Workfile::printLine(std::int32_t index) {
   const CdcWord* textBlock = buffers.textBlock;
   const CdcWord header = textBlock[index];
   if (!isSkipped(header)) {
@@ -116,7 +116,6 @@ std::int32_t Workfile::printLine(std::int32_t index) {
     }
     ++linesListed;
   }
-  return lineLength(header);
 }
 
 }  // namespace qebpl

@@ -52,12 +52,12 @@ struct Workfile {
   // character, and of the lines a block shows lost. When it lists no line,
   // warns of the blocks that no entry names.
   void listWorkfile();
-  // The text block just read into buffers.textBlock: its warning, and its dump
-  // above level 2.
-  void loadTextBlock(const PartVisit& visit);
-  // Lists the record at word `index` of buffers.textBlock; returns its
-  // lineLength.
-  std::int32_t printLine(std::int32_t index);
+  // The text block that the walk has just read into buffers.textBlock: its
+  // warning, and its dump above level 2.
+  void showTextBlock(const PartVisit& visit);
+  // Lists the record at word `index` of buffers.textBlock, unless a skip
+  // flag is set.
+  void printLine(std::int32_t index);
 
   // The walk's visitor.
   bool stopped() const { return out->failed(); }

@@ -21,8 +21,8 @@
 #include "format/layout.h"
 #include "format/walk.h"
 #include "io/output.h"
+#include "language/build_workfile.h"
 #include "language/text_import.h"
-#include "language/workfile_builder.h"
 #include "language/workfile_image.h"
 #include "operations/build.h"
 #include "operations/check.h"
@@ -236,9 +236,9 @@ class LineIterator {
   std::size_t at_ = 0;
 };
 
-class Workfile {
+class WorkfileHandle {
  public:
-  explicit Workfile(Source source) : source_(std::move(source)) {
+  explicit WorkfileHandle(Source source) : source_(std::move(source)) {
     openOrRaise(source_, 0);  // a file that cannot be opened fails here
   }
 
@@ -544,30 +544,31 @@ PYBIND11_MODULE(_plovex, m) {
                std::to_string(e.key) + ", " + std::to_string(e.entries.size()) + " entries>";
       });
 
-  py::class_<Workfile>(m, "Workfile",
-                       "A workfile: a path (str or os.PathLike), bytes, or a binary file object "
-                       "(read whole). A path is opened anew for each question.")
-      .def(py::init([](const py::object& source) { return Workfile(sourceOf(source)); }),
+  py::class_<WorkfileHandle>(
+      m, "Workfile",
+      "A workfile: a path (str or os.PathLike), bytes, or a binary file object "
+      "(read whole). A path is opened anew for each question.")
+      .def(py::init([](const py::object& source) { return WorkfileHandle(sourceOf(source)); }),
            py::arg("source"))
-      .def("lines", &Workfile::lines, py::arg("style") = "normal",
+      .def("lines", &WorkfileHandle::lines, py::arg("style") = "normal",
            "An iterator over the listed lines (Line), in the lister's order, read a text block "
            "at a time. style is \"off\", \"normal\" or \"full\". Raises NotAWorkfile where the "
            "lister lists nothing because of the file's opening.")
-      .def("listing", &Workfile::listing, py::arg("style") = "normal",
+      .def("listing", &WorkfileHandle::listing, py::arg("style") = "normal",
            "The whole listing, exactly what QEBPLList -s STYLE writes on standard output. "
            "Raises NotAWorkfile as lines() does.")
-      .def("records", &Workfile::records,
+      .def("records", &WorkfileHandle::records,
            "Every line record the walk reaches (Record), skipped ones included.")
-      .def("findings", &Workfile::findings,
+      .def("findings", &WorkfileHandle::findings,
            "What mkworkfile -check finds (Finding), in its order; empty for a sound file.")
-      .def_property_readonly("ok", &Workfile::ok, "True when the check finds nothing.")
+      .def_property_readonly("ok", &WorkfileHandle::ok, "True when the check finds nothing.")
       .def(
-          "describe", [](Workfile& w) { return w.describe(false); },
+          "describe", [](WorkfileHandle& w) { return w.describe(false); },
           "The description that builds the file again, exactly mkworkfile -describe's output.")
       .def(
-          "salvage", [](Workfile& w) { return w.describe(true); },
+          "salvage", [](WorkfileHandle& w) { return w.describe(true); },
           "The description of the mended copy, exactly mkworkfile -salvage's output.")
-      .def_property_readonly("structure", &Workfile::structure,
+      .def_property_readonly("structure", &WorkfileHandle::structure,
                              "The index the walk reads: a list of MasterEntry, each with the "
                              "entries of its subindex.");
 

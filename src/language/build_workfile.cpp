@@ -1,4 +1,4 @@
-#include "language/workfile_builder.h"
+#include "language/build_workfile.h"
 
 #include "language/description_reader.h"
 #include "language/workfile_image.h"
