@@ -249,15 +249,16 @@ int main(int argc, char** argv) {
 
   // The subindexes from PRU 3 on, then the blocks, each at the first PRU
   // whose block lies wholly after everything before it.
-  const int firstSubindex = qebpl::kMasterIndexPru + 1;
-  std::int32_t usedBytes = qebpl::pruOffset(firstSubindex + qebpl::kSubindexPrus * masters);
-  int pru = firstSubindex;
+  const int firstSubindex = qebpl::kMasterIndexPru.number + 1;
+  qebpl::ByteOffset usedBytes =
+      qebpl::pruOffset(qebpl::Pru{firstSubindex + qebpl::kSubindexPrus * masters});
+  qebpl::Pru pru{firstSubindex};
   const auto nextBlock = [&usedBytes, &pru] {
     while (qebpl::textBlockOffset(pru) < usedBytes) {
       ++pru;
     }
     usedBytes = qebpl::textBlockOffset(pru) + kBlockBytes;
-    return pru;
+    return pru.number;
   };
 
   Random random;

@@ -46,7 +46,7 @@ namespace qebpl::agreement {
 
 // A record reached: the block it lies in and its header word's place.
 struct Reached {
-  std::int32_t pru;
+  Pru pru;
   std::int32_t word;
   bool operator==(const Reached&) const = default;
 };
@@ -54,7 +54,7 @@ struct Reached {
 // A subindex or block that an entry names, as the walk visits it.
 struct Visited {
   Structure structure;
-  std::int32_t pru;
+  Pru pru;
   int entry;
   bool operator==(const Visited&) const = default;
 };
@@ -96,9 +96,10 @@ inline std::string listerOutput(std::string_view bytes, SeqType seqtype, int& st
 // A visit, every field of it.
 inline std::string visitText(const PartVisit& visit) {
   return std::string(visit.structure == Structure::subindex ? "subindex" : "block") +
-         " pru=" + std::to_string(visit.pru) + " entry=" + std::to_string(visit.entry) +
-         " indexPru=" + std::to_string(visit.indexPru) + " nlines=" + std::to_string(visit.nlines) +
-         " offset=" + std::to_string(visit.offset) +
+         " pru=" + std::to_string(visit.pru.number) + " entry=" + std::to_string(visit.entry) +
+         " indexPru=" + std::to_string(visit.indexPru.number) +
+         " nlines=" + std::to_string(visit.nlines) +
+         " offset=" + std::to_string(visit.offset.bytes) +
          " bytesRead=" + std::to_string(visit.bytesRead) +
          " bytesWalked=" + std::to_string(visit.bytesWalked);
 }
@@ -154,7 +155,7 @@ class Recorder {
 
   Listed& listed_;
   IndexWalk<RandomAccessInput>& pulled_;
-  std::int32_t pru_ = 0;
+  Pru pru_;
 };
 
 // What the lister lists of `bytes`.
@@ -188,16 +189,17 @@ inline Listed listedByThePlan(RandomAccessInput& file, const description::WalkPl
   if (!listed.listed) {
     return listed;
   }
-  std::map<std::int32_t, std::size_t> subindexes;
+  std::map<Pru, std::size_t> subindexes;
   for (std::size_t s = 0; s < plan.subindexes.size(); ++s) {
     if (!subindexes.emplace(plan.subindexes[s].pru, s).second) {
-      why += "the subindex at PRU " + std::to_string(plan.subindexes[s].pru) + " planned twice; ";
+      why += "the subindex at PRU " + std::to_string(plan.subindexes[s].pru.number) +
+             " planned twice; ";
     }
   }
-  std::map<std::int32_t, std::size_t> blocks;
+  std::map<Pru, std::size_t> blocks;
   for (std::size_t b = 0; b < plan.blocks.size(); ++b) {
     if (plan.blocks[b].named && !blocks.emplace(plan.blocks[b].pru, b).second) {
-      why += "block " + std::to_string(plan.blocks[b].pru) + " planned twice; ";
+      why += "block " + std::to_string(plan.blocks[b].pru.number) + " planned twice; ";
     }
   }
   std::vector<std::size_t> subindexOrder;  // as first used
@@ -214,7 +216,7 @@ inline Listed listedByThePlan(RandomAccessInput& file, const description::WalkPl
     const auto sub = subindexes.find(master.pru);
     if (sub == subindexes.end()) {
       why += "master entry " + std::to_string(master.entry) + " names the subindex at PRU " +
-             std::to_string(master.pru) + ", which the plan lacks; ";
+             std::to_string(master.pru.number) + ", which the plan lacks; ";
       continue;
     }
     if (std::find(subindexOrder.begin(), subindexOrder.end(), sub->second) == subindexOrder.end()) {
@@ -228,7 +230,7 @@ inline Listed listedByThePlan(RandomAccessInput& file, const description::WalkPl
       const auto found = blocks.find(visit.pru);
       if (found == blocks.end()) {
         why += "subindex entry " + std::to_string(visit.entry) + " names block " +
-               std::to_string(visit.pru) + ", which the plan lacks; ";
+               std::to_string(visit.pru.number) + ", which the plan lacks; ";
         continue;
       }
       const description::BlockPlan& block = plan.blocks[found->second];
@@ -311,7 +313,7 @@ inline std::string disagreement(std::string_view bytes, const description::WalkP
       ++i;
     }
     auto name = [&](const std::vector<Reached>& records) {
-      return i < records.size() ? "block " + std::to_string(records[i].pru) + " word " +
+      return i < records.size() ? "block " + std::to_string(records[i].pru.number) + " word " +
                                       std::to_string(records[i].word)
                                 : std::string("none");
     };

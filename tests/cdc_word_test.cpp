@@ -156,8 +156,8 @@ TEST(Layout, BlockAndPruPositions) {
       {48, 24064, 24016}, {0, -512, -512},  {1048575, 536869888, 536869888 - 16 * 65535},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pruOffset(c.pru), c.pruOffset) << "pru " << c.pru;
-    EXPECT_EQ(textBlockOffset(c.pru), c.blockOffset) << "pru " << c.pru;
+    EXPECT_EQ(pruOffset(Pru{c.pru}).bytes, c.pruOffset) << "pru " << c.pru;
+    EXPECT_EQ(textBlockOffset(Pru{c.pru}).bytes, c.blockOffset) << "pru " << c.pru;
   }
 }
 

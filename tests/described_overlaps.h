@@ -29,11 +29,11 @@ inline std::string statementOf(const PartName& part) {
     case Structure::masterIndex:
       return "master";
     case Structure::subindex:
-      return "subindex " + std::to_string(part.pru);
+      return "subindex " + std::to_string(part.pru.number);
     case Structure::textBlock:
       break;
   }
-  return "block " + std::to_string(part.pru);
+  return "block " + std::to_string(part.pru.number);
 }
 
 // The number of the first line of `description` that is `statement`,

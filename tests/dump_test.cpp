@@ -130,7 +130,7 @@ TEST(TextBlockDump, EndsAfterTwoZeroWordsFromWordTwo) {
     for (const auto& [i, word] : c.words) {
       block[static_cast<std::size_t>(i)] = word;
     }
-    EXPECT_EQ(capture([&](Output& out) { dumpTextBlock(out, block.data(), 17); }),
+    EXPECT_EQ(capture([&](Output& out) { dumpTextBlock(out, block.data(), Pru{17}); }),
               "Dumping textblock at PRU 17\n" + wordLines(block, c.shown))
         << c.name;
   }

@@ -62,7 +62,7 @@ void PrintTo(const Step& step, std::ostream* os) {
 }
 
 Step stepOf(const PartVisit& visit) {
-  return {visit.structure, visit.pru, visit.entry, visit.indexPru, visit.nlines};
+  return {visit.structure, visit.pru.number, visit.entry, visit.indexPru.number, visit.nlines};
 }
 
 // The master index of `bytes` in fresh buffers.
@@ -164,7 +164,7 @@ TEST(IndexWalk, GivesEachPartsWordsAndPlace) {
     const int count = partWords(visit.structure);
     const ReadResult read = readWords(again, visit.offset, words.data(), count);
     EXPECT_EQ(visit.bytesRead, read.bytes);
-    EXPECT_EQ(visit.outside(), visit.pru == 700000);
+    EXPECT_EQ(visit.outside(), visit.pru == Pru{700000});
     EXPECT_TRUE(std::equal(words.begin(), words.begin() + count, walk.words()));
   }
 }
@@ -195,7 +195,7 @@ TEST(IndexWalk, ReadsNoFurtherThanTheStepsTaken) {
     IndexWalk<CountedInput> walk(input, *buffers);
     for (std::size_t i = 0; i < n; ++i) {
       ASSERT_TRUE(walk.next());
-      EXPECT_EQ(input.offsets.back(), walk.visit().offset);
+      EXPECT_EQ(input.offsets.back(), walk.visit().offset.bytes);
     }
     EXPECT_EQ(input.offsets.size(), n);
 

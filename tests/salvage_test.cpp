@@ -78,7 +78,7 @@ std::string namedBlocks(const std::string& bytes) {
     if (!named.empty()) {
       named += ' ';
     }
-    named += std::to_string(salvage.blocks[i].pru);
+    named += std::to_string(salvage.blocks[i].pru.number);
     if (salvage.blocks[i].found) {
       named += '*';
     }
@@ -138,7 +138,7 @@ TEST(Salvage, AMendedCopyListsWhatTheUndamagedFileLists) {
   for (const auto& [masters, entries] : {std::pair{1, 1}, {2, 5}, {3, 95}}) {
     const std::string sound = soundWorkfile(random, masters, entries);
     const std::string listed = listing(sound);
-    const std::int64_t subindexesEnd = pruOffset(3 + masters * kSubindexPrus);
+    const std::int64_t subindexesEnd = pruOffset(Pru{3 + masters * kSubindexPrus}).bytes;
     std::string masterZeroed = sound;
     overwrite(masterZeroed, 512, 1024, nullptr);
     std::string subindexesZeroed = sound;
@@ -184,10 +184,10 @@ TEST(Salvage, ASoundFileKeepsEveryByteButItsIndex) {
   const Salvage salvage = salvageWorkfile(file);
   std::int64_t end = 0;
   for (const SalvagedBlock& block : salvage.blocks) {
-    end = std::max<std::int64_t>(end, block.offset + std::int64_t{kBlockWords} * 8);
+    end = std::max<std::int64_t>(end, block.offset.bytes + std::int64_t{kBlockWords} * 8);
   }
-  EXPECT_EQ(pruOffset(salvage.firstSubindexPru), (end + 511) / 512 * 512);
-  EXPECT_EQ(mended.size(), static_cast<std::size_t>(pruOffset(salvage.firstSubindexPru)) +
+  EXPECT_EQ(pruOffset(salvage.firstSubindexPru).bytes, (end + 511) / 512 * 512);
+  EXPECT_EQ(mended.size(), static_cast<std::size_t>(pruOffset(salvage.firstSubindexPru).bytes) +
                                std::size_t{kSubindexWords} * 8);
 }
 
@@ -244,12 +244,12 @@ TEST(Salvage, TheBlocksKept) {
       // limit, and one cut inside a text word of its last block.
       {"a file that ends inside the header word of its last block",
        unindexed + "block 6\nline seq=1 \"A\"\nblock 44 limit=5\nline seq=2 len=3\nsize " +
-           std::to_string(textBlockOffset(44) + 22) + "\n",
+           std::to_string(textBlockOffset(Pru{44}).bytes + 22) + "\n",
        "6* 44*"},
       {"a file cut inside a text word of its last block",
        unindexed +
            "block 6\nline seq=1 \"A\"\nblock 23\nline seq=2 \"ABCDEFGHIJKLMNOPQRST\"\nsize " +
-           std::to_string(wordOffset(textBlockOffset(23), 4) + 3) + "\n",
+           std::to_string(wordOffset(textBlockOffset(Pru{23}), 4).bytes + 3) + "\n",
        "6* 23*"},
       {"overlapping candidates: the first by position is kept", overlapping(65), "6*"},
       {"candidates that meet without sharing a word", overlapping(64), "6* 7*"},
@@ -374,7 +374,7 @@ TEST(Salvage, AtMost3040BlocksAreNamed) {
   ASSERT_EQ(salvage.blocks.size(), static_cast<std::size_t>(blocks));
   EXPECT_EQ(salvage.named, static_cast<std::size_t>(kMostIndexedBlocks));
   EXPECT_EQ(salvage.leftOut(), 3U);
-  EXPECT_EQ(salvage.blocks[salvage.named].pru, 3);  // seq 3043, left out
+  EXPECT_EQ(salvage.blocks[salvage.named].pru.number, 3);  // seq 3043, left out
   const std::string mended = mend(bytes);
   const std::string listed = listing(mended);
   EXPECT_EQ(static_cast<int>(std::count(listed.begin(), listed.end(), '\n')), kMostIndexedBlocks);

@@ -44,7 +44,7 @@ using fixtures::readFile;
     return true;
   };
   DescriptionOutput out(put);
-  const std::vector<std::int32_t> noFoundBlocks;
+  const std::vector<Pru> noFoundBlocks;
   StructureWriter writer(plan, file, noFoundBlocks);
   for (const Section& section : sections) {
     writer.write(section, out);
@@ -85,8 +85,8 @@ TEST(StructureImage, EveryFuzzSeedWorkfile) {
 }
 
 // Word B of an index entry with the PRU field set to `pru`.
-void pointEntry(std::string& bytes, std::int64_t entry, std::uint64_t pru) {
-  const auto at = static_cast<std::size_t>(wordOffset(entry, 1));
+void pointEntry(std::string& bytes, ByteOffset entry, std::uint64_t pru) {
+  const auto at = static_cast<std::size_t>(wordOffset(entry, 1).bytes);
   if (at + kWordBytes > bytes.size()) {
     return;
   }
@@ -109,7 +109,7 @@ TEST(StructureImage, TheExamplePointedElsewhereAndChanged) {
                  1 + below(prus));
     }
     for (std::uint64_t p = below(6); p > 0; --p) {
-      const auto subindex = static_cast<std::int32_t>(1 + below(prus));
+      const Pru subindex{static_cast<std::int32_t>(1 + below(prus))};
       pointEntry(bytes, entryOffset(pruOffset(subindex), static_cast<int>(1 + below(6))),
                  1 + below(prus));
     }

@@ -112,8 +112,8 @@ std::string randomDescription(Random& random) {
 
 // `bytes` with word B of entry `k` of the index at byte `index` naming
 // `pru` with a key that is not 0.
-void aimEntry(std::string& bytes, std::int64_t index, int k, std::int32_t pru, Random& random) {
-  const auto at = static_cast<std::size_t>(wordOffset(entryOffset(index, k), 1));
+void aimEntry(std::string& bytes, ByteOffset index, int k, std::int32_t pru, Random& random) {
+  const auto at = static_cast<std::size_t>(wordOffset(entryOffset(index, k), 1).bytes);
   if (at + kWordBytes > bytes.size()) {
     return;
   }
@@ -177,8 +177,8 @@ TEST(WalkAgreement, RandomFiles) {
     // blocks in it, some named again.
     const auto lastPru = static_cast<std::int32_t>(length / kPruBytes) + 2;
     for (int k = 0; k < 4; ++k) {
-      const auto sub = static_cast<std::int32_t>(3 + random.below(lastPru));
-      aimEntry(bytes, pruOffset(kMasterIndexPru), k, sub, random);
+      const Pru sub{static_cast<std::int32_t>(3 + random.below(lastPru))};
+      aimEntry(bytes, pruOffset(kMasterIndexPru), k, sub.number, random);
       for (int j = kFirstSubindexEntry; j <= 6; ++j) {
         aimEntry(bytes, pruOffset(sub), j, static_cast<std::int32_t>(1 + random.below(lastPru)),
                  random);
@@ -248,7 +248,7 @@ TEST(WalkAgreement, TellsAWrongPlan) {
       {"a subindex planned that nothing walks",
        [](description::WalkPlan& plan) {
          plan.subindexes.push_back(plan.subindexes[1]);
-         plan.subindexes.back().pru = 100;
+         plan.subindexes.back().pru = Pru{100};
        }},
       {"not listed", [](description::WalkPlan& plan) { plan.magic = false; }},
   };

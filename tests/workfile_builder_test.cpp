@@ -1,8 +1,6 @@
 // The workfile builder: text encoding against the line text decoder, files
 // built from descriptions compared word by word with words written by hand,
 // the error messages, and mkworkfile as a process.
-#include "language/build_workfile.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -18,6 +16,7 @@
 
 #include "format/layout.h"
 #include "format/line_text.h"
+#include "language/build_workfile.h"
 
 namespace qebpl::description {
 namespace {
@@ -195,9 +194,9 @@ line seq=10 "HELLO"
                                 }));
   EXPECT_EQ(bytes.substr(0, 8), std::string("\x1D\x56\x58\x0F\x03\x09\x45\x04", 8));
   // The same fields read back through the layout.
-  EXPECT_EQ(entryAt(bytes, 512).pru(), 3);
+  EXPECT_EQ(entryAt(bytes, 512).pru(), Pru{3});
   EXPECT_EQ(entryAt(bytes, 512).lineKey(), 1);
-  EXPECT_EQ(entryAt(bytes, 1024 + 16).pru(), 6);
+  EXPECT_EQ(entryAt(bytes, 1024 + 16).pru(), Pru{6});
   const CdcWord record = wordAt(bytes, 2560 + 16);
   EXPECT_EQ(lineLength(record), 2);
   EXPECT_EQ(seqInt(record), 10);
@@ -214,7 +213,7 @@ TEST(BuildWorkfile, IndexEntryFieldsMaskedToTheirWidths) {
   const IndexEntry last = entryAt(bytes, 512 + 16 * 31);
   EXPECT_EQ(last.format(), 5);
   EXPECT_EQ(last.nlines(), 1023);
-  EXPECT_EQ(last.pru(), 1048575);
+  EXPECT_EQ(last.pru(), Pru{1048575});
   EXPECT_EQ(last.lineKey(), 16);
   EXPECT_EQ(wordAt(bytes, 512 + 16 * 31), CdcWord{5} << 57 | CdcWord{1023} << 40);
   // Entry 1: format 1, nlines 1, pru 1, key 0.

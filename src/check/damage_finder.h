@@ -45,10 +45,10 @@ template <class Report>
 class DamageFinder {
  public:
   explicit DamageFinder(Report& report) : report_(report) {
-    parts_.add(0, kPruBytes);
-    names_.push_back({Structure::headerPru, 0});
-    parts_.add(kPruBytes, kOpeningBytes);
-    names_.push_back({Structure::masterIndex, 0});
+    parts_.add(pruOffset(kHeaderPru), pruOffset(kMasterIndexPru));
+    names_.push_back({Structure::headerPru, Pru{}});
+    parts_.add(pruOffset(kMasterIndexPru), ByteOffset{kOpeningBytes});
+    names_.push_back({Structure::masterIndex, Pru{}});
   }
 
   bool stopped() const { return false; }
@@ -115,14 +115,14 @@ class DamageFinder {
   // that failed, 0 when none did.
   template <class Input, class FileBytes>
   int finishFile(Input& input, FileBytes fileBytes) {
-    const int error = findUnnamedBlocks(
-        input, walkedBlocks_, [&](std::int32_t pru, std::int64_t /*offset*/, const CdcWord* words) {
-          Damage damage;
-          damage.kind = DamageKind::unnamedBlock;
-          damage.part = {Structure::textBlock, pru};
-          damage.lines = listedRecords(words);
-          report_(damage);
-        });
+    const int error = findUnnamedBlocks(input, walkedBlocks_,
+                                        [&](Pru pru, ByteOffset /*offset*/, const CdcWord* words) {
+                                          Damage damage;
+                                          damage.kind = DamageKind::unnamedBlock;
+                                          damage.part = {Structure::textBlock, pru};
+                                          damage.lines = listedRecords(words);
+                                          report_(damage);
+                                        });
     if (error != 0) {
       return error;
     }
@@ -144,7 +144,7 @@ class DamageFinder {
 
   // The text block being walked.
   struct WalkedBlock {
-    std::int32_t pru = 0;
+    Pru pru;
     bool firstVisit = false;
     bool fell = false;  // its finding of a number that does not rise is made
     bool cut = false;   // its finding of a code without a character is made
@@ -169,8 +169,8 @@ class DamageFinder {
     if (visit.outside()) {
       return true;  // it takes no part in overlaps
     }
-    const std::int64_t begin = visit.offset;
-    const std::int64_t end = wordOffset(begin, partWords(visit.structure));
+    const ByteOffset begin = visit.offset;
+    const ByteOffset end = wordOffset(begin, partWords(visit.structure));
     for (const std::size_t before : parts_.sharing(begin, end)) {
       damage.kind = DamageKind::overlaps;
       damage.other = names_[before];

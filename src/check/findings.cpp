@@ -82,7 +82,7 @@ std::size_t damageText(const Damage& damage, char* text, std::size_t room) {
               ? std::snprintf(text, room, "%s is named again by master entry %d", part,
                               damage.entry)
               : std::snprintf(text, room, "%s is named again by entry %d of the subindex at PRU %d",
-                              part, damage.entry, damage.indexPru);
+                              part, damage.entry, damage.indexPru.number);
       break;
     case DamageKind::overlaps:
       length = std::snprintf(text, room, "%s overlaps %s", part, other);
@@ -91,7 +91,7 @@ std::size_t damageText(const Damage& damage, char* text, std::size_t room) {
       length = std::snprintf(text, room,
                              "the record at word %d of the text block at PRU %d runs past the end "
                              "of the block",
-                             damage.word, damage.part.pru);
+                             damage.word, damage.part.pru.number);
       break;
     case DamageKind::doesNotRise:
       length = std::snprintf(text, room,
@@ -124,7 +124,7 @@ std::size_t damageText(const Damage& damage, char* text, std::size_t room) {
           text, room,
           "entry %d of the subindex at PRU %d gives %s %d line%s, but it holds %d "
           "record%s (%d listed)",
-          damage.entry, damage.indexPru, part, damage.nlines, damage.nlines == 1 ? "" : "s",
+          damage.entry, damage.indexPru.number, part, damage.nlines, damage.nlines == 1 ? "" : "s",
           damage.records, damage.records == 1 ? "" : "s", damage.lines);
       break;
     case DamageKind::unnamedBlock:

@@ -33,7 +33,7 @@ struct Damage {
   PartName part;
   PartName other;
   int entry = 0;
-  std::int32_t indexPru = 0;
+  Pru indexPru;
   std::int32_t word = 0;
   CdcWord record = 0;    // the header word of the record at word
   CdcWord previous = 0;  // the header word of the listed record before it

@@ -20,7 +20,7 @@ namespace qebpl {
 
 // The first PRU at which a block found by its records may lie: PRUs 1 and
 // 2 hold the header and the master index.
-inline constexpr std::int32_t kFirstUnnamedPru = kMasterIndexPru + 1;
+inline constexpr Pru kFirstUnnamedPru{kMasterIndexPru.number + 1};
 
 // Adds to `walked` the bytes of the text block of `visit`, the walk's first
 // visit of it, where the search counts them as used: some byte of it lies in
@@ -50,11 +50,11 @@ int findUnnamedBlocks(Input& input, const PartIndex& walked, Found found) {
   constexpr int kPieceWords = 8 * kBlockWords;
   constexpr auto kPieceBytes = kPieceWords * kWordOffsetBytes;
   std::vector<CdcWord> piece;
-  std::int64_t pieceBegin = 0;
-  std::int64_t fileEnd = INT64_MAX;  // known once a read comes up short
-  std::int64_t foundEnd = 0;         // past the used words of every block found so far
-  for (std::int32_t pru = kFirstUnnamedPru; pru <= kMaxPru; ++pru) {
-    const std::int64_t offset = textBlockOffset(pru);
+  ByteOffset pieceBegin;
+  ByteOffset fileEnd{INT64_MAX};  // known once a read comes up short
+  ByteOffset foundEnd;            // past the used words of every block found so far
+  for (Pru pru = kFirstUnnamedPru; pru <= kMaxPru; ++pru) {
+    const ByteOffset offset = textBlockOffset(pru);
     if (offset >= fileEnd) {
       break;
     }
@@ -72,8 +72,8 @@ int findUnnamedBlocks(Input& input, const PartIndex& walked, Found found) {
         fileEnd = offset + static_cast<std::int64_t>(read.bytes);
       }
     }
-    const CdcWord* words = piece.data() + (offset - pieceBegin) / kWordBytes;
-    const std::int64_t end = std::min(fileEnd, pieceBegin + kPieceBytes);
+    const CdcWord* words = piece.data() + (offset - pieceBegin) / kWordOffsetBytes;
+    const ByteOffset end = std::min(fileEnd, pieceBegin + kPieceBytes);
     const std::int32_t limit = soundBlockLimit(words, static_cast<std::uint64_t>(end - offset));
     if (limit == 0 || walked.shares(offset, wordOffset(offset, limit))) {
       continue;

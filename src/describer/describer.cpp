@@ -58,10 +58,10 @@ class RawWords {
   // owner is section `owner` (sections.size(): those that no section spans),
   // `heading` before the first of them (and then made empty); false once
   // `out` is refused.
-  bool write(std::int64_t begin, std::int64_t end, std::size_t owner, DescriptionOutput& out,
+  bool write(ByteOffset begin, ByteOffset end, std::size_t owner, DescriptionOutput& out,
              std::string_view& heading) {
-    const std::int64_t to = std::min(end, static_cast<std::int64_t>(file_.size()));
-    for (std::int64_t at = std::max<std::int64_t>(begin, 0); at < to; at += kChunkBytes) {
+    const std::int64_t to = std::min(end.bytes, static_cast<std::int64_t>(file_.size()));
+    for (std::int64_t at = std::max<std::int64_t>(begin.bytes, 0); at < to; at += kChunkBytes) {
       // A chunk whose bytes in the file are the image's holds no raw word;
       // bytes past the file's end are left out of both, as builtWord does.
       const auto bytes = static_cast<std::size_t>(std::min(kChunkBytes, to - at));
@@ -70,7 +70,7 @@ class RawWords {
         continue;
       }
       for (std::size_t i = 0; i < bytes; i += kWordBytes) {
-        const std::int64_t offset = at + static_cast<std::int64_t>(i);
+        const ByteOffset offset{at + static_cast<std::int64_t>(i)};
         const CdcWord value = loadWord(chunk_.data() + i);
         const CdcWord built = builtWord(offset);
         if (value == built) {
@@ -84,7 +84,7 @@ class RawWords {
         out << heading;
         writeRawStatement(out, {offset, value, built}, section, shared, plan_, file_.size());
         heading = {};
-        rawEnd_ = std::max(rawEnd_, static_cast<std::uint64_t>(offset) + kWordBytes);
+        rawEnd_ = std::max(rawEnd_, static_cast<std::uint64_t>(offset.bytes) + kWordBytes);
         if (!out.pass()) {
           return false;
         }
@@ -99,9 +99,10 @@ class RawWords {
  private:
   // The image's word as the file's length cuts it: bytes past the end read as
   // zero, as they do in the file.
-  CdcWord builtWord(std::int64_t offset) const {
-    const CdcWord word = image_.wordAt(static_cast<std::uint64_t>(offset));
-    const std::uint64_t left = file_.size() - static_cast<std::uint64_t>(offset);
+  CdcWord builtWord(ByteOffset offset) const {
+    const auto at = static_cast<std::uint64_t>(offset.bytes);
+    const CdcWord word = image_.wordAt(at);
+    const std::uint64_t left = file_.size() - at;
     return left >= kWordBytes ? word : word & ((CdcWord{1} << (8 * left)) - 1);
   }
 
@@ -137,7 +138,8 @@ bool describeWorkfile(RandomAccessInput& file, const DescriptionSink& put,
     }
   }
   std::string_view heading = "\n# ---- Words outside every structure the lister reads\n";
-  if (!raws.write(0, static_cast<std::int64_t>(file.size()), sections.size(), out, heading)) {
+  if (!raws.write(ByteOffset{}, ByteOffset{static_cast<std::int64_t>(file.size())}, sections.size(),
+                  out, heading)) {
     return false;
   }
   if (std::max(image.naturalEnd(), raws.end()) != file.size()) {

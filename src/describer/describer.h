@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "format/file_positions.h"
+
 namespace qebpl {
 class RandomAccessInput;
 }  // namespace qebpl
@@ -22,9 +24,9 @@ using DescriptionSink = std::function<bool(std::string_view)>;
 
 // What a description says beyond what the describer finds in the file.
 struct DescriptionNotes {
-  std::string heading;                    // whole comment lines in place of the first ones
-  std::string comments;                   // whole comment lines after the opening's
-  std::vector<std::int32_t> foundBlocks;  // in order: the blocks found by their records
+  std::string heading;           // whole comment lines in place of the first ones
+  std::string comments;          // whole comment lines after the opening's
+  std::vector<Pru> foundBlocks;  // in order: the blocks found by their records
 };
 
 // Writes the description of the words of `file`, at most kMaxFileBytes of

@@ -68,8 +68,8 @@ void reason(DescriptionOutput& out, const RawWord& raw, const Section* owner,
   const auto entry = static_cast<int>((raw.offset - owner->begin) / (2 * kWordOffsetBytes));
   switch (owner->part) {
     case Structure::headerPru:
-      if (raw.offset != 0) {
-        out << "header PRU word " << raw.offset / kWordOffsetBytes
+      if (raw.offset != pruOffset(kHeaderPru)) {
+        out << "header PRU word " << (raw.offset - pruOffset(kHeaderPru)) / kWordOffsetBytes
             << ", which the lister does not read";
       } else {
         out << (plan.magic ? "bits 63..60 of the magic word, which the lister ignores"
@@ -95,12 +95,13 @@ void writeRawStatement(DescriptionOutput& out, const RawWord& raw, const Section
                        bool shared, const WalkPlan& plan, std::uint64_t fileSize) {
   if (owner != nullptr && owner->part == Structure::textBlock) {
     const BlockPlan& block = plan.blocks[owner->item];
-    out << "blockword " << block.pru << ' ' << (raw.offset - block.offset) / kWordOffsetBytes;
+    out << "blockword " << block.pru.number << ' '
+        << (raw.offset - block.offset) / kWordOffsetBytes;
   } else {
     // Words past the last PRU an index can name run on from it.
-    const std::int64_t pru = std::min<std::int64_t>(raw.offset / kPruBytes + 1, kMaxPru);
-    out << "word " << pru << ' '
-        << (raw.offset - pruOffset(static_cast<std::int32_t>(pru))) / kWordOffsetBytes;
+    const Pru pru{static_cast<std::int32_t>(
+        std::min<std::int64_t>(raw.offset.bytes / kPruBytes + 1, kMaxPru.number))};
+    out << "word " << pru.number << ' ' << (raw.offset - pruOffset(pru)) / kWordOffsetBytes;
   }
   // At least 20 octal digits, two to each 6-bit code of the word.
   char digits[24];
@@ -109,9 +110,9 @@ void writeRawStatement(DescriptionOutput& out, const RawWord& raw, const Section
     out << "where structures overlap, the file holds this; ";
   }
   reason(out, raw, owner, plan);
-  const auto end = static_cast<std::uint64_t>(raw.offset + kWordOffsetBytes);
+  const auto end = static_cast<std::uint64_t>((raw.offset + kWordOffsetBytes).bytes);
   if (end > fileSize) {
-    out << "; the file ends after " << static_cast<std::int64_t>(fileSize) - raw.offset
+    out << "; the file ends after " << ByteOffset{static_cast<std::int64_t>(fileSize)} - raw.offset
         << " of its bytes";
   }
   out << '\n';

@@ -11,9 +11,9 @@
 namespace qebpl::description {
 
 struct RawWord {
-  std::int64_t offset;  // of the word in the file
-  CdcWord value;        // the file's word; bytes past its end read as zero
-  CdcWord built;        // what the structure statements write there
+  ByteOffset offset;  // of the word in the file
+  CdcWord value;      // the file's word; bytes past its end read as zero
+  CdcWord built;      // what the structure statements write there
 };
 
 // Writes the statement for `raw` to `out`: `blockword` inside a block's

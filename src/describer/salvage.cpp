@@ -45,7 +45,7 @@ std::vector<SalvagedBlock> keptBlocks(RandomAccessInput& file) {
   PartIndex walked;
   WalkedBlocks visitor(blocks, walked);
   walkListedFile(file, visitor);
-  findUnnamedBlocks(file, walked, [&](std::int32_t pru, std::int64_t offset, const CdcWord* words) {
+  findUnnamedBlocks(file, walked, [&](Pru pru, ByteOffset offset, const CdcWord* words) {
     blocks.push_back({pru, offset, true, listedRecords(words), words[kFirstRecordWord]});
   });
   return blocks;
@@ -61,14 +61,14 @@ constexpr std::size_t subindexesNaming(std::size_t blocks) {
 
 // The entry that names the part at `pru`, whose first block is `first`,
 // over `lines` lines.
-IndexEntry entryNaming(std::int32_t pru, const SalvagedBlock& first, std::int64_t lines) {
-  return encodeIndexEntry(0, heldNlines(lines), static_cast<std::uint64_t>(pru),
+IndexEntry entryNaming(Pru pru, const SalvagedBlock& first, std::int64_t lines) {
+  return encodeIndexEntry(0, heldNlines(lines), static_cast<std::uint64_t>(pru.number),
                           entryKey(seqInt(first.firstHeader)));
 }
 
-// Entry k of the index that begins at `index`.
+// Entry k of the index whose bytes begin at `index`.
 void putEntry(unsigned char* index, int k, const IndexEntry& words) {
-  unsigned char* entry = index + entryOffset(0, k);
+  unsigned char* entry = index + (entryOffset(ByteOffset{}, k) - ByteOffset{});
   storeWord(words.a, entry);
   storeWord(words.b, entry + kWordBytes);
 }
@@ -95,13 +95,13 @@ void writeIndex(RandomAccessInput& file, Salvage& salvage) {
                entryNaming(block.pru, block, block.lines));
       lines += block.lines;
     }
-    const auto pru = salvage.firstSubindexPru + static_cast<std::int32_t>(k) * kSubindexPrus;
+    const Pru pru{salvage.firstSubindexPru.number + static_cast<std::int32_t>(k) * kSubindexPrus};
     putEntry(master.data(), static_cast<int>(k), entryNaming(pru, salvage.blocks[first], lines));
   }
   salvage.patches.push_back(
-      {static_cast<std::uint64_t>(pruOffset(kMasterIndexPru)), std::move(master)});
+      {static_cast<std::uint64_t>(pruOffset(kMasterIndexPru).bytes), std::move(master)});
   if (subindexes > 0) {
-    const auto at = static_cast<std::uint64_t>(pruOffset(salvage.firstSubindexPru));
+    const auto at = static_cast<std::uint64_t>(pruOffset(salvage.firstSubindexPru).bytes);
     salvage.mendedSize = at + subs.size();
     salvage.patches.push_back({at, std::move(subs)});
   }
@@ -153,19 +153,19 @@ Salvage salvageWorkfile(RandomAccessInput& file) {
   salvage.named = std::min(salvage.blocks.size(), static_cast<std::size_t>(kMostIndexedBlocks));
   // The new subindexes begin at the first PRU past the file and past every
   // block kept.
-  std::int64_t end = static_cast<std::int64_t>(file.size());
+  ByteOffset end{static_cast<std::int64_t>(file.size())};
   for (const SalvagedBlock& block : salvage.blocks) {
     end = std::max(end, block.offset + kBlockBytes);
   }
   salvage.mendedSize = std::max<std::uint64_t>(file.size(), kOpeningBytes);
   if (salvage.named > 0) {
-    const std::int64_t firstPru = (end + kPruBytes - 1) / kPruBytes + 1;
+    const std::int64_t firstPru = (end.bytes + kPruBytes - 1) / kPruBytes + 1;
     const auto subindexes = static_cast<std::int64_t>(subindexesNaming(salvage.named));
-    if (firstPru + kSubindexPrus * (subindexes - 1) > kMaxPru) {
+    if (firstPru + kSubindexPrus * (subindexes - 1) > kMaxPru.number) {
       salvage.fits = false;
       return salvage;
     }
-    salvage.firstSubindexPru = static_cast<std::int32_t>(firstPru);
+    salvage.firstSubindexPru = Pru{static_cast<std::int32_t>(firstPru)};
   }
   writeIndex(file, salvage);
   return salvage;

@@ -17,8 +17,8 @@
 namespace qebpl::description {
 
 struct SalvagedBlock {
-  std::int32_t pru = 0;
-  std::int64_t offset = 0;  // textBlockOffset(pru)
+  Pru pru;
+  ByteOffset offset;        // textBlockOffset(pru)
   bool found = false;       // found by its records: no walked entry names it
   std::int32_t lines = 0;   // the records the lister lists from it
   CdcWord firstHeader = 0;  // the header word at word 2, whose sequence number orders it
@@ -29,7 +29,7 @@ struct Salvage {
   // are named, the rest stay in the file unnamed.
   std::vector<SalvagedBlock> blocks;
   std::size_t named = 0;
-  std::int32_t firstSubindexPru = 0;  // of the new subindexes, when there is one
+  Pru firstSubindexPru;  // of the new subindexes, when there is one
   // False when the new subindexes would lie past the last PRU an entry names.
   bool fits = true;
   std::uint64_t mendedSize = 0;    // the mended copy's length in bytes

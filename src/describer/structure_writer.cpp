@@ -11,8 +11,8 @@ namespace qebpl::description {
 namespace {
 
 // "bytes B-E" of a structure, E the last byte.
-std::string byteRange(std::int64_t begin, std::int64_t end) {
-  return "bytes " + std::to_string(begin) + "-" + std::to_string(end - 1);
+std::string byteRange(ByteOffset begin, ByteOffset end) {
+  return "bytes " + std::to_string(begin.bytes) + "-" + std::to_string(end.bytes - 1);
 }
 
 // The statement of the master or subindex entry that names the part of
@@ -22,7 +22,7 @@ std::string byteRange(std::int64_t begin, std::int64_t end) {
 void entryStatement(const IndexEntry& entry, const PartVisit& visit, bool seen,
                     DescriptionOutput& out) {
   const bool subindex = visit.structure == Structure::subindex;
-  out << (subindex ? "master " : "entry ") << visit.entry << " pru=" << entry.pru()
+  out << (subindex ? "master " : "entry ") << visit.entry << " pru=" << entry.pru().number
       << " key=" << entry.lineKey();
   if (entry.format() != 0) {
     out << " format=" << entry.format();
@@ -31,15 +31,15 @@ void entryStatement(const IndexEntry& entry, const PartVisit& visit, bool seen,
     out << " nlines=" << entry.nlines();
   }
   out << (subindex ? "   # master entry " : "   # subindex entry ") << visit.entry << " -> ";
-  if (visit.pru == 0) {
+  if (visit.pru == Pru{}) {
     out << "PRU 0: no " << (subindex ? "subindex" : "text block")
         << ", the lister reads nothing there\n";
     return;
   }
   if (subindex) {
-    out << "subindex at PRU " << visit.pru << ", byte " << visit.offset;
+    out << "subindex at PRU " << visit.pru.number << ", byte " << visit.offset.bytes;
   } else {
-    out << "text block at byte " << visit.offset;
+    out << "text block at byte " << visit.offset.bytes;
   }
   if (visit.outside()) {
     out << ", past the end of the file: the lister reads nothing there";
@@ -73,11 +73,11 @@ std::string partName(const Section& section, const WalkPlan& plan) {
     case Structure::masterIndex:
       return "the master index";
     case Structure::subindex:
-      return "the subindex at PRU " + std::to_string(plan.subindexes[section.item].pru);
+      return "the subindex at PRU " + std::to_string(plan.subindexes[section.item].pru.number);
     case Structure::textBlock:
       break;
   }
-  return "text block " + std::to_string(plan.blocks[section.item].pru);
+  return "text block " + std::to_string(plan.blocks[section.item].pru.number);
 }
 
 // A note before each structure whose bytes others share: what the statements
@@ -127,7 +127,7 @@ void StructureWriter::header(DescriptionOutput& out) const {
 void StructureWriter::master(DescriptionOutput& out) const {
   out << "# ---- PRU 2, the master index: entries 0 to 31 of two words, each naming a\n"
          "# subindex of three PRUs; the first entry with key=0 ends the list.\n";
-  std::set<std::int32_t> seen;
+  std::set<Pru> seen;
   for (int k = 0; k < plan_.masterEntries(); ++k) {
     const IndexEntry entry = entryAt(file_, pruOffset(kMasterIndexPru), k);
     entryStatement(entry, plan_.masterVisits[static_cast<std::size_t>(k)],
@@ -172,15 +172,15 @@ void StructureWriter::block(const Section& section, DescriptionOutput& out) {
   if (std::binary_search(foundBlocks_.begin(), foundBlocks_.end(), block.pru)) {
     out << "# found by its records: no index entry names it\n";
   }
-  out << "block " << block.pru;
+  out << "block " << block.pru.number;
   const std::int32_t limit = blockWordLimit(blockWords_[kBlockLimitWord]);
   if (limit != block.builderEnd()) {
     out << " limit=" << limit;
   }
-  out << "   # text block " << block.pru << ", " << byteRange(section.begin, section.end);
+  out << "   # text block " << block.pru.number << ", " << byteRange(section.begin, section.end);
   const std::int64_t before = pruOffset(block.pru) - block.offset;
   if (before != 0) {
-    out << " (" << before << " bytes before PRU " << block.pru << ')';
+    out << " (" << before << " bytes before PRU " << block.pru.number << ')';
   }
   out << ": word 0 the word limit, records from word 2\n";
   if (block.records.empty()) {
@@ -195,11 +195,12 @@ void StructureWriter::subindex(const Section& section, DescriptionOutput& out) {
   const SubindexPlan& sub = plan_.subindexes[section.item];
   const std::string bytes = byteRange(section.begin, section.end);
   if (sub.entries() == 0) {
-    out << "# The subindex at PRU " << sub.pru << ", " << bytes
+    out << "# The subindex at PRU " << sub.pru.number << ", " << bytes
         << ", names no block: entry 1 has key 0.\n";
   } else {
-    out << "subindex " << sub.pru << "   # PRUs " << sub.pru << '-' << sub.pru + kSubindexPrus - 1
-        << ", " << bytes << ": entries from 1 (entry 0 is never listed), key=0 ends the list\n";
+    out << "subindex " << sub.pru.number << "   # PRUs " << sub.pru.number << '-'
+        << sub.pru.number + kSubindexPrus - 1 << ", " << bytes
+        << ": entries from 1 (entry 0 is never listed), key=0 ends the list\n";
   }
   for (int j = kFirstSubindexEntry; j <= sub.entries(); ++j) {
     const IndexEntry entry = entryAt(file_, sub.offset, j);
@@ -236,8 +237,9 @@ void StructureWriter::write(const Section& section, DescriptionOutput& out) {
 
 std::vector<Section> structureSections(const WalkPlan& plan) {
   std::vector<Section> sections;
-  sections.push_back({Structure::headerPru, 0, 0, pruOffset(kMasterIndexPru), {}});
-  const std::int64_t master = pruOffset(kMasterIndexPru);
+  sections.push_back(
+      {Structure::headerPru, 0, pruOffset(kHeaderPru), pruOffset(kMasterIndexPru), {}});
+  const ByteOffset master = pruOffset(kMasterIndexPru);
   sections.push_back({Structure::masterIndex, 0, master, master + kPruBytes, {}});
   auto addBlock = [&](std::size_t b) {
     const BlockPlan& block = plan.blocks[b];
@@ -267,9 +269,10 @@ WorkfileImage structureImage(const WalkPlan& plan, const std::vector<Section>& s
   ImageBuilder build(image);
   // An entry statement gives the fields of the file's entry, and zeros in
   // every other bit.
-  auto entry = [&](std::int64_t index, int k) {
+  auto entry = [&](ByteOffset index, int k) {
     const IndexEntry e = entryAt(file, index, k);
-    build.indexEntry(index, k, encodeIndexEntry(e.format(), e.nlines(), e.pru(), e.lineKey()));
+    build.indexEntry(index, k,
+                     encodeIndexEntry(e.format(), e.nlines(), e.pru().number, e.lineKey()));
   };
   std::vector<CdcWord> words(kBlockWords);
   std::vector<CdcWord> text;

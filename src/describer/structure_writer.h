@@ -19,9 +19,9 @@ namespace qebpl::description {
 // shares bytes with.
 struct Section {
   Structure part;
-  std::size_t item;    // the subindex or block of the plan
-  std::int64_t begin;  // the bytes the structure spans
-  std::int64_t end;
+  std::size_t item;  // the subindex or block of the plan
+  ByteOffset begin;  // the bytes the structure spans
+  ByteOffset end;
   std::string overlaps;  // whole comment lines, empty where it shares no byte
 };
 
@@ -37,7 +37,7 @@ class StructureWriter {
   // Each block of `foundBlocks` (in order) has a comment that it was found
   // by its records.
   StructureWriter(const WalkPlan& plan, RandomAccessInput& file,
-                  const std::vector<std::int32_t>& foundBlocks)
+                  const std::vector<Pru>& foundBlocks)
       : plan_(plan), file_(file), foundBlocks_(foundBlocks) {}
 
   // Appends the statements of `section` to `out`.
@@ -52,8 +52,8 @@ class StructureWriter {
 
   const WalkPlan& plan_;
   RandomAccessInput& file_;
-  const std::vector<std::int32_t>& foundBlocks_;
-  std::set<std::int32_t> seenBlocks_;
+  const std::vector<Pru>& foundBlocks_;
+  std::set<Pru> seenBlocks_;
   std::vector<CdcWord> blockWords_ = std::vector<CdcWord>(kBlockWords);  // the block's words
   std::vector<CdcWord> words_;                                           // a record's text words
   std::string decoded_;  // room for a record's decoded text

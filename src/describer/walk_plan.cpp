@@ -10,8 +10,7 @@ namespace {
 
 // Plans the block at `pru`, with the records of its `words` read as the
 // walk reads a block's records; `named` where a walked entry names it.
-void planBlock(WalkPlan& plan, std::int32_t pru, std::int64_t offset, const CdcWord* words,
-               bool named) {
+void planBlock(WalkPlan& plan, Pru pru, ByteOffset offset, const CdcWord* words, bool named) {
   struct Records {
     BlockPlan& block;
     void visitRecord(const CdcWord* blockWords, std::int32_t word) {
@@ -65,7 +64,7 @@ class Planner {
 
 }  // namespace
 
-IndexEntry entryAt(RandomAccessInput& file, std::int64_t index, int k) {
+IndexEntry entryAt(RandomAccessInput& file, ByteOffset index, int k) {
   CdcWord words[2];
   readWords(file, entryOffset(index, k), words, 2);
   return {words[0], words[1]};
@@ -75,7 +74,7 @@ WalkPlan walkWorkfile(RandomAccessInput& file) {
   WalkPlan plan;
   plan.magic = holdsMagicWord(file.wordAt(0));
   PartIndex used;
-  used.add(0, kOpeningBytes);
+  used.add(pruOffset(kHeaderPru), ByteOffset{kOpeningBytes});
   // The walk's buffers: the describer reads the words of the plan from the
   // file again where it needs them.
   const auto buffers = std::make_unique<WalkBuffers>();
@@ -97,8 +96,8 @@ WalkPlan walkWorkfile(RandomAccessInput& file) {
     finder.finishFile(file, [&] { return file.size(); });
   }
   CdcWord* textBlock = buffers->textBlock;
-  for (std::int32_t pru = 1; pru <= kMaxPru && file.holds(textBlockOffset(pru)); ++pru) {
-    const std::int64_t offset = textBlockOffset(pru);
+  for (Pru pru{1}; pru <= kMaxPru && file.holds(textBlockOffset(pru).bytes); ++pru) {
+    const ByteOffset offset = textBlockOffset(pru);
     // A block whose word 0 lies in a structure already planned is one that
     // the check below refuses whatever its limit: it is not read at all.
     if (used.visited(Structure::textBlock, pru) || used.shares(offset, offset + kWordOffsetBytes)) {
@@ -106,7 +105,7 @@ WalkPlan walkWorkfile(RandomAccessInput& file) {
     }
     readWords(file, offset, textBlock, kBlockWords);
     const std::int32_t limit =
-        chainedBlockLimit(textBlock, file.size() - static_cast<std::uint64_t>(offset));
+        chainedBlockLimit(textBlock, file.size() - static_cast<std::uint64_t>(offset.bytes));
     if (limit == 0 || used.shares(offset, wordOffset(offset, limit))) {
       continue;
     }

@@ -26,8 +26,8 @@ struct RecordPlan {
 };
 
 struct BlockPlan {
-  std::int32_t pru;
-  std::int64_t offset;  // textBlockOffset(pru)
+  Pru pru;
+  ByteOffset offset;  // textBlockOffset(pru)
   std::vector<RecordPlan> records;
   bool named = true;  // false for a block that no walked entry names
   // The word after the last record as the builder places records: the word
@@ -38,8 +38,8 @@ struct BlockPlan {
 };
 
 struct SubindexPlan {
-  std::int32_t pru;
-  std::int64_t offset;                 // pruOffset(pru)
+  Pru pru;
+  ByteOffset offset;                   // pruOffset(pru)
   std::vector<PartVisit> blockVisits;  // the visits of entries 1 to blockVisits.size()
   std::vector<std::size_t> newBlocks;  // blocks first reached through this subindex
   // Entries 1 to `entries()` are walked.
@@ -57,7 +57,7 @@ struct WalkPlan {
 };
 
 // Entry k of the index (master or subindex) that begins at byte `index`.
-IndexEntry entryAt(RandomAccessInput& file, std::int64_t index, int k);
+IndexEntry entryAt(RandomAccessInput& file, ByteOffset index, int k);
 
 // The walk of the lister over `file`, whether or not word 0 holds the magic
 // word (the lister stops there without it: the plan says what it would read).

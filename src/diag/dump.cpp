@@ -48,7 +48,7 @@ void printEntry(Output& out, const CdcWord* entry) {
   };
   field("  format=", e.format());
   field("  nlines=", e.nlines());
-  field("  pru=", e.pru());
+  field("  pru=", e.pru().number);
   field("  *L=", e.lineKey());
   *end++ = '\n';
   out.commit(static_cast<std::size_t>(end - line));
@@ -73,9 +73,9 @@ void dumpMasterIndex(Output& out, const CdcWord* masterIndex) {
   dumpIndex(out, masterIndex, 0, std::min(kIndexDumpEnd, kMasterEntries), "Dumping master index");
 }
 
-void dumpTextBlock(Output& out, const CdcWord* block, std::int32_t pru) {
+void dumpTextBlock(Output& out, const CdcWord* block, Pru pru) {
   char title[64];
-  const int size = std::snprintf(title, sizeof title, "Dumping textblock at PRU %d\n", pru);
+  const int size = std::snprintf(title, sizeof title, "Dumping textblock at PRU %d\n", pru.number);
   out.write(title, static_cast<std::size_t>(size));
   for (int i = 0; i < kBlockWords; ++i) {
     dumpWord(out, block[i]);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "format/cdc_word.h"
+#include "format/file_positions.h"
 #include "io/output.h"
 
 namespace qebpl {
@@ -28,6 +29,6 @@ void dumpMasterIndex(Output& out, const CdcWord* masterIndex);
 
 // The text block dump: the title, then word lines from word 0 until two
 // consecutive zero words from word 2 on (both shown) or the end of the block.
-void dumpTextBlock(Output& out, const CdcWord* block, std::int32_t pru);
+void dumpTextBlock(Output& out, const CdcWord* block, Pru pru);
 
 }  // namespace qebpl

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "format/cdc_word.h"
+#include "format/file_positions.h"
 #include "format/number_text.h"
 
 namespace qebpl {
@@ -14,12 +15,12 @@ namespace qebpl {
 inline constexpr int kPruWords = 64;
 inline constexpr int kPruBytes = kPruWords * static_cast<int>(kWordBytes);
 
-inline constexpr int kHeaderPru = 1;  // word 0 holds the magic word
-inline constexpr int kMasterIndexPru = 2;
+inline constexpr Pru kHeaderPru{1};  // word 0 holds the magic word
+inline constexpr Pru kMasterIndexPru{2};
 inline constexpr int kMasterIndexWords = kPruWords;
 inline constexpr int kMasterEntries = kMasterIndexWords / 2;  // entries 0 to 31
 // The header PRU and the master index: what a file must hold to be listed.
-inline constexpr int kOpeningBytes = kMasterIndexPru * kPruBytes;
+inline constexpr int kOpeningBytes = kMasterIndexPru.number * kPruBytes;
 
 inline constexpr int kSubindexPrus = 3;
 inline constexpr int kSubindexWords = kSubindexPrus * kPruWords;
@@ -79,7 +80,7 @@ constexpr CdcWord withField(CdcWord word, WordField field, std::uint64_t value) 
 }
 
 // The largest PRU number an index entry can name.
-inline constexpr std::int32_t kMaxPru = static_cast<std::int32_t>(fieldMax(kPruField));
+inline constexpr Pru kMaxPru{static_cast<std::int32_t>(fieldMax(kPruField))};
 // A line record: its header word and at most 62 text words.
 inline constexpr int kMaxRecordWords = static_cast<int>(fieldMax(kLineLengthField));
 inline constexpr int kMaxTextWords = kMaxRecordWords - 1;
@@ -102,13 +103,13 @@ constexpr CdcWord magicWord() {
 
 // The byte offset of word `word` of a structure that begins at byte `base`:
 // of a header or an index word, of a block word or a record's header word.
-constexpr std::int64_t wordOffset(std::int64_t base, std::int64_t word) {
-  return base + static_cast<std::int64_t>(kWordBytes) * word;
+constexpr ByteOffset wordOffset(ByteOffset base, std::int64_t word) {
+  return base + kWordOffsetBytes * word;
 }
 
 // The byte offset of entry k (word A; word B follows) of the index that
 // begins at byte `index`.
-constexpr std::int64_t entryOffset(std::int64_t index, int k) {
+constexpr ByteOffset entryOffset(ByteOffset index, int k) {
   return wordOffset(index, 2 * static_cast<std::int64_t>(k));
 }
 
@@ -125,14 +126,15 @@ inline std::string magicCodesText() {
 }
 
 // Byte offset of PRU p: the header PRU, the master index and subindexes.
-constexpr std::int32_t pruOffset(std::int32_t pru) {
-  return kPruBytes * (pru - 1);
+constexpr ByteOffset pruOffset(Pru pru) {
+  return ByteOffset{std::int64_t{kPruBytes} * (pru.number - 1)};
 }
 
 // Byte offset of the text block named p: for each whole 16 in p the block
 // begins 16 bytes before the start of PRU p.
-constexpr std::int32_t textBlockOffset(std::int32_t pru) {
-  return ((32 * pru) - (pru / 16) - 32) * 16;
+constexpr ByteOffset textBlockOffset(Pru pru) {
+  const std::int64_t p = pru.number;
+  return ByteOffset{((32 * p) - (p / 16) - 32) * 16};
 }
 
 // An index entry: word A carries format and nlines, word B the PRU it points
@@ -143,7 +145,7 @@ struct IndexEntry {
 
   std::int32_t format() const { return fieldOf(a, kFormatField); }
   std::int32_t nlines() const { return fieldOf(a, kNlinesField); }
-  std::int32_t pru() const { return fieldOf(b, kPruField); }
+  Pru pru() const { return Pru{fieldOf(b, kPruField)}; }
   std::int32_t lineKey() const { return fieldOf(b, kLineKeyField); }
 };
 

@@ -17,7 +17,7 @@ namespace qebpl {
 class PartIndex {
  public:
   // Notes a visit of the part named `pru`; true when it is its first.
-  bool firstVisit(Structure structure, std::int32_t pru) {
+  bool firstVisit(Structure structure, Pru pru) {
     const std::uint64_t key = keyOf(structure, pru);
     const auto at = std::lower_bound(seen_.begin(), seen_.end(), key);
     if (at != seen_.end() && *at == key) {
@@ -26,13 +26,13 @@ class PartIndex {
     seen_.insert(at, key);
     return true;
   }
-  bool visited(Structure structure, std::int32_t pru) const {
+  bool visited(Structure structure, Pru pru) const {
     return std::binary_search(seen_.begin(), seen_.end(), keyOf(structure, pru));
   }
 
   // Adds the bytes [begin, end) of a part as part number size().
-  void add(std::int64_t begin, std::int64_t end) {
-    const Span span{begin, end, spans_.size()};
+  void add(ByteOffset begin, ByteOffset end) {
+    const Span span{begin.bytes, end.bytes, spans_.size()};
     byBegin_.insert(std::upper_bound(byBegin_.begin(), byBegin_.end(), span), span);
     spans_.push_back(span);
   }
@@ -40,20 +40,20 @@ class PartIndex {
 
   // The numbers of the parts whose bytes [begin, end) shares, in the order
   // they were added.
-  std::vector<std::size_t> sharing(std::int64_t begin, std::int64_t end) const {
+  std::vector<std::size_t> sharing(ByteOffset begin, ByteOffset end) const {
     std::vector<std::size_t> found;
     forEachSharing(begin, end, [&](std::size_t number) { found.push_back(number); });
     std::sort(found.begin(), found.end());
     return found;
   }
-  bool shares(std::int64_t begin, std::int64_t end) const {
+  bool shares(ByteOffset begin, ByteOffset end) const {
     bool found = false;
     forEachSharing(begin, end, [&](std::size_t) { found = true; });
     return found;
   }
   // The first part added that [begin, end) shares bytes with, size() for
   // none; `more` tells whether another shares them too.
-  std::size_t firstSharing(std::int64_t begin, std::int64_t end, bool& more) const {
+  std::size_t firstSharing(ByteOffset begin, ByteOffset end, bool& more) const {
     std::size_t first = size();
     int count = 0;
     forEachSharing(begin, end, [&](std::size_t number) {
@@ -67,9 +67,9 @@ class PartIndex {
  private:
   static constexpr std::int64_t kLongestPart = kBlockBytes;
 
-  static std::uint64_t keyOf(Structure structure, std::int32_t pru) {
+  static std::uint64_t keyOf(Structure structure, Pru pru) {
     return (std::uint64_t{static_cast<std::uint8_t>(structure)} << 32) |
-           static_cast<std::uint32_t>(pru);
+           static_cast<std::uint32_t>(pru.number);
   }
 
   struct Span {
@@ -84,11 +84,11 @@ class PartIndex {
   // Hands `found` the number of each part that [begin, end) shares bytes
   // with: none that begins a whole part's length before it can.
   template <class Found>
-  void forEachSharing(std::int64_t begin, std::int64_t end, Found found) const {
-    for (auto at =
-             std::lower_bound(byBegin_.begin(), byBegin_.end(), Span{begin - kLongestPart, 0, 0});
-         at != byBegin_.end() && at->begin < end; ++at) {
-      if (begin < at->end) {
+  void forEachSharing(ByteOffset begin, ByteOffset end, Found found) const {
+    for (auto at = std::lower_bound(byBegin_.begin(), byBegin_.end(),
+                                    Span{begin.bytes - kLongestPart, 0, 0});
+         at != byBegin_.end() && at->begin < end.bytes; ++at) {
+      if (begin.bytes < at->end) {
         found(at->number);
       }
     }

@@ -15,12 +15,12 @@ namespace qebpl {
 // master index by their own).
 struct PartName {
   Structure structure = Structure::headerPru;
-  std::int32_t pru = 0;
+  Pru pru;
   bool operator==(const PartName&) const = default;
 };
 
 // The first byte of the part, and the byte after its last.
-constexpr std::int64_t partBegin(const PartName& part) {
+constexpr ByteOffset partBegin(const PartName& part) {
   switch (part.structure) {
     case Structure::headerPru:
       return pruOffset(kHeaderPru);
@@ -33,7 +33,7 @@ constexpr std::int64_t partBegin(const PartName& part) {
   }
   return textBlockOffset(part.pru);
 }
-constexpr std::int64_t partEnd(const PartName& part) {
+constexpr ByteOffset partEnd(const PartName& part) {
   return wordOffset(partBegin(part), partWords(part.structure));
 }
 

@@ -38,11 +38,11 @@ struct ReadResult {
 // where it lies, and how much of it the file holds.
 struct PartVisit {
   Structure structure = Structure::subindex;
-  std::int32_t pru = 0;       // the naming entry's pru
+  Pru pru{};                  // the naming entry's pru
   int entry = 0;              // master entry k, or subindex entry j, that names it
-  std::int32_t indexPru = 0;  // the subindex that names a text block; 0 for a subindex
+  Pru indexPru{};             // the subindex that names a text block; 0 for a subindex
   std::int32_t nlines = 0;    // the nlines of the subindex entry that names a text block
-  std::int64_t offset = 0;    // its first byte: negative for PRU 0
+  ByteOffset offset{};        // its first byte: negative for PRU 0
   std::size_t bytesRead = 0;  // of its bytes, those the file holds
   // Of a part that the file's end cuts, its bytes up to the end of the last
   // word that the walk reads of it for the listing (subindexWordsWalked,
@@ -127,13 +127,13 @@ constexpr bool masterIndexComplete(const ReadResult& read) {
 // Reads `count` words from byte `offset` into `words`; what the file does not
 // supply reads as zero, and a negative offset (PRU 0) reads as all zero.
 template <WalkInput Input>
-ReadResult readWords(Input& input, std::int64_t offset, CdcWord* words, int count) {
+ReadResult readWords(Input& input, ByteOffset offset, CdcWord* words, int count) {
   const std::size_t bytes = static_cast<std::size_t>(count) * kWordBytes;
-  if (offset < 0) {
+  if (offset.bytes < 0) {
     std::memset(words, 0, bytes);
     return {};
   }
-  const ReadResult result = input.readAt(offset, words, bytes);
+  const ReadResult result = input.readAt(offset.bytes, words, bytes);
   wordsFromFileOrder(words, static_cast<std::size_t>(count));
   return result;
 }
@@ -142,9 +142,10 @@ ReadResult readWords(Input& input, std::int64_t offset, CdcWord* words, int coun
 // largest 20-bit pru names, which lies beyond the end of any text block
 // (about 512 MiB plus one block). A stream is never kept beyond it.
 inline constexpr std::uint64_t kHighestNamedByte =
-    static_cast<std::uint64_t>(pruOffset(kMaxPru)) + std::uint64_t{kSubindexWords} * kWordBytes;
+    static_cast<std::uint64_t>(pruOffset(kMaxPru).bytes) +
+    std::uint64_t{kSubindexWords} * kWordBytes;
 static_assert(kHighestNamedByte >=
-              static_cast<std::uint64_t>(textBlockOffset(kMaxPru) + kBlockBytes));
+              static_cast<std::uint64_t>((textBlockOffset(kMaxPru) + kBlockBytes).bytes));
 
 // The words of a subindex that the walk reads, from word 0 to the last of
 // them: both words of every entry from entry 1 up to and including the first
@@ -336,8 +337,8 @@ class IndexWalk {
   Input& input_;
   WalkBuffers& buffers_;
   PartVisit visit_;
-  int master_ = -1;               // the master entry whose subindex is walked
-  std::int32_t subindexPru_ = 0;  // that subindex
+  int master_ = -1;  // the master entry whose subindex is walked
+  Pru subindexPru_;  // that subindex
   // The entry of it visited last; before the first subindex, its last entry,
   // so that the walk begins with the master index.
   int entry_ = kSubindexEntries - 1;

@@ -136,7 +136,7 @@ bool DescriptionReader::magic(const std::vector<Token>& tokens, std::string& err
   if (!expectCount(tokens, 1, error)) {
     return false;
   }
-  statePart({Structure::headerPru, 0});
+  statePart({Structure::headerPru, Pru{}});
   builder_.magic();
   return true;
 }
@@ -144,7 +144,7 @@ bool DescriptionReader::magic(const std::vector<Token>& tokens, std::string& err
 // master K ... and entry J ...: word A holds format and nlines, word B pru
 // and the line key.
 bool DescriptionReader::indexEntry(const std::vector<Token>& tokens, const char* label,
-                                   std::int64_t indexOffset, int entries, std::string& error) {
+                                   ByteOffset indexOffset, int entries, std::string& error) {
   if (tokens.size() < 2) {
     error = std::string(tokens[0].text) + " needs an entry number";
     return false;
@@ -175,11 +175,11 @@ bool DescriptionReader::indexEntry(const std::vector<Token>& tokens, const char*
   if (words.lineKey() != 0 && !isMaster && entry < kFirstSubindexEntry) {
     warn(line_, "subindex entry 0 is never listed: the lister reads entries from 1");
   }
-  if (words.lineKey() != 0 && words.pru() == 0) {
+  if (words.lineKey() != 0 && words.pru() == Pru{}) {
     warn(line_, "pru=0 names no PRU (they are numbered from 1): the lister reads nothing there");
   }
   if (isMaster) {
-    statePart({Structure::masterIndex, 0});
+    statePart({Structure::masterIndex, Pru{}});
   }
   builder_.indexEntry(indexOffset, static_cast<int>(entry), words);
   return true;
@@ -187,10 +187,11 @@ bool DescriptionReader::indexEntry(const std::vector<Token>& tokens, const char*
 
 bool DescriptionReader::subindex(const std::vector<Token>& tokens, std::string& error) {
   std::int64_t pru = 0;
-  if (!expectCount(tokens, 2, error) || !readNumber(tokens[1], "PRU", 1, kMaxPru, pru, error)) {
+  if (!expectCount(tokens, 2, error) ||
+      !readNumber(tokens[1], "PRU", 1, kMaxPru.number, pru, error)) {
     return false;
   }
-  subindex_ = static_cast<std::int32_t>(pru);
+  subindex_ = Pru{static_cast<std::int32_t>(pru)};
   statePart({Structure::subindex, *subindex_});
   return true;
 }
@@ -201,7 +202,7 @@ bool DescriptionReader::block(const std::vector<Token>& tokens, std::string& err
     return expectCount(tokens, tokens.size() < 2 ? 2 : 3, error);
   }
   std::int64_t pru = 0;
-  if (!readNumber(tokens[1], "PRU", 1, kMaxPru, pru, error)) {
+  if (!readNumber(tokens[1], "PRU", 1, kMaxPru.number, pru, error)) {
     return false;
   }
   static constexpr std::array<Option, 1> kLimit = {{{"limit", INT32_MIN, INT32_MAX}}};
@@ -209,10 +210,10 @@ bool DescriptionReader::block(const std::vector<Token>& tokens, std::string& err
   if (tokens.size() == 3 && !readOption(tokens[2], kLimit, limit, error)) {
     return false;
   }
-  statePart({Structure::textBlock, static_cast<std::int32_t>(pru)});
-  builder_.block(
-      static_cast<std::int32_t>(pru),
-      limit[0] ? std::optional<std::int32_t>(static_cast<std::int32_t>(*limit[0])) : std::nullopt);
+  const Pru named{static_cast<std::int32_t>(pru)};
+  statePart({Structure::textBlock, named});
+  builder_.block(named, limit[0] ? std::optional<std::int32_t>(static_cast<std::int32_t>(*limit[0]))
+                                 : std::nullopt);
   return true;
 }
 
@@ -295,7 +296,8 @@ bool DescriptionReader::rawWord(const std::vector<Token>& tokens, bool inBlock,
   std::int64_t index = 0;
   const std::int64_t maxIndex =
       inBlock ? kLastBlockWord : static_cast<std::int64_t>(kMaxFileBytes / kWordBytes);
-  if (!expectCount(tokens, 4, error) || !readNumber(tokens[1], "PRU", 1, kMaxPru, pru, error) ||
+  if (!expectCount(tokens, 4, error) ||
+      !readNumber(tokens[1], "PRU", 1, kMaxPru.number, pru, error) ||
       !readNumber(tokens[2], "word", 0, maxIndex, index, error)) {
     return false;
   }
@@ -304,9 +306,9 @@ bool DescriptionReader::rawWord(const std::vector<Token>& tokens, bool inBlock,
     error = "bad word " + quote(tokens[3]) + ": at most 22 octal digits expected";
     return false;
   }
-  const auto p = static_cast<std::int32_t>(pru);
+  const Pru p{static_cast<std::int32_t>(pru)};
   const std::uint64_t base =
-      static_cast<std::uint64_t>(inBlock ? textBlockOffset(p) : pruOffset(p));
+      static_cast<std::uint64_t>((inBlock ? textBlockOffset(p) : pruOffset(p)).bytes);
   const std::uint64_t offset = base + kWordBytes * static_cast<std::uint64_t>(index);
   if (offset + kWordBytes > kMaxFileBytes) {
     error = "word lies past the largest file, " + std::to_string(kMaxFileBytes) + " bytes";

@@ -50,7 +50,7 @@ class DescriptionReader {
 
   bool statement(const std::vector<Token>& tokens, std::string& error);
   bool magic(const std::vector<Token>& tokens, std::string& error);
-  bool indexEntry(const std::vector<Token>& tokens, const char* label, std::int64_t indexOffset,
+  bool indexEntry(const std::vector<Token>& tokens, const char* label, ByteOffset indexOffset,
                   int entries, std::string& error);
   bool subindex(const std::vector<Token>& tokens, std::string& error);
   bool block(const std::vector<Token>& tokens, std::string& error);
@@ -73,8 +73,8 @@ class DescriptionReader {
   std::vector<Token> tokens_;
   std::string texts_;  // the quoted texts of the tokens
   IndexEntries master_;
-  std::map<std::int32_t, IndexEntries> subindexes_;
-  std::optional<std::int32_t> subindex_;
+  std::map<Pru, IndexEntries> subindexes_;
+  std::optional<Pru> subindex_;
   StatedParts parts_;
   std::vector<std::uint8_t> codes_;  // a line's codes, kept from one line to the next
 };

@@ -110,7 +110,7 @@ bool TextImporter::line(std::string_view text, LineMessage& error) {
   }
   const int length = 1 + static_cast<int>(words_.size());
   fields.length = static_cast<std::uint64_t>(length);
-  if (block_.pru == 0 || builder_.nextWord() + length > kBlockWords) {
+  if (block_.pru == Pru{} || builder_.nextWord() + length > kBlockWords) {
     closeBlock();
     if (!placeBlock(error.text)) {
       return false;
@@ -131,27 +131,27 @@ bool TextImporter::placeBlock(std::string& error) {
             " text blocks needed, the most an index names";
     return false;
   }
-  if (subindex_.pru == 0 || subindex_.entries == kSubindexEntries - kFirstSubindexEntry) {
+  if (subindex_.pru == Pru{} || subindex_.entries == kSubindexEntries - kFirstSubindexEntry) {
     closeSubindex();
-    subindex_.pru = static_cast<std::int32_t>((end_ + kPruBytes - 1) / kPruBytes) + 1;
-    end_ = static_cast<std::uint64_t>(pruOffset(subindex_.pru)) + kSubindexWords * kWordBytes;
+    subindex_.pru = Pru{static_cast<std::int32_t>((end_ + kPruBytes - 1) / kPruBytes) + 1};
+    end_ = static_cast<std::uint64_t>(pruOffset(subindex_.pru).bytes) + kSubindexWords * kWordBytes;
   }
   // The first name whose block begins at or after end_: at most two steps
   // past the PRU that holds end_, as a block begins up to 16 bytes before
   // its PRU for each whole 16 in its name.
-  auto pru = static_cast<std::int32_t>(end_ / kPruBytes) + 1;
-  while (static_cast<std::uint64_t>(textBlockOffset(pru)) < end_) {
+  Pru pru{static_cast<std::int32_t>(end_ / kPruBytes) + 1};
+  while (static_cast<std::uint64_t>(textBlockOffset(pru).bytes) < end_) {
     ++pru;
   }
   builder_.block(pru, std::nullopt);
-  end_ = static_cast<std::uint64_t>(textBlockOffset(pru)) + kBlockWords * kWordBytes;
+  end_ = static_cast<std::uint64_t>(textBlockOffset(pru).bytes) + kBlockWords * kWordBytes;
   ++blocks_;
   block_.pru = pru;
   return true;
 }
 
 void TextImporter::closeBlock() {
-  if (block_.pru == 0) {
+  if (block_.pru == Pru{}) {
     return;
   }
   if (subindex_.entries == 0) {
@@ -162,15 +162,15 @@ void TextImporter::closeBlock() {
 }
 
 void TextImporter::closeSubindex() {
-  if (subindex_.pru != 0) {
+  if (subindex_.pru != Pru{}) {
     closePart(subindex_, pruOffset(kMasterIndexPru), subindexes_++);
   }
 }
 
-void TextImporter::closePart(OpenPart& part, std::int64_t index, int k) {
-  builder_.indexEntry(
-      index, k,
-      encodeIndexEntry(0, heldNlines(part.lines), static_cast<std::uint64_t>(part.pru), part.key));
+void TextImporter::closePart(OpenPart& part, ByteOffset index, int k) {
+  builder_.indexEntry(index, k,
+                      encodeIndexEntry(0, heldNlines(part.lines),
+                                       static_cast<std::uint64_t>(part.pru.number), part.key));
   part = {};
 }
 

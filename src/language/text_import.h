@@ -42,7 +42,7 @@ class TextImporter {
   // A part being filled: its PRU (0 for none), its lines, the key of its
   // first line and, of a subindex, its entries from 1 in use.
   struct OpenPart {
-    std::int32_t pru = 0;
+    Pru pru;
     std::int64_t lines = 0;
     std::uint64_t key = 0;
     int entries = 0;
@@ -54,7 +54,7 @@ class TextImporter {
   void closeBlock();
   void closeSubindex();
   // Writes entry k of the index at byte `index`, naming `part`, and closes it.
-  void closePart(OpenPart& part, std::int64_t index, int k);
+  void closePart(OpenPart& part, ByteOffset index, int k);
 
   ImageBuilder builder_;
   SeqType style_;

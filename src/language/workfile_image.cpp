@@ -74,18 +74,18 @@ std::string WorkfileImage::bytes() const {
   return out;
 }
 
-void ImageBuilder::indexEntry(std::int64_t index, int k, const IndexEntry& entry) {
-  const auto offset = static_cast<std::uint64_t>(entryOffset(index, k));
+void ImageBuilder::indexEntry(ByteOffset index, int k, const IndexEntry& entry) {
+  const auto offset = static_cast<std::uint64_t>(entryOffset(index, k).bytes);
   write(offset, entry.a);
   write(offset + kWordBytes, entry.b);
 }
 
-void ImageBuilder::block(std::int32_t pru, std::optional<std::int32_t> limit) {
+void ImageBuilder::block(Pru pru, std::optional<std::int32_t> limit) {
   pru_ = pru;
   auto [block, isNew] = blocks_.try_emplace(pru);
   current_ = &block->second;
   if (isNew) {
-    const auto limitOffset = static_cast<std::uint64_t>(textBlockOffset(pru));
+    const auto limitOffset = static_cast<std::uint64_t>(textBlockOffset(pru).bytes);
     write(limitOffset, 0);
     pendingLimits_[limitOffset] = pru;
     const std::uint64_t slot = limitOffset / kLimitSlotBytes;
@@ -107,11 +107,12 @@ bool ImageBuilder::record(CdcWord header, std::span<const CdcWord> text, std::st
   }
   const int length = 1 + static_cast<int>(text.size());
   if (current_->nextWord + length > kBlockWords) {
-    error = "records of block " + std::to_string(pru_) + " run past word " +
+    error = "records of block " + std::to_string(pru_.number) + " run past word " +
             std::to_string(kLastBlockWord);
     return false;
   }
-  auto offset = static_cast<std::uint64_t>(wordOffset(textBlockOffset(pru_), current_->nextWord));
+  auto offset =
+      static_cast<std::uint64_t>(wordOffset(textBlockOffset(pru_), current_->nextWord).bytes);
   write(offset, header);
   for (const CdcWord word : text) {
     offset += kWordBytes;

@@ -74,12 +74,12 @@ class ImageBuilder {
 
   void magic() { write(0, magicWord()); }
   // Entry k of the index that begins at byte `index`.
-  void indexEntry(std::int64_t index, int k, const IndexEntry& entry);
+  void indexEntry(ByteOffset index, int k, const IndexEntry& entry);
   // Makes block `pru` the one that records go into: a new block gets a word
   // 0 of zero, a block named again goes on after its records so far. Its
   // word limit is `limit` once one is given, else the word after its last
   // record; finish writes it.
-  void block(std::int32_t pru, std::optional<std::int32_t> limit);
+  void block(Pru pru, std::optional<std::int32_t> limit);
   bool inBlock() const { return current_ != nullptr; }
   // The word of the current block where its next record begins.
   int nextWord() const { return current_->nextWord; }
@@ -115,11 +115,11 @@ class ImageBuilder {
   static constexpr std::uint64_t kLimitSlotBytes = 16;
 
   WorkfileImage& image_;
-  std::map<std::int32_t, Block> blocks_;
-  std::int32_t pru_ = 0;      // the current block
+  std::map<Pru, Block> blocks_;
+  Pru pru_;                   // the current block
   Block* current_ = nullptr;  // its state in blocks_
   // Word 0 of each block whose limit finish writes: its offset, the PRU.
-  std::unordered_map<std::uint64_t, std::int32_t> pendingLimits_;
+  std::unordered_map<std::uint64_t, Pru> pendingLimits_;
   // One flag for each 16 bytes: set where pendingLimits_ holds the offset,
   // so that a structure word looks it up only there.
   std::vector<bool> pendingSlots_;

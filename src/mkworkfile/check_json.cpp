@@ -94,9 +94,10 @@ std::string fileObject(const char* name, const Result<CheckedFile>& checked) {
   for (const Damage& damage : checked->findings) {
     char text[kMaxDamageText];
     damageText(damage, text, sizeof text);
-    findings.push_back({{"kind", damageKindName(damage.kind)},
-                        {"pru", namesPart(damage.kind) ? json(damage.part.pru) : json(nullptr)},
-                        {"text", text}});
+    findings.push_back(
+        {{"kind", damageKindName(damage.kind)},
+         {"pru", namesPart(damage.kind) ? json(damage.part.pru.number) : json(nullptr)},
+         {"text", text}});
   }
   object["status"] = checked->sound() ? "ok" : "damaged";
   object["bytes"] = checked->bytes;

@@ -14,8 +14,8 @@ std::string failureText(const Failure& failure) {
              std::to_string(failure.endedAt) + ", not at byte " + std::to_string(failure.bytes) +
              " as its size said";
     case Failure::Kind::noRoomForIndex:
-      return "cannot salvage: its new subindexes would lie past PRU " + std::to_string(kMaxPru) +
-             ", the last an index entry names";
+      return "cannot salvage: its new subindexes would lie past PRU " +
+             std::to_string(kMaxPru.number) + ", the last an index entry names";
     case Failure::Kind::mistake:
       return failure.text;
     case Failure::Kind::workfileGiven:

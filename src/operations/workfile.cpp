@@ -33,12 +33,11 @@ void Workfile::warnOfUnnamedBlocks() {
   std::int32_t lines = 0;
   // A read that fails here takes nothing from the listing, which is whole:
   // the warning is left out.
-  const int error =
-      findUnnamedBlocks(*file, walkedBlocks,
-                        [&](std::int32_t /*pru*/, std::int64_t /*offset*/, const CdcWord* words) {
-                          ++blocks;
-                          lines += listedRecords(words);
-                        });
+  const int error = findUnnamedBlocks(
+      *file, walkedBlocks, [&](Pru /*pru*/, ByteOffset /*offset*/, const CdcWord* words) {
+        ++blocks;
+        lines += listedRecords(words);
+      });
   if (error == 0 && blocks > 0) {
     out->flush();
     warnings->unnamedBlocks(blocks, lines);
@@ -90,7 +89,8 @@ void Workfile::visitSubindex(const PartVisit& visit, const CdcWord* words) {
   warnOfDamage(visit);
   if (debugLevel > 0) {
     char title[128];
-    static_cast<void>(std::snprintf(title, sizeof title, "Dumping subindex at PRU %d", visit.pru));
+    static_cast<void>(
+        std::snprintf(title, sizeof title, "Dumping subindex at PRU %d", visit.pru.number));
     dumpSubindex(*out, words, kFirstSubindexEntry, title);
   }
 }

@@ -80,7 +80,7 @@ struct Workfile {
   // entry names, when the file holds some.
   void warnOfUnnamedBlocks();
 
-  std::int32_t blockPru_ = 0;  // the text block being listed
+  Pru blockPru_;               // the text block being listed
   bool firstVisit_ = false;    // the walk's first visit of it
   bool warnsOfCodes_ = false;  // its first visit, and no such warning yet
 };

@@ -65,7 +65,7 @@ bool LineWalk::next(BlockLines& block) {
 }
 
 bool LineWalk::renderLines(BlockLines& block) const {
-  block.pru = walk_.visit().pru;
+  block.pru = walk_.visit().pru.number;
   block.chars.clear();
   block.lines.clear();
   LineRenderer renderer{block, style_};

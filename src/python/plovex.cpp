@@ -147,7 +147,7 @@ struct MasterEntry : Entry {
 };
 
 Entry entryOf(const qebpl::IndexEntry& e) {
-  return {e.format(), e.nlines(), e.pru(), e.lineKey()};
+  return {e.format(), e.nlines(), e.pru().number, e.lineKey()};
 }
 
 // A source opened for a question: the input, or the Python error raised.
@@ -292,7 +292,7 @@ class WorkfileHandle {
       bool stopped() const { return false; }
       void visitSubindex(const qebpl::PartVisit&, const qebpl::CdcWord*) {}
       void visitTextBlock(const qebpl::PartVisit& visit, const qebpl::CdcWord*) {
-        block = visit.pru;
+        block = visit.pru.number;
       }
       void visitRecord(const qebpl::CdcWord* words, std::int32_t word) {
         const qebpl::CdcWord header = words[word];
@@ -324,7 +324,7 @@ class WorkfileHandle {
     for (const qebpl::Damage& damage : checked->value().findings) {
       Finding finding{qebpl::damageKindName(damage.kind), std::nullopt, findingText(damage)};
       if (qebpl::namesPart(damage.kind)) {
-        finding.pru = damage.part.pru;
+        finding.pru = damage.part.pru.number;
       }
       found.push_back(std::move(finding));
     }
