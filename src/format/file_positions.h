@@ -23,7 +23,7 @@ struct Pru {
   }
 
   friend constexpr bool operator==(Pru, Pru) = default;
-  friend constexpr auto operator<=>(Pru, Pru) = default;
+  friend constexpr std::strong_ordering operator<=>(Pru a, Pru b) { return a.number <=> b.number; }
 };
 
 // The offset of a byte from the start of the file; negative for the parts
@@ -47,7 +47,9 @@ struct ByteOffset {
   }
 
   friend constexpr bool operator==(ByteOffset, ByteOffset) = default;
-  friend constexpr auto operator<=>(ByteOffset, ByteOffset) = default;
+  friend constexpr std::strong_ordering operator<=>(ByteOffset a, ByteOffset b) {
+    return a.bytes <=> b.bytes;
+  }
 };
 
 }  // namespace qebpl
