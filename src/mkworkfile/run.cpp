@@ -81,16 +81,12 @@ int writeOutput(const char* name, Write write) {
 
 // The message of an operation's failure on `name`.
 void tellFailure(const char* name, const Failure& failure) {
-  if (failure.kind == Failure::Kind::copyFailed) {
-    diagnostics::copyFailed(name, temporaryDirectory(), failure.error);
-  } else if (failure.kind == Failure::Kind::workfileGiven) {
+  if (failure.kind == Failure::Kind::workfileGiven) {
     diagnostics::workfileGiven(name);
   } else if (failure.kind == Failure::Kind::mistake) {
     diagnostics::atLine(name, failure.line, failure.text);
-  } else if (const std::string text = failureText(failure); !text.empty()) {
-    diagnostics::ofFile(name, text);
   } else {
-    diagnostics::fileFailed(name, failure.error);
+    diagnostics::failed(name, failure);
   }
 }
 
