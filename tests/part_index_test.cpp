@@ -15,6 +15,8 @@ TEST(PartIndex, FirstVisitsByStructureAndPru) {
   EXPECT_TRUE(index.firstVisit(Structure::textBlock, 20));
   EXPECT_TRUE(index.firstVisit(Structure::textBlock, 6));  // before the last
   EXPECT_TRUE(index.firstVisit(Structure::subindex, 6));   // another structure
+  // A PRU of more than 16 bits.
+  EXPECT_TRUE(index.firstVisit(Structure::subindex, 65536 + 20));
   EXPECT_FALSE(index.firstVisit(Structure::textBlock, 6));
   EXPECT_FALSE(index.firstVisit(Structure::textBlock, 20));
   EXPECT_TRUE(index.visited(Structure::subindex, 6));
