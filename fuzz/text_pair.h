@@ -4,44 +4,26 @@
 // style must have.
 #pragma once
 
-#include <sys/mman.h>  // memfd_create
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "check/damage_finder.h"
-#include "cli/run.h"
 #include "format/line_text.h"
 #include "io/output.h"
 #include "io/random_access_input.h"
+#include "operations/list.h"
 
 namespace qebpl::text_pair {
 
-// The listing of the workfile `bytes` in `style`, from a file in memory as
-// the lister reads one on disk; empty when it is refused.
+// The listing of the workfile `bytes` in `style`; empty when it is refused.
 inline std::string listing(const std::string& bytes, SeqType style) {
-  const int descriptor = memfd_create("text_pair", 0);
-  if (descriptor < 0 ||
-      pwrite(descriptor, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
-    std::abort();
-  }
-  std::FILE* file = fdopen(descriptor, "rb");
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
-  int status = 0;
-  {
-    Output out(stream);
-    status = listOpenWorkfile(file, "text", style, 0, out, nullptr);
-    out.flush();
-  }
-  static_cast<void>(std::fclose(stream));
-  std::string listed = status == kExitListed ? std::string(data, size) : std::string();
-  std::free(data);
-  return listed;
+  RandomAccessInput input{std::string_view(bytes)};
+  std::string listed;
+  Output out(listed);
+  const ListWarnings none;
+  const bool made = static_cast<bool>(listFile(input, {style, 0}, out, none));
+  out.flush();
+  return made ? listed : std::string();
 }
 
 // What the check finds in `bytes`, one line for each finding; empty for a

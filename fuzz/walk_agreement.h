@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>  // fmemopen, open_memstream: g++ and clang++ define _GNU_SOURCE for C++
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -41,6 +40,7 @@
 #include "format/walk.h"
 #include "io/output.h"
 #include "io/random_access_input.h"
+#include "operations/list.h"
 
 namespace qebpl::agreement {
 
@@ -69,27 +69,15 @@ struct Listed {
   std::string pulledDiffers;  // where the pulled walk differs from the visitor walk
 };
 
-// The lister's listing of `bytes` with `seqtype`: the whole run of
-// listOpenWorkfile into memory, its warnings discarded.
+// The lister's listing of `bytes` with `seqtype`, the listing operation
+// into memory, its warnings left out; `status` the lister's exit status.
 inline std::string listerOutput(std::string_view bytes, SeqType seqtype, int& status) {
-  // fmemopen takes no null buffer, not even for no bytes.
-  static char none = 0;
-  std::FILE* file =
-      fmemopen(bytes.empty() ? &none : const_cast<char*>(bytes.data()), bytes.size(), "rb");
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
-  if (file == nullptr || stream == nullptr) {
-    std::abort();  // out of memory
-  }
-  {
-    Output out(stream);
-    status = listOpenWorkfile(file, "agreement", seqtype, 0, out, nullptr);
-    out.flush();
-  }
-  static_cast<void>(std::fclose(stream));
-  std::string listing(data, size);
-  std::free(data);
+  RandomAccessInput input(bytes);
+  std::string listing;
+  Output out(listing);
+  const ListWarnings none;
+  status = listFile(input, {seqtype, 0}, out, none) ? kExitListed : kExitFailure;
+  out.flush();
   return listing;
 }
 

@@ -88,6 +88,15 @@ std::string risingLines(int count, int from = 1) {
   return out;
 }
 
+// `count` records of 63 words, the longest, numbered 1 on.
+std::string longLines(int count) {
+  std::string out;
+  for (int i = 1; i <= count; ++i) {
+    out += "line seq=" + std::to_string(i) + " \"" + std::string(620, 'Q') + "\"\n";
+  }
+  return out;
+}
+
 // Block `pru` whose last record, at word 1020, runs past the block.
 std::string pastTheBlock(int pru) {
   constexpr int kShortLines = (kLastBlockWord - 3 - kFirstRecordWord) / 2;
@@ -296,6 +305,41 @@ std::vector<DamageCase> damageCases() {
       {"PartialWord",
        "magic\nsize 1029\n",
        {"the file ends inside a word: its 1029 bytes are not a whole number of words"}},
+      // Each block tells its own first fall and its own first code without a
+      // character.
+      {"EachBlockTellsItsFirstFallAndCode",
+       entriesNaming({6, 23}) + "block 6\nline seq=10 \"A\"\nline seq=5 codes 72 40\n" +
+           "block 23\nline seq=20 \"B\"\nline seq=15 codes 72 40\n",
+       {"the line numbered 5 at word 4 of the text block at PRU 6 does not follow line 10: the "
+        "numbers do not rise",
+        "the line numbered 5 at word 4 of the text block at PRU 6 holds code 40, which has no "
+        "character in shift 2: the listing cuts the line there",
+        "the line numbered 15 at word 4 of the text block at PRU 23 does not follow line 20: the "
+        "numbers do not rise",
+        "the line numbered 15 at word 4 of the text block at PRU 23 holds code 40, which has no "
+        "character in shift 2: the listing cuts the line there"}},
+      {"AStaleBlockOfSkippedLinesAlone",
+       kBlock6 + "block 40\nline seq=7 skip57 \"G\"\nline seq=8 skip53 \"H\"\n",
+       {"no index entry names the text block at PRU 40, which holds 0 lines"}},
+      // A block of no record, its limit 2, is no sound block.
+      {"AnEmptyStaleBlock", "magic\nblock 6\nsize 10752\n", {}},
+      // The block at PRU 3, the first where a block may lie, named by an entry.
+      {"AWalkedBlockAtPruThree",
+       "magic\nmaster 0 pru=30 key=1\nsubindex 30\nentry 1 pru=3 key=1\nblock 3\nline seq=1 "
+       "\"A\"\nsize 16384\n",
+       {}},
+      // Block 20's records, words 2 to 253, run over words 0 to 3 of block 23
+      // (its word 192 on) inside the text of its last record.
+      {"AStaleBlockOverAWalkedOne",
+       entriesNaming({23}) + "block 20\n" + longLines(4) + "block 23\nline seq=1 \"A\"\n" +
+           "size 19440\n",
+       {}},
+      // The search reads 64 KiB from PRU 3 on, to byte 66560; blocks 115 and
+      // 132 take it on past there, without a read, to block 200.
+      {"AStaleBlockFarOut",
+       entriesNaming({115, 132}) + shortBlock(115) + shortBlock(132) +
+           "block 200\nline seq=1 \"A\"\nsize 109888\n",
+       {"no index entry names the text block at PRU 200, which holds 1 line"}},
   };
 }
 

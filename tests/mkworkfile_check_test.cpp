@@ -109,5 +109,34 @@ TEST(MkworkfileCheck, ACommandLineWithoutFileAndAFailingOutput) {
   EXPECT_EQ(full.err, "mkworkfile: error writing standard output\n");
 }
 
+// Standard input is checked from where it stands, a regular file too: the
+// kilobyte before it is no part of the file.
+TEST(MkworkfileCheck, StandardInputFromWhereItStands) {
+  const std::string dir = scratchDir();
+  testing::writeFile(
+      dir + "/behind.wf",
+      std::string(1024, 'x') + testing::buildBytes(std::string(kSound) + "size 2591\n"));
+  const CheckRun run = runScript(
+      dir, "(dd bs=1024 skip=1 count=0 2> /dev/null && exec \"$MKWORKFILE\" -check -) < behind.wf");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "-: the file ends inside the text block at PRU 6\n"
+            "-: the file ends inside a word: its 2591 bytes are not a whole number of words\n");
+}
+
+// A file whose read fails after a finding gets the line that it cannot be
+// read, alone. The copy of standard input cannot grow past 16 KiB, which
+// block 40 lies beyond, after block 6 is named again.
+TEST(MkworkfileCheck, AReadThatFailsAfterAFindingLeavesItsLineAlone) {
+  const std::string dir = scratchDir();
+  writeWorkfile(dir + "/again.wf", std::string(kSound) +
+                                       "entry 2 pru=6 key=2\nentry 3 pru=40 key=3\nblock 40\n"
+                                       "line seq=2 \"B\"\n");
+  const CheckRun run = runScript(
+      dir, "cat again.wf | (ulimit -f 16 && trap '' XFSZ && exec \"$MKWORKFILE\" -check -)");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, std::string("-: cannot be read: ") + std::strerror(EFBIG) + "\n");
+}
+
 }  // namespace
 }  // namespace qebpl::description

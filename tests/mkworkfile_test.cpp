@@ -122,6 +122,8 @@ TEST(Mkworkfile, WhatIsNoDescriptionIsShownInPrintableBytes) {
       {"AWorkfile", workfile,
        "mkworkfile: " + d + ": " + d + " is a workfile, not a description (mkworkfile -describe " +
            d + " writes one)\n"},
+      {"TwoBytesOfAByteOrderMarkAreAToken", "\xEF\xBBmagic\n",
+       "mkworkfile: " + d + ":1: unknown keyword '\\xEF\\xBBmagic'\n"},
   };
   for (const auto& c : cases) {
     writeFile(d, c.description);

@@ -11,6 +11,7 @@
 #include "format/walk.h"
 #include "io/output.h"
 #include "io/random_access_input.h"
+#include "operations/build.h"
 #include "operations/check.h"
 #include "operations/describe.h"
 #include "operations/list.h"
@@ -179,6 +180,59 @@ TEST(Operations, ADescriptionFailsWithTheFileItCannotTake) {
   const Result<DescriptionPlan> tooLong = prepareDescription(bounded, false);
   ASSERT_FALSE(tooLong);
   EXPECT_EQ(tooLong.failure().kind, Failure::Kind::tooLong);
+}
+
+TEST(Operations, BuildAndImportFromLinesInMemory) {
+  // The same bytes as the description read whole; the warning of entry 0,
+  // at its line 10.
+  const std::string description = kTwoLines + "subindex 3\nentry 0 pru=9 key=1\n";
+  std::vector<description::LineMessage> warnings;
+  const Result<description::WorkfileImage> built =
+      buildDescription(linesOfText(description), warnings);
+  ASSERT_TRUE(built);
+  EXPECT_TRUE(built->bytes() == build(description));
+  ASSERT_EQ(warnings.size(), 1U);
+  EXPECT_EQ(warnings[0].line, 10U);
+
+  const struct {
+    std::string description;
+    Failure::Kind kind;
+    std::size_t line;
+    std::string text;
+  } refused[] = {
+      {"magic\nblock 6\nline seq=x\n", Failure::Kind::mistake, 3, ""},
+      {"\xEF\xBB\xBFmagic\n", Failure::Kind::mistake, 1,
+       "the description begins with a UTF-8 byte order mark (EF BB BF): remove it"},
+      {build(kTwoLines), Failure::Kind::workfileGiven, 0, ""},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.description.substr(0, 20));
+    warnings.clear();
+    const Result<description::WorkfileImage> image =
+        buildDescription(linesOfText(c.description), warnings);
+    ASSERT_FALSE(image);
+    EXPECT_EQ(image.failure().kind, c.kind);
+    EXPECT_EQ(image.failure().line, c.line);
+    if (!c.text.empty()) {
+      EXPECT_EQ(image.failure().text, c.text);
+    }
+    EXPECT_FALSE(failureText(image.failure()).empty());
+  }
+
+  // The import of a text: its lines listed again; its warnings of the whole
+  // text after the lines, also when a later line is refused.
+  warnings.clear();
+  const Result<description::WorkfileImage> text =
+      importText(linesOfText("10=ONE\r\n20=TWO\n"), SeqType::normal, warnings);
+  ASSERT_TRUE(text);
+  ASSERT_EQ(warnings.size(), 1U);
+  EXPECT_EQ(warnings[0].line, 0U);
+  warnings.clear();
+  const Result<description::WorkfileImage> falling =
+      importText(linesOfText("20=ONE\n10=TWO\n"), SeqType::normal, warnings);
+  ASSERT_FALSE(falling);
+  EXPECT_EQ(falling.failure().kind, Failure::Kind::mistake);
+  EXPECT_EQ(falling.failure().line, 2U);
 }
 
 TEST(Operations, TheOpenerOfASource) {

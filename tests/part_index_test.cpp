@@ -16,6 +16,8 @@ TEST(PartIndex, FirstVisitsByStructureAndPru) {
   EXPECT_TRUE(index.firstVisit(Structure::textBlock, Pru{20}));
   EXPECT_TRUE(index.firstVisit(Structure::textBlock, Pru{6}));  // before the last
   EXPECT_TRUE(index.firstVisit(Structure::subindex, Pru{6}));   // another structure
+  // A PRU of more than 16 bits.
+  EXPECT_TRUE(index.firstVisit(Structure::subindex, Pru{65536 + 20}));
   EXPECT_FALSE(index.firstVisit(Structure::textBlock, Pru{6}));
   EXPECT_FALSE(index.firstVisit(Structure::textBlock, Pru{20}));
   EXPECT_TRUE(index.visited(Structure::subindex, Pru{6}));

@@ -241,6 +241,10 @@ TEST(RegularFile, IsReadAsItIsNow) {
   const Read bounded = readAt(small, 9100, 100);
   EXPECT_EQ(bounded.result.bytes, 50U);
   EXPECT_TRUE(bounded.bytes == expected(bytes.substr(0, 9150), 9100, 100));
+  // Exactly as long as the bound: it fits.
+  RandomAccessInput exact(fdopen(dup(fileno(file)), "rb"), 9200);
+  EXPECT_TRUE(exact.readToEnd());
+  EXPECT_EQ(exact.size(), 9200U);
 }
 
 // The reads of the table, of every kind of source of the same bytes, and of

@@ -364,4 +364,12 @@ TEST(TextImport, OffNumbersReachTheirLast) {
             "104858: more than 104857 lines: -s off numbers them 10, 20, ... to 1048570");
 }
 
+// 1,022 empty lines, a record of one word each from word 2, fill one block
+// up to its word 1023; one more line takes a second block.
+TEST(TextImport, ABlockIsFilledUpToItsLastWord) {
+  const std::string full = importSound(std::string(1022, '\n'), SeqType::off);
+  EXPECT_EQ(full.size(), 10752U);  // the opening, the subindex at PRU 3 and block 6
+  EXPECT_GT(importSound(std::string(1023, '\n'), SeqType::off).size(), full.size());
+}
+
 }  // namespace

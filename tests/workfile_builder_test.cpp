@@ -319,6 +319,8 @@ TEST(BuildWorkfile, OverlappingBlocksLaterStatementGivesTheWord) {
   const std::uint64_t entryWord = wordAt(build(toWord64 + entryLast), 3072);
   EXPECT_NE(entryWord, 2u);
   EXPECT_EQ(wordAt(build(toWord64 + "block 7\nblock 6\n" + entryLast), 3072), entryWord);
+  // The record over word 1 alone leaves block 7 its limit.
+  EXPECT_EQ(wordAt(build(toWord64 + "block 7\nblock 6\nline seq=100\n"), 3072), 2u);
 }
 
 TEST(BuildWorkfile, RecordsMayEndExactlyAtWord1023) {

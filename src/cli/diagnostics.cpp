@@ -3,20 +3,12 @@
 #include <cstring>
 
 #include "io/messages.h"
-#include "io/random_access_input.h"
+#include "io/output.h"
 
 namespace qebpl {
 
-void Diagnostics::inputFailed(int error, bool copyFailed) const {
-  if (sink == nullptr) {
-    return;
-  }
-  if (copyFailed) {
-    printMessage(sink, "QEBPLList: %s: cannot keep a temporary copy in %s: %s\n", fileName,
-                 temporaryDirectory(), std::strerror(error));
-  } else {
-    printMessage(sink, "QEBPLList: %s: %s\n", fileName, std::strerror(error));
-  }
+void Diagnostics::failed(const Failure& failure) const {
+  printMessage(sink, "QEBPLList: %s: %s\n", fileName, failureText(failure).c_str());
 }
 
 void Diagnostics::damage(const Damage& found) const {
@@ -40,7 +32,7 @@ void Diagnostics::unnamedBlocks(std::int32_t blocks, std::int32_t lines) const {
 }
 
 void reportOutputFailed() {
-  writeMessage(stderr, "QEBPLList: error writing standard output\n");
+  printMessage(stderr, "QEBPLList: %s\n", kStandardOutputFailed);
 }
 
 }  // namespace qebpl

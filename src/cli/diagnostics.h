@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "check/findings.h"
+#include "operations/failure.h"
 
 namespace qebpl {
 
@@ -17,10 +18,10 @@ struct Diagnostics {
   std::FILE* sink = nullptr;  // standard error; null discards every line
   const char* fileName = "";  // the workfile, as named on the command line
 
-  // "QEBPLList: NAME: REASON", REASON the text of the system's error number;
-  // when the copy of a stream failed, "QEBPLList: NAME: cannot keep a
-  // temporary copy in DIR: REASON".
-  void inputFailed(int error, bool copyFailed) const;
+  // "QEBPLList: NAME: REASON", REASON the words of the failure: the text of
+  // the system's error number, or "cannot keep a temporary copy in DIR:
+  // REASON" when the copy of a stream failed.
+  void failed(const Failure& failure) const;
   // A finding of the walk, in the words of damageText: of the opening,
   // "QEBPLList: NAME: FINDING" ("not a workfile: ...", "the master index is
   // incomplete: ..."); of a part outside the file or cut by its end,

@@ -12,16 +12,15 @@ namespace qebpl {
 
 namespace {
 
-// The failure exit: the message on standard output, then the system's reason
-// when a read or the open failed with an error (`copyFailed`: the copy of a
-// stream).
-int failUnableToOpen(Output& out, const Diagnostics& diagnostics, int error, bool copyFailed) {
+// The failure exit: the message on standard output, then the reason of the
+// failure when a read or the open failed with an error.
+int failUnableToOpen(Output& out, const Diagnostics& diagnostics, const Failure& failure) {
   out.puts("Unable to open ");
   out.puts(diagnostics.fileName);
   out.put('\n');
-  if (error != 0) {
+  if (failure.error != 0) {
     out.flush();
-    diagnostics.inputFailed(error, copyFailed);
+    diagnostics.failed(failure);
   }
   return kExitFailure;
 }
@@ -38,12 +37,11 @@ int listInput(RandomAccessInput& input, const Diagnostics& diagnostics, SeqType 
     return kExitListed;
   }
   const Failure& failure = listed.failure();
-  const bool copyFailed = failure.kind == Failure::Kind::copyFailed;
   if (failure.finding) {  // of the opening
     if (failure.finding->kind == DamageKind::notAWorkfile) {
       out.puts("First word is not QEBPLOVEX2\n");
     }
-    failUnableToOpen(out, diagnostics, failure.error, copyFailed);
+    failUnableToOpen(out, diagnostics, failure);
     if (failure.error == 0) {
       out.flush();
       diagnostics.damage(*failure.finding);
@@ -51,7 +49,7 @@ int listInput(RandomAccessInput& input, const Diagnostics& diagnostics, SeqType 
     return kExitFailure;
   }
   out.flush();
-  diagnostics.inputFailed(failure.error, copyFailed);
+  diagnostics.failed(failure);
   return kExitFailure;
 }
 
@@ -69,7 +67,7 @@ int listNamedWorkfile(int argc, const char* const* argv, Output& out) {
   const Diagnostics diagnostics{stderr, options.fileName};
   Result<Source> source = openSource(options.fileName, kHighestNamedByte);
   if (!source) {
-    return failUnableToOpen(out, diagnostics, source.failure().error, false);
+    return failUnableToOpen(out, diagnostics, source.failure());
   }
   return listInput(*source.value(), diagnostics, options.seqtype, options.debugLevel, out);
 }

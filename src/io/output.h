@@ -57,6 +57,10 @@ int writeAll(int descriptor, const char* text, std::size_t bytes);
 // by device and inode, as the one open on `inputDescriptor`.
 bool namesSameFile(const char* outputName, int inputDescriptor);
 
+// What both programs say when standard output cannot be written, after
+// their name.
+inline constexpr char kStandardOutputFailed[] = "error writing standard output";
+
 class Output {
  public:
   static constexpr std::size_t kBufferBytes = std::size_t{1} << 16;

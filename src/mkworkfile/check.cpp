@@ -77,12 +77,7 @@ int checkFiles(const std::vector<const char*>& files, const CheckFormat& format)
     const Result<CheckedFile> checked = checkNamedFile(name);
     if (!checked) {
       static_cast<void>(output.flush());
-      const Failure& failure = checked.failure();
-      if (failure.kind == Failure::Kind::copyFailed) {
-        diagnostics::copyFailed(name, temporaryDirectory(), failure.error);
-      } else {
-        diagnostics::fileFailed(name, failure.error);
-      }
+      diagnostics::failed(name, checked.failure());
     }
     ++(!checked ? counts.unreadable : checked->sound() ? counts.sound : counts.damaged);
     const std::string lines = format.file(name, checked);

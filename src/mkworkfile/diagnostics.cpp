@@ -5,6 +5,7 @@
 
 #include "format/layout.h"
 #include "io/messages.h"
+#include "io/output.h"
 
 namespace qebpl::mkworkfile::diagnostics {
 
@@ -27,7 +28,7 @@ void fileFailed(const char* name, int error) {
 
 void outputFailed(const char* name, int error) {
   if (std::strcmp(name, "-") == 0) {
-    writeMessage(stderr, "mkworkfile: error writing standard output\n");
+    printMessage(stderr, "mkworkfile: %s\n", kStandardOutputFailed);
   } else {
     fileFailed(name, error);
   }
@@ -50,9 +51,8 @@ void sameFile(const char* outputName) {
   printMessage(stderr, "mkworkfile: %s: input and output are the same file\n", outputName);
 }
 
-void copyFailed(const char* name, const char* directory, int error) {
-  printMessage(stderr, "mkworkfile: %s: cannot keep a temporary copy in %s: %s\n", name, directory,
-               std::strerror(error));
+void failed(const char* name, const Failure& failure) {
+  printMessage(stderr, "mkworkfile: %s: %s\n", name, failureText(failure).c_str());
 }
 
 void blocksLeftOut(const char* name, std::size_t count) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "operations/failure.h"
+
 namespace qebpl::mkworkfile {
 
 // The exit statuses of mkworkfile: success (and -help), and every failure,
@@ -31,8 +33,8 @@ void temporaryFailed(const char* name, const char* directory, int error);
 // A description whose first word is the magic word.
 void workfileGiven(const char* name);
 void sameFile(const char* outputName);
-// The temporary copy of a stream cannot be kept.
-void copyFailed(const char* name, const char* directory, int error);
+// What an operation on `name` failed with, in the words of failureText.
+void failed(const char* name, const Failure& failure);
 // The warning of a salvage that leaves `count` text blocks out of its index.
 void blocksLeftOut(const char* name, std::size_t count);
 // The salvage of `name` finds no text block, in the index or by its records.

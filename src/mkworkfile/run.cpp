@@ -20,6 +20,7 @@
 #include "mkworkfile/usage.h"
 #include "operations/build.h"
 #include "operations/describe.h"
+#include "operations/source.h"
 
 namespace qebpl::mkworkfile {
 
@@ -81,16 +82,12 @@ int writeOutput(const char* name, Write write) {
 
 // The message of an operation's failure on `name`.
 void tellFailure(const char* name, const Failure& failure) {
-  if (failure.kind == Failure::Kind::copyFailed) {
-    diagnostics::copyFailed(name, temporaryDirectory(), failure.error);
-  } else if (failure.kind == Failure::Kind::workfileGiven) {
+  if (failure.kind == Failure::Kind::workfileGiven) {
     diagnostics::workfileGiven(name);
   } else if (failure.kind == Failure::Kind::mistake) {
     diagnostics::atLine(name, failure.line, failure.text);
-  } else if (const std::string text = failureText(failure); !text.empty()) {
-    diagnostics::ofFile(name, text);
   } else {
-    diagnostics::fileFailed(name, failure.error);
+    diagnostics::failed(name, failure);
   }
 }
 
@@ -144,11 +141,16 @@ int importText(const MkworkfileCommand& command) {
 // it holds about as much memory as the structure's image; a description cut
 // short by a failed read is not put in place.
 int describe(const MkworkfileCommand& command) {
-  std::FILE* file = openInputApart(command);
-  if (file == nullptr) {
+  Result<Source> source = openSource(command.input, description::kMaxFileBytes);
+  if (!source) {
+    diagnostics::failed(command.input, source.failure());
     return kMkworkfileFailed;
   }
-  RandomAccessInput input(file, description::kMaxFileBytes);
+  RandomAccessInput& input = *source.value();
+  if (namesSameFile(command.output, input.descriptor())) {
+    diagnostics::sameFile(command.output);
+    return kMkworkfileFailed;
+  }
   const Result<DescriptionPlan> plan =
       prepareDescription(input, command.kind == MkworkfileCommand::Kind::salvage);
   if (!plan) {

@@ -1,11 +1,25 @@
 #include "operations/failure.h"
 
+#include <cstring>
+
 #include "format/layout.h"
+#include "io/random_access_input.h"
 
 namespace qebpl {
 
 std::string failureText(const Failure& failure) {
   switch (failure.kind) {
+    case Failure::Kind::cannotOpen:
+    case Failure::Kind::readFailed:
+      break;
+    case Failure::Kind::copyFailed:
+      return std::string("cannot keep a temporary copy in ") + temporaryDirectory() + ": " +
+             std::strerror(failure.error);
+    case Failure::Kind::notListed: {
+      char text[kMaxDamageText];
+      damageText(*failure.finding, text, sizeof text);
+      return text;
+    }
     case Failure::Kind::tooLong:
       return "longer than " + std::to_string(failure.bytes) +
              " bytes, the most a description builds";
@@ -20,13 +34,8 @@ std::string failureText(const Failure& failure) {
       return failure.text;
     case Failure::Kind::workfileGiven:
       return "a workfile, not a description";
-    case Failure::Kind::cannotOpen:
-    case Failure::Kind::readFailed:
-    case Failure::Kind::copyFailed:
-    case Failure::Kind::notListed:
-      break;
   }
-  return "";
+  return std::strerror(failure.error);
 }
 
 }  // namespace qebpl

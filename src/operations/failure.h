@@ -58,10 +58,10 @@ class Result {
   std::variant<T, Failure> held_;
 };
 
-// The words of a failure that is no system error (tooLong, shrank,
-// noRoomForIndex, mistake, workfileGiven), after the file's name: "longer than
-// N bytes, the most a description builds"; empty for the others, whose words
-// are the system's.
+// The words of a failure after the file's name, as both programs write
+// them: the system's reason ("No such file or directory"), "cannot keep a
+// temporary copy in DIR: REASON", the finding of the opening, "longer than N
+// bytes, the most a description builds", the mistake of a line, ...
 std::string failureText(const Failure& failure);
 
 // The failure of a read of `input`, which kept its first error.

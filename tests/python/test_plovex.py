@@ -314,3 +314,41 @@ def test_every_class_and_function_has_a_docstring() -> None:
             assert value.__doc__, name
     for method in ["lines", "listing", "records", "findings", "describe", "salvage"]:
         assert getattr(plovex.Workfile, method).__doc__, method
+
+
+def test_records_carry_each_skip_flag_as_its_own() -> None:
+    description = (
+        "magic\nmaster 0 pru=3 key=1\nsubindex 3\nentry 1 pru=6 key=1\nblock 6\n"
+        'line seq=1 skip57 "A"\nline seq=2 skip53 "B"\nline seq=3 "C"\n'
+    )
+    records = plovex.Workfile(plovex.build(description)).records()
+    assert [(r.seq_int, r.skip57, r.skip53) for r in records] == [
+        (1, True, False), (2, False, True), (3, False, False),
+    ]
+
+
+def test_a_listing_whose_read_fails_part_way_is_an_oserror(workfiles: Files) -> None:
+    """listing() raises the failure of a read after the opening, as the
+    lister ends with it, in place of the text listed before it. strace
+    fails the last of the file's reads, as in the test of lines()."""
+    strace = shutil.which("strace")
+    if strace is None or run(strace, "-o", os.devnull, "true").returncode != 0:
+        pytest.skip("strace is not installed or may not trace here")
+    listing = (
+        "import sys, plovex\n"
+        "try:\n"
+        "    plovex.Workfile(sys.argv[1]).listing()\n"
+        "except OSError as e:\n"
+        "    print(e.errno)\n"
+        "else:\n"
+        "    print('listed')\n"
+    )
+    command = [sys.executable, "-c", listing, workfiles["text_2x3.wf"]]
+    reads = run(strace, "-f", "-qq", "-e", "trace=pread64", "-o", "/dev/stdout", *command)
+    total = reads.stdout.count(b"pread64(")
+    assert total > 4, reads.stdout
+    failed = run(
+        strace, "-f", "-qq", "-o", os.devnull, "-e", "trace=pread64",
+        "-e", f"inject=pread64:error=EIO:when={total}", *command,
+    )
+    assert failed.stdout.split() == [str(errno.EIO).encode()]
