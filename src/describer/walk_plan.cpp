@@ -95,6 +95,12 @@ WalkPlan walkWorkfile(RandomAccessInput& file) {
     walkIndex(file, *buffers, both);
     finder.finishFile(file, [&] { return file.size(); });
   }
+  // The blocks that the description states as blocks although no entry
+  // names them: those an editor leaves, with word 1 zero and every used word
+  // whole in the file (chainedBlockLimit), sharing no word with any part
+  // planned. This is how the description is written, not the check's rule
+  // of blocks that no entry names (check/unnamed_blocks.h), which its
+  // "# damage:" lines give.
   CdcWord* textBlock = buffers->textBlock;
   for (Pru pru{1}; pru <= kMaxPru && file.holds(textBlockOffset(pru).bytes); ++pru) {
     const ByteOffset offset = textBlockOffset(pru);
