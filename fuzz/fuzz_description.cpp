@@ -22,8 +22,9 @@
 #include "describer/describer.h"
 #include "fuzz_target.h"
 #include "io/file_input.h"
-#include "language/description_reader.h"
+#include "io/messages.h"
 #include "language/build_workfile.h"
+#include "language/description_reader.h"
 #include "language/workfile_image.h"
 #include "mkworkfile/diagnostics.h"
 
@@ -44,7 +45,7 @@ constexpr std::uint64_t kMostRoundTripBytes = std::uint64_t{1} << 20;
 // The line that mkworkfile writes for `message`.
 std::string messageLine(const qebpl::description::LineMessage& message) {
   return std::string("mkworkfile: ") + kFileName + ":" + std::to_string(message.line) + ": " +
-         qebpl::mkworkfile::diagnostics::shownBytes(message.text);
+         qebpl::shownBytes(message.text);
 }
 
 // Fails unless `message`, given at a line from 1 to `lines`, is clear.

@@ -27,6 +27,23 @@ void writeMessage(std::FILE* sink, std::string_view line) {
   static_cast<void>(std::fwrite(shown.data(), 1, shown.size(), sink));
 }
 
+std::string shownBytes(std::string_view text) {
+  constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte <= 0x7E) {
+      shown += c;
+    } else {
+      shown += "\\x";
+      shown += kHexDigits[byte >> 4];
+      shown += kHexDigits[byte & 0xF];
+    }
+  }
+  return shown;
+}
+
 void printMessage(std::FILE* sink, const char* format, ...) {
   if (sink == nullptr) {
     return;

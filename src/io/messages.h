@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace qebpl {
@@ -13,6 +14,11 @@ namespace qebpl {
 // Writes `line` to `sink` (standard error, or a stream of a test; null
 // writes nothing), shown safely when `sink` is a terminal.
 void writeMessage(std::FILE* sink, std::string_view line);
+
+// `text` with every byte that is not printable ASCII (20-7E) written as
+// \xHH, so that a message that quotes a token of its input is seen whole
+// and is ASCII.
+std::string shownBytes(std::string_view text);
 
 // The text of printf's `format` with its arguments, written as writeMessage
 // writes it.

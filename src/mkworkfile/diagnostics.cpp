@@ -73,30 +73,13 @@ void checkSummary(std::size_t files, std::size_t sound, std::size_t damaged,
                files, files == 1 ? "" : "s", sound, damaged, unreadable);
 }
 
-std::string shownBytes(std::string_view text) {
-  constexpr char kHexDigits[] = "0123456789ABCDEF";
-  std::string shown;
-  shown.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte <= 0x7E) {
-      shown += c;
-    } else {
-      shown += "\\x";
-      shown += kHexDigits[byte >> 4];
-      shown += kHexDigits[byte & 0xF];
-    }
-  }
-  return shown;
-}
-
 void atLine(const char* file, std::size_t line, std::string_view message) {
-  const std::string shown = shownBytes(message);
+  const std::string shown = qebpl::shownBytes(message);
   printMessage(stderr, "mkworkfile: %s:%zu: %s\n", file, line, shown.c_str());
 }
 
 void ofFile(const char* file, std::string_view message) {
-  const std::string shown = shownBytes(message);
+  const std::string shown = qebpl::shownBytes(message);
   printMessage(stderr, "mkworkfile: %s: %s\n", file, shown.c_str());
 }
 

@@ -51,9 +51,6 @@ void atLine(const char* file, std::size_t line, std::string_view message);
 // "mkworkfile: FILE: MESSAGE", the same for a message of the whole file.
 void ofFile(const char* file, std::string_view message);
 
-// `text` with every byte that is not printable ASCII (20-7E) written as \xHH.
-std::string shownBytes(std::string_view text);
-
 }  // namespace diagnostics
 
 }  // namespace qebpl::mkworkfile

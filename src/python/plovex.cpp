@@ -1,6 +1,7 @@
 // The plovex module: the library's answers to Python, the same as the
 // programs give. Every question opens the source anew and releases the GIL
 // while the library works on the whole file.
+#include <pybind11/operators.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include "describer/salvage.h"
 #include "format/layout.h"
 #include "format/walk.h"
+#include "io/messages.h"
 #include "io/output.h"
 #include "language/build_workfile.h"
 #include "language/text_import.h"
@@ -89,7 +91,7 @@ void raiseForFailure(const qebpl::Failure& failure, const std::string& filename)
       // The mistake at its line; a workfile given in place of a description
       // at its first.
       const std::size_t line = failure.kind == Kind::mistake ? failure.line : 1;
-      const std::string text = qebpl::failureText(failure);
+      const std::string text = qebpl::shownBytes(qebpl::failureText(failure));
       py::object exception = py::reinterpret_borrow<py::object>(descriptionErrorType)(
           "line " + std::to_string(line) + ": " + text);
       exception.attr("line") = line;
@@ -123,6 +125,7 @@ struct Finding {
   std::string kind;
   std::optional<std::int32_t> pru;
   std::string text;
+  bool operator==(const Finding&) const = default;
 };
 
 struct Record {
@@ -133,6 +136,7 @@ struct Record {
   std::int32_t length = 0;
   std::int32_t block = 0;
   std::int32_t word = 0;
+  bool operator==(const Record&) const = default;
 };
 
 struct Entry {
@@ -140,11 +144,19 @@ struct Entry {
   std::int32_t nlines = 0;
   std::int32_t pru = 0;
   std::int32_t key = 0;
+  bool operator==(const Entry&) const = default;
 };
 
 struct MasterEntry : Entry {
   std::vector<Entry> entries;  // of its subindex
+  bool operator==(const MasterEntry&) const = default;
 };
+
+// "format=F, nlines=N, pru=P, key=K".
+std::string entryFields(const Entry& e) {
+  return "format=" + std::to_string(e.format) + ", nlines=" + std::to_string(e.nlines) +
+         ", pru=" + std::to_string(e.pru) + ", key=" + std::to_string(e.key);
+}
 
 Entry entryOf(const qebpl::IndexEntry& e) {
   return {e.format(), e.nlines(), e.pru().number, e.lineKey()};
@@ -238,8 +250,22 @@ class LineIterator {
 
 class WorkfileHandle {
  public:
+  // A path that cannot be opened, or that names a directory, fails here.
   explicit WorkfileHandle(Source source) : source_(std::move(source)) {
-    openOrRaise(source_, 0);  // a file that cannot be opened fails here
+    const auto input = openOrRaise(source_, 0);
+    struct stat status {};
+    if (input->descriptor() >= 0 && fstat(input->descriptor(), &status) == 0 &&
+        S_ISDIR(status.st_mode)) {
+      raiseOSError(EISDIR, source_.path);
+    }
+  }
+
+  // "Workfile('sample.wf')" for a path, "Workfile(<83456 bytes>)" for bytes.
+  std::string repr() const {
+    if (source_.inMemory()) {
+      return "Workfile(<" + std::to_string(source_.bytes->size()) + " bytes>)";
+    }
+    return "Workfile(" + py::repr(py::str(source_.path)).cast<std::string>() + ")";
   }
 
   LineIterator lines(const std::string& style) {
@@ -395,6 +421,9 @@ class WorkfileHandle {
   Source source_;
 };
 
+constexpr char kBinaryFileNeeded[] =
+    "a binary file is needed: open it with open(path, \"rb\"), not in text mode";
+
 // The source that a Python object names: a path, bytes, or a binary file
 // object, read whole.
 Source sourceOf(const py::object& object) {
@@ -404,9 +433,13 @@ Source sourceOf(const py::object& object) {
       py::isinstance<py::memoryview>(object)) {
     bytes = py::module_::import("builtins").attr("bytes")(object);
   } else if (py::hasattr(object, "read") && !py::isinstance<py::str>(object)) {
+    const py::object textFile = py::module_::import("io").attr("TextIOBase");
+    if (py::isinstance(object, textFile)) {
+      throw py::type_error(kBinaryFileNeeded);
+    }
     bytes = object.attr("read")();
     if (!py::isinstance<py::bytes>(bytes)) {
-      throw py::type_error("the file object must be opened in binary mode");
+      throw py::type_error(kBinaryFileNeeded);
     }
   } else {
     source.path = py::module_::import("os").attr("fsdecode")(object).cast<std::string>();
@@ -482,17 +515,38 @@ PYBIND11_MODULE(_plovex, m) {
       .def_property_readonly("text", &Line::text,
                              "Its text as the lister writes it after the prefix.")
       .def("__str__", &Line::whole, "The listing's line, without its newline.")
-      .def("__repr__", [](const Line& l) {
-        return "<plovex.Line " + std::to_string(l.fields().seqInt) + "." +
-               std::to_string(l.fields().seqFrac) + " of block " + std::to_string(l.block->pru) +
-               ">";
-      });
+      .def("__repr__",
+           [](const Line& l) {
+             return "Line(seq_int=" + std::to_string(l.fields().seqInt) +
+                    ", seq_frac=" + std::to_string(l.fields().seqFrac) +
+                    ", block=" + std::to_string(l.block->pru) +
+                    ", word=" + std::to_string(l.fields().word) +
+                    ", prefix=" + py::repr(l.prefix()).cast<std::string>() +
+                    ", text=" + py::repr(l.text()).cast<std::string>() + ")";
+           })
+      .def(
+          "__eq__",
+          [](const Line& a, const Line& b) {
+            return a.fields().seqInt == b.fields().seqInt &&
+                   a.fields().seqFrac == b.fields().seqFrac && a.block->pru == b.block->pru &&
+                   a.fields().word == b.fields().word && a.whole().equal(b.whole()) &&
+                   a.prefix().equal(b.prefix());
+          },
+          py::is_operator());
 
   py::class_<LineIterator>(m, "LineIterator",
                            "The lines of a workfile, read a text block at a time.")
       .def("__iter__", [](LineIterator& it) -> LineIterator& { return it; })
       .def("__next__", &LineIterator::next)
-      .def("close", &LineIterator::close, "Stops reading the file.");
+      .def("close", &LineIterator::close, "Stops reading the file.")
+      .def("__enter__", [](LineIterator& it) -> LineIterator& { return it; })
+      .def(
+          "__exit__",
+          [](LineIterator& it, const py::object&, const py::object&, const py::object&) {
+            it.close();
+            return false;
+          },
+          "Closes the iterator: `with wf.lines() as lines:`.");
 
   py::class_<Record>(m, "Record", "A line record that the walk reaches, skipped or not.")
       .def_readonly("seq_int", &Record::seqInt, "The integer part of its sequence number.")
@@ -502,34 +556,40 @@ PYBIND11_MODULE(_plovex, m) {
       .def_readonly("length", &Record::length, "Its length in words, the header included.")
       .def_readonly("block", &Record::block, "The PRU of its text block.")
       .def_readonly("word", &Record::word, "The word of its header within the block.")
-      .def("__repr__", [](const Record& r) {
-        return "<plovex.Record " + std::to_string(r.seqInt) + "." + std::to_string(r.seqFrac) +
-               " length " + std::to_string(r.length) + (r.skip57 || r.skip53 ? " skipped" : "") +
-               ">";
-      });
+      .def("__repr__",
+           [](const Record& r) {
+             const auto flag = [](bool set) { return set ? "True" : "False"; };
+             return "Record(seq_int=" + std::to_string(r.seqInt) +
+                    ", seq_frac=" + std::to_string(r.seqFrac) + ", skip57=" + flag(r.skip57) +
+                    ", skip53=" + flag(r.skip53) + ", length=" + std::to_string(r.length) +
+                    ", block=" + std::to_string(r.block) + ", word=" + std::to_string(r.word) + ")";
+           })
+      .def(py::self == py::self);
 
   py::class_<Finding>(m, "Finding", "A finding of the check, as mkworkfile -check makes it.")
       .def_readonly("kind", &Finding::kind,
                     "Its kind: outside, ends_inside, named_again, overlaps, runs_past, "
-                    "does_not_rise, no_character, unnamed_block, partial_word, not_a_workfile "
-                    "or master_incomplete.")
+                    "does_not_rise, no_character, early_end, short_limit, count_differs, "
+                    "unnamed_block, partial_word, not_a_workfile or master_incomplete.")
       .def_readonly("pru", &Finding::pru, "The PRU of the part it concerns, or None.")
       .def(
           "__str__", [](const Finding& f) { return f.text; },
           "The finding as the check writes it after the file's name.")
       .def("__repr__",
-           [](const Finding& f) { return "<plovex.Finding " + f.kind + ": " + f.text + ">"; });
+           [](const Finding& f) {
+             return "Finding(kind=" + py::repr(py::str(f.kind)).cast<std::string>() +
+                    ", pru=" + (f.pru ? std::to_string(*f.pru) : std::string("None")) +
+                    ", text=" + py::repr(py::str(f.text)).cast<std::string>() + ")";
+           })
+      .def(py::self == py::self);
 
   py::class_<Entry>(m, "Entry", "An index entry, as the dumps show it.")
       .def_readonly("format", &Entry::format)
       .def_readonly("nlines", &Entry::nlines)
       .def_readonly("pru", &Entry::pru, "The PRU of the part it names.")
       .def_readonly("key", &Entry::key, "Its line key.")
-      .def("__repr__", [](const Entry& e) {
-        return "<plovex.Entry format " + std::to_string(e.format) + " nlines " +
-               std::to_string(e.nlines) + " pru " + std::to_string(e.pru) + " key " +
-               std::to_string(e.key) + ">";
-      });
+      .def("__repr__", [](const Entry& e) { return "Entry(" + entryFields(e) + ")"; })
+      .def(py::self == py::self);
 
   py::class_<MasterEntry>(m, "MasterEntry",
                           "A master index entry and the entries of the subindex it names.")
@@ -539,10 +599,12 @@ PYBIND11_MODULE(_plovex, m) {
       .def_readonly("key", &MasterEntry::key)
       .def_readonly("entries", &MasterEntry::entries,
                     "The entries of its subindex, from entry 1 to the first of line key 0.")
-      .def("__repr__", [](const MasterEntry& e) {
-        return "<plovex.MasterEntry pru " + std::to_string(e.pru) + " key " +
-               std::to_string(e.key) + ", " + std::to_string(e.entries.size()) + " entries>";
-      });
+      .def("__repr__",
+           [](const MasterEntry& e) {
+             return "MasterEntry(" + entryFields(e) +
+                    ", entries=" + py::repr(py::cast(e.entries)).cast<std::string>() + ")";
+           })
+      .def(py::self == py::self);
 
   py::class_<WorkfileHandle>(
       m, "Workfile",
@@ -570,7 +632,11 @@ PYBIND11_MODULE(_plovex, m) {
           "The description of the mended copy, exactly mkworkfile -salvage's output.")
       .def_property_readonly("structure", &WorkfileHandle::structure,
                              "The index the walk reads: a list of MasterEntry, each with the "
-                             "entries of its subindex.");
+                             "entries of its subindex.")
+      .def("__repr__", &WorkfileHandle::repr)
+      .def(
+          "__iter__", [](WorkfileHandle& w) { return w.lines("normal"); },
+          "The listed lines in the normal style: `for line in Workfile(p)`.");
 
   m.def("build", &build, py::arg("description"),
         "The bytes of the workfile that a description builds, as mkworkfile builds it. Raises "
