@@ -9,10 +9,11 @@
 #    installation only;
 #  - data: the magic(5) entry, the MIME type and the bash completions
 #    (cmake/recognition.cmake), in the installation and in the package;
-#  - python: the module plovex (src/python), in the installation and, where it
-#    is built, in the package, where Debian's python3 finds it;
+#  - python: the module plovex (src/python), where it is built, in the
+#    installation, where the interpreter finds it for the prefix;
 #  - debian: the pages gzipped (naming the paths under /usr), the copyright
-#    file, changelog.Debian.gz and the lintian overrides, in the package only
+#    file, changelog.Debian.gz, the lintian overrides and, where it is built,
+#    the module plovex where python3 finds it under /usr, in the package only
 #    (EXCLUDE_FROM_ALL: `cmake --install` leaves it out); gzipped when it is
 #    installed, so that cpack builds nothing of its own.
 
@@ -112,9 +113,6 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};tools;/"
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};data;/"
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
-if(QEBPL_PYTHON_MODULE)
-  list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};python;/")
-endif()
 set(CPACK_PACKAGE_NAME qebpllist)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${QEBPL_DEB_REVISION})

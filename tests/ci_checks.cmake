@@ -56,7 +56,7 @@ set_tests_properties(package_build PROPERTIES LABELS package FIXTURES_SETUP debi
 set_tests_properties(package_contents package_lintian PROPERTIES
                      LABELS package FIXTURES_REQUIRED debian_package SKIP_RETURN_CODE 77 TIMEOUT 120)
 if(QEBPL_PYTHON_MODULE)
-  set_tests_properties(package_contents PROPERTIES ENVIRONMENT "QEBPL_PLOVEX=${plovexFiles}")
+  set_tests_properties(package_contents PROPERTIES ENVIRONMENT "QEBPL_PLOVEX=${plovexPackagedFiles}")
 endif()
 
 # The package target of a build configured from nothing without the tests

@@ -15,12 +15,18 @@ add_test(NAME install_tree
                  ${CMAKE_BINARY_DIR} ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}
                  ${CMAKE_INSTALL_DATAROOTDIR} ${builtTools})
 set_tests_properties(install_tree PROPERTIES LABELS install TIMEOUT 120)
+# Where the Python module is built: its files, relative to the prefix, in the
+# installation (QEBPL_PLOVEX) and in the Debian package, under /usr
+# (plovexPackagedFiles, which the check of the package's contents names).
 if(QEBPL_PYTHON_MODULE)
   set(plovexFiles)
+  set(plovexPackagedFiles)
   foreach(file __init__.py __init__.pyi py.typed $<TARGET_FILE_NAME:_plovex>)
-    list(APPEND plovexFiles ${QEBPL_PYTHON_INSTALL_DIR}/plovex/${file})
+    list(APPEND plovexFiles ${QEBPL_PYTHON_SITE_DIR}/plovex/${file})
+    list(APPEND plovexPackagedFiles ${QEBPL_PYTHON_PACKAGE_DIR}/plovex/${file})
   endforeach()
   list(JOIN plovexFiles " " plovexFiles)
+  list(JOIN plovexPackagedFiles " " plovexPackagedFiles)
   set_tests_properties(install_tree PROPERTIES ENVIRONMENT
-                       "QEBPL_PLOVEX=${plovexFiles};QEBPL_PYTHON=${QEBPL_PYTHON};QEBPL_PYTHON_PRELOAD=${QEBPL_PYTHON_PRELOAD}")
+                       "QEBPL_PLOVEX=${plovexFiles};QEBPL_PYTHON=${QEBPL_PYTHON};QEBPL_PYTHON_PRELOAD=${QEBPL_PYTHON_PRELOAD};QEBPL_INSTALL_PREFIX=${CMAKE_INSTALL_PREFIX}")
 endif()

@@ -11,8 +11,10 @@
 #
 # Where the Python module is built, QEBPL_PLOVEX names its installed files
 # (DIR/plovex/NAME, relative to the prefix, separated by blanks) and
-# QEBPL_PYTHON the interpreter it is built for: the prefix holds them too, and
-# the installed module, imported from there, lists the same workfile
+# QEBPL_PYTHON the interpreter it is built for: the prefix holds them too,
+# their directory below the configured prefix (QEBPL_INSTALL_PREFIX) is one
+# the interpreter searches, and the installed module, imported from there,
+# lists the same workfile
 # (QEBPL_PYTHON_PRELOAD: the sanitizers' runtimes, which a sanitizer build's
 # module needs loaded first).
 #
@@ -67,6 +69,26 @@ if [[ "$installed" != "$expected" ]]; then
   echo "$expected"
   echo "installed:"
   echo "$installed"
+fi
+
+# The module's site directory below the prefix the build is configured for
+# (QEBPL_INSTALL_PREFIX) is one that its interpreter searches: one of those
+# that site puts on sys.path, site.getsitepackages() of the interpreter's own
+# prefixes. For Debian's python3 and /usr/local that is
+# /usr/local/lib/python3.X/dist-packages; /usr/local/lib/python3/dist-packages,
+# which site.getsitepackages(["/usr/local"]) names too, it never searches.
+# Where the interpreter searches nothing below that prefix (pyenv's for
+# /usr/local), one line says that the check is skipped.
+if ((${#plovexFiles[@]} > 0)); then
+  configuredPrefix=${QEBPL_INSTALL_PREFIX:-/usr/local}
+  siteDir=$configuredPrefix/$(dirname "$(dirname "${plovexFiles[0]}")")
+  searched=$("$QEBPL_PYTHON" -I -c 'import site; print("\n".join(site.getsitepackages()))')
+  if ! awk -v below="$configuredPrefix/" 'index($0, below) == 1 { found = 1 } END { exit !found }' <<< "$searched"; then
+    echo "$QEBPL_PYTHON searches no site directory below $configuredPrefix: where plovex installs is not checked"
+  elif ! grep -q -x -F -- "$siteDir" <<< "$searched"; then
+    fail "plovex installs into $siteDir, which $QEBPL_PYTHON does not search; it searches:"
+    echo "$searched"
+  fi
 fi
 
 # The output and status of `PROGRAM -help`, as one text.
