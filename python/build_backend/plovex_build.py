@@ -193,16 +193,22 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
 def _source_files():
     """The files of the checkout that git tracks, else every file but the
     build trees and git's own."""
+    def git(*arguments):
+        return subprocess.run(["git", "-C", SOURCE_DIR] + list(arguments), check=True,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+
     try:
-        listed = subprocess.run(["git", "-C", SOURCE_DIR, "ls-files", "-z"], check=True,
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
-        return sorted(n for n in listed.decode().split("\0") if n)
+        # An unpacked source tree may lie inside another checkout.
+        top = git("rev-parse", "--show-toplevel").decode().strip()
+        if os.path.realpath(top) == os.path.realpath(SOURCE_DIR):
+            return sorted(n for n in git("ls-files", "-z").decode().split("\0") if n)
     except (OSError, subprocess.CalledProcessError):
-        found = []
-        for top, dirs, names in os.walk(SOURCE_DIR):
-            dirs[:] = [d for d in dirs if d not in (".git", "build", "__pycache__")]
-            found += [os.path.relpath(os.path.join(top, n), SOURCE_DIR) for n in names]
-        return sorted(found)
+        pass
+    found = []
+    for top, dirs, names in os.walk(SOURCE_DIR):
+        dirs[:] = [d for d in dirs if d not in (".git", "build", "__pycache__")]
+        found += [os.path.relpath(os.path.join(top, n), SOURCE_DIR) for n in names]
+    return sorted(found)
 
 
 def build_sdist(sdist_directory, config_settings=None):
