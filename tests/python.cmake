@@ -17,7 +17,7 @@ if(QEBPL_PYTHON_MODULE)
   add_test(NAME plovex_wheel
            COMMAND ${QEBPL_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/python/wheel_test.sh
                    ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} $<TARGET_FILE:QEBPLList>
-                   ${PROJECT_BINARY_DIR}/examples/sample.wf)
+                   ${PROJECT_BINARY_DIR}/examples/sample.wf ${PROJECT_VERSION})
   set_tests_properties(plovex_wheel PROPERTIES LABELS "python;wheel" TIMEOUT 600
                        SKIP_RETURN_CODE 77)
   if(QEBPL_PYTHON_PRELOAD)
