@@ -117,6 +117,8 @@ def prepare_metadata_for_build_wheel(metadata_directory, config_settings=None):
 def _cmake(build_dir):
     """Configures BUILD_DIR for this interpreter and builds _plovex there;
     returns the package's directory."""
+    if shutil.which("cmake") is None:
+        raise RuntimeError("plovex is built with CMake (3.25 or later), and PATH has no cmake")
     subprocess.run(
         ["cmake", "-S", SOURCE_DIR, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
          "-DQEBPL_BUILD_TESTS=OFF", "-DPython3_EXECUTABLE=" + sys.executable],
