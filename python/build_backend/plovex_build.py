@@ -21,8 +21,8 @@ import subprocess
 import sys
 import sysconfig
 import tarfile
-import time
 import tempfile
+import time
 import zipfile
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
