@@ -11,8 +11,8 @@
 #include "../fuzz/text_pair.h"
 #include "format/layout.h"
 #include "format/line_text.h"
-#include "language/description_reader.h"
 #include "language/build_workfile.h"
+#include "language/description_reader.h"
 #include "language/workfile_image.h"
 
 namespace {
