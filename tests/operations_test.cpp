@@ -107,8 +107,8 @@ TEST(Operations, AListingFailsWithItsOpeningOrItsRead) {
   EXPECT_EQ(opening.failure().error, 0);
 
   const std::string cut = build("magic\nsize 700\n");
-  RandomAccessInput short_(cut);
-  const Result<ListedFile> incomplete = listFile(short_, {}, out, none);
+  RandomAccessInput shortFile(cut);
+  const Result<ListedFile> incomplete = listFile(shortFile, {}, out, none);
   ASSERT_FALSE(incomplete);
   EXPECT_EQ(incomplete.failure().finding->kind, DamageKind::masterIndexIncomplete);
 

@@ -48,18 +48,19 @@ void printMessage(std::FILE* sink, const char* format, ...) {
   if (sink == nullptr) {
     return;
   }
+  // The arguments are gone through twice, each time from their start: once
+  // for the length, once for the text.
   va_list arguments;
   va_start(arguments, format);
-  va_list again;
-  va_copy(again, arguments);
   const int length = std::vsnprintf(nullptr, 0, format, arguments);
   va_end(arguments);
   if (length > 0) {
     std::string line(static_cast<std::size_t>(length), '\0');
-    static_cast<void>(std::vsnprintf(line.data(), line.size() + 1, format, again));
+    va_start(arguments, format);
+    static_cast<void>(std::vsnprintf(line.data(), line.size() + 1, format, arguments));
+    va_end(arguments);
     writeMessage(sink, line);
   }
-  va_end(again);
 }
 
 }  // namespace qebpl
