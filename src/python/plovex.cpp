@@ -248,6 +248,27 @@ class LineIterator {
   std::size_t at_ = 0;
 };
 
+// The next line of the LineIterator `self`, for its type's slot, past the
+// dispatch of a bound method: null at the end with no error set, or with the
+// error of the read that failed.
+PyObject* nextLine(PyObject* self) {
+  try {
+    auto& lines = py::handle(self).cast<LineIterator&>();
+    return py::cast(lines.next()).release().ptr();
+  } catch (const py::stop_iteration&) {
+    return nullptr;
+  } catch (py::error_already_set& error) {
+    error.restore();
+    return nullptr;
+  } catch (const py::builtin_exception& error) {
+    error.set_error();
+    return nullptr;
+  } catch (const std::exception& error) {
+    PyErr_SetString(PyExc_RuntimeError, error.what());
+    return nullptr;
+  }
+}
+
 class WorkfileHandle {
  public:
   // A path that cannot be opened, or that names a directory, fails here.
@@ -534,10 +555,10 @@ PYBIND11_MODULE(_plovex, m) {
           },
           py::is_operator());
 
-  py::class_<LineIterator>(m, "LineIterator",
-                           "The lines of a workfile, read a text block at a time.")
+  py::class_<LineIterator>(
+      m, "LineIterator", "The lines of a workfile, read a text block at a time.",
+      py::custom_type_setup([](PyHeapTypeObject* type) { type->ht_type.tp_iternext = nextLine; }))
       .def("__iter__", [](LineIterator& it) -> LineIterator& { return it; })
-      .def("__next__", &LineIterator::next)
       .def("close", &LineIterator::close, "Stops reading the file.")
       .def("__enter__", [](LineIterator& it) -> LineIterator& { return it; })
       .def(
