@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,12 +101,16 @@ void checkSalvage(std::string_view file) {
     }
   }
   // The findings of a kept block's own words are the original's: the
-  // block's damage goes with it.
-  std::vector<qebpl::Damage> original;
-  auto keep = [&](const qebpl::Damage& damage) { original.push_back(damage); };
-  qebpl::findDamage(words, keep, [&] { return file.size(); });
+  // block's damage goes with it. The original is checked only where the
+  // mended copy has such a finding.
+  std::optional<std::vector<qebpl::Damage>> original;
   const auto inOriginal = [&](const qebpl::Damage& damage) {
-    return std::find(original.begin(), original.end(), damage) != original.end();
+    if (!original) {
+      original.emplace();
+      auto keep = [&](const qebpl::Damage& found) { original->push_back(found); };
+      qebpl::findDamage(words, keep, [&] { return file.size(); });
+    }
+    return std::find(original->begin(), original->end(), damage) != original->end();
   };
   qebpl::RandomAccessInput mendedFile(mended);
   auto report = [&](const qebpl::Damage& damage) {

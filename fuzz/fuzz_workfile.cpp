@@ -139,18 +139,6 @@ void check(qebpl::RandomAccessInput& input, std::size_t bytes, Report report, co
   }
 }
 
-// Counts the lines that the lister lists: the records without a skip flag
-// of every visit.
-struct ListedLines {
-  std::uint64_t lines = 0;
-  bool stopped() const { return false; }
-  void visitSubindex(const qebpl::PartVisit&, const qebpl::CdcWord*) {}
-  void visitTextBlock(const qebpl::PartVisit&, const qebpl::CdcWord*) {}
-  void visitRecord(const qebpl::CdcWord* block, std::int32_t word) {
-    lines += qebpl::isSkipped(block[word]) ? 0 : 1;
-  }
-};
-
 // The check of the same bytes ends, and the lister's lines on standard
 // error are its findings of the opening, of parts outside the file or cut
 // by its end and of codes without a character, in the same order; when the
@@ -198,7 +186,7 @@ void checkDamageAgreesWithWarnings(const std::uint8_t* workfile, std::size_t byt
   }
   // The lines listed are counted only where the sum may be due.
   const auto listsNoLine = [&] {
-    ListedLines listed;
+    qebpl::ListedLineCounter listed;
     qebpl::RandomAccessInput again(openInputFile(), qebpl::kHighestNamedByte);
     return !qebpl::walkListedFile(again, listed).opening && listed.lines == 0;
   };

@@ -397,6 +397,18 @@ constexpr std::int32_t chainedBlockLimit(const CdcWord* block, std::uint64_t byt
   return bytesInFile < static_cast<std::uint64_t>(limit) * kWordBytes ? 0 : limit;
 }
 
+// The walk's visitor that counts the lines the lister lists: the records
+// without a skip flag of every visit of a block.
+struct ListedLineCounter {
+  std::uint64_t lines = 0;
+  bool stopped() const { return false; }
+  void visitSubindex(const PartVisit& /*visit*/, const CdcWord* /*words*/) {}
+  void visitTextBlock(const PartVisit& /*visit*/, const CdcWord* /*words*/) {}
+  void visitRecord(const CdcWord* block, std::int32_t word) {
+    lines += isSkipped(block[word]) ? 0 : 1;
+  }
+};
+
 // One walk for two visitors: each is told every step, the first first.
 template <class First, class Second>
 struct BothVisitors {

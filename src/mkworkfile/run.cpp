@@ -26,6 +26,16 @@ namespace qebpl::mkworkfile {
 
 namespace {
 
+// True when the output of `command` is another file than the input open on
+// `descriptor`; false, with its message, when it is the same.
+bool apartFromOutput(const MkworkfileCommand& command, int descriptor) {
+  if (namesSameFile(command.output, descriptor)) {
+    diagnostics::sameFile(command.output);
+    return false;
+  }
+  return true;
+}
+
 // Opens the input of `command` and makes sure the output is another file;
 // null, with its message written, when either fails.
 std::FILE* openInputApart(const MkworkfileCommand& command) {
@@ -34,8 +44,7 @@ std::FILE* openInputApart(const MkworkfileCommand& command) {
     diagnostics::fileFailed(command.input, errno);
     return nullptr;
   }
-  if (namesSameFile(command.output, fileno(file))) {
-    diagnostics::sameFile(command.output);
+  if (!apartFromOutput(command, fileno(file))) {
     closeInput(file);
     return nullptr;
   }
@@ -143,12 +152,11 @@ int importText(const MkworkfileCommand& command) {
 int describe(const MkworkfileCommand& command) {
   Result<Source> source = openSource(command.input, description::kMaxFileBytes);
   if (!source) {
-    diagnostics::failed(command.input, source.failure());
+    tellFailure(command.input, source.failure());
     return kMkworkfileFailed;
   }
   RandomAccessInput& input = *source.value();
-  if (namesSameFile(command.output, input.descriptor())) {
-    diagnostics::sameFile(command.output);
+  if (!apartFromOutput(command, input.descriptor())) {
     return kMkworkfileFailed;
   }
   const Result<DescriptionPlan> plan =

@@ -7,28 +7,12 @@
 
 namespace qebpl {
 
-namespace {
-
-// The lines the lister lists: the records without a skip flag of every
-// visit of a block.
-struct ListedLines {
-  std::uint64_t lines = 0;
-  bool stopped() const { return false; }
-  void visitSubindex(const PartVisit& /*visit*/, const CdcWord* /*words*/) {}
-  void visitTextBlock(const PartVisit& /*visit*/, const CdcWord* /*words*/) {}
-  void visitRecord(const CdcWord* block, std::int32_t word) {
-    lines += isSkipped(block[word]) ? 0 : 1;
-  }
-};
-
-}  // namespace
-
 Result<CheckedFile> checkWorkfile(RandomAccessInput& input) {
   CheckedFile checked;
   auto report = [&](const Damage& damage) { checked.findings.push_back(damage); };
   DamageFinder<decltype(report)> finder(report);
-  ListedLines listed;
-  BothVisitors<DamageFinder<decltype(report)>, ListedLines> both{finder, listed};
+  ListedLineCounter listed;
+  BothVisitors<DamageFinder<decltype(report)>, ListedLineCounter> both{finder, listed};
   const ListedWalk walked = walkListedFile(input, both);
   int error = walked.error;
   bool counted = true;

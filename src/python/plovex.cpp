@@ -79,7 +79,7 @@ void raiseForFailure(const qebpl::Failure& failure, const std::string& filename)
   using Kind = qebpl::Failure::Kind;
   switch (failure.kind) {
     case Kind::notListed:
-      PyErr_SetString(notAWorkfileType, findingText(*failure.finding).c_str());
+      PyErr_SetString(notAWorkfileType, qebpl::failureText(failure).c_str());
       throw py::error_already_set();
     case Kind::tooLong:
     case Kind::noRoomForIndex:

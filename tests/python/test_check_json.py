@@ -20,11 +20,16 @@ from conftest import MKWORKFILE, run
 Files = Dict[str, pathlib.Path]
 
 
+def run_check_json(*paths: "str | bytes | pathlib.Path",
+                   cwd: "pathlib.Path | None" = None) -> "subprocess.CompletedProcess[bytes]":
+    return subprocess.run([os.fsencode(MKWORKFILE), b"-check", b"-json",
+                           *[os.fsencode(p) for p in paths]],
+                          capture_output=True, check=False, cwd=cwd)
+
+
 def check_json(*paths: "str | bytes | pathlib.Path",
                cwd: "pathlib.Path | None" = None) -> "tuple[int, List[Any], bytes]":
-    checked = subprocess.run([os.fsencode(MKWORKFILE), b"-check", b"-json",
-                              *[os.fsencode(p) for p in paths]],
-                             capture_output=True, check=False, cwd=cwd)
+    checked = run_check_json(*paths, cwd=cwd)
     objects = [json.loads(line) for line in checked.stdout.decode().splitlines()]
     return checked.returncode, objects, checked.stderr
 
@@ -102,6 +107,5 @@ def test_unreadable_names_and_bytes(tmp_path: pathlib.Path, workfiles: Files) ->
     assert (sound, err) == (0, b"")
     assert objects[-1] == {"type": "summary", "files": 1, "ok": 1, "damaged": 0, "unreadable": 0}
     # Every byte of a line is ASCII: the control bytes of a name are escaped.
-    raw = subprocess.run([os.fsencode(MKWORKFILE), b"-check", b"-json", hostile],
-                         capture_output=True, check=False, cwd=tmp_path).stdout
+    raw = run_check_json(hostile, cwd=tmp_path).stdout
     assert all(b < 0x80 and (b >= 0x20 or b == 0x0A) for b in raw)
