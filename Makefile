@@ -1,5 +1,5 @@
 # Thin wrappers over the CMake presets.
-.PHONY: all build run test bench tidy clean
+.PHONY: all build run test bench tidy map-picture clean
 
 # The make that CMake runs inside is told nothing about directories, and the
 # builds and tests use every core of the machine unless the environment says
@@ -54,6 +54,13 @@ bench: build
 tidy: build
 	clang-tidy -p build/default --quiet --extra-arg=-Wno-ignored-optimization-argument \
 	  $$(git ls-files '*.cpp')
+
+# Draws doc/map_damaged.png, the README's picture of the map of a damaged
+# copy of the example, with headless Chromium.
+map-picture:
+	$(CONFIGURE)
+	cmake --build $(BUILD_DIR) --target mkworkfile sample_workfile
+	./tools/map_picture.sh $(BUILD_DIR) doc/map_damaged.png
 
 clean:
 	rm -rf build
