@@ -3,7 +3,7 @@ meta:
   title: PLOVEX workfile (the file of a line editor of a CDC mainframe, 60-bit words)
   file-extension: wf
   license: MIT
-  ks-version: 0.10
+  ks-version: '0.10'
   endian: le
   bit-endian: le
 doc: |
@@ -223,7 +223,7 @@ types:
       A line record: its header word and line_length - 1 text words. The
       lister lists it unless a skip flag is set, as one line: its sequence
       number (seq_int, and seq_frac as millionths) and its text, decoded
-      from the codes of its text words (see the enum text_code).
+      from the codes of its text words as text_word says.
     params:
       - id: word
         type: s4
@@ -292,6 +292,30 @@ types:
       A text word: ten 6-bit codes, in the order of the text code_0 (bits
       59..54) to code_9 (bits 5..0); stored from bit 0 up, so code_9 comes
       first.
+
+      The listing decodes the codes of a record's text words as one stream,
+      word after word, code_0 to code_9 each, which no declaration here can
+      say. A line begins in shift 0 with no blank escape pending; each code
+      is taken by the first rule that fits:
+
+      1. a blank escape is pending: the code, whatever it is (00 and 70 to
+         72 too), is a count of blanks, 0 to 63 (0 gives nothing), and the
+         escape is no longer pending;
+      2. 00 (text_code blank_escape): a blank escape is pending;
+      3. 70, 71, 72 (text_code shift_0 to shift_2): the shift of the codes
+         that follow;
+      4. any other code: the character of the current shift's table, the
+         enum shift_0, shift_1 or shift_2. A code that its shift's table
+         does not hold has no character, and the listed line ends there:
+         nothing decoded after it is written.
+
+      The shift and a pending escape carry over from one text word to the
+      next; an escape still pending at the end is dropped. Each table
+      entry's id is the name in Unicode of its ASCII character (of a
+      control byte its alias), in small letters with "_" for blanks and
+      hyphens. The listed line is the sequence number, in the style asked
+      for and "=", then the text; a record with a skip flag set gives no
+      line.
     seq:
       - id: code_9
         type: b6
@@ -331,6 +355,8 @@ types:
         value: '[code_0, code_1, code_2, code_3, code_4, code_5, code_6, code_7, code_8, code_9]'
         doc: The ten codes in the order of the text.
 enums:
+  # The codes that are no character of a shift: a blank escape and the three
+  # shift codes, which text_word's doc decodes.
   text_code:
     0:
       id: blank_escape
@@ -344,6 +370,10 @@ enums:
     58:
       id: shift_2
       doc: Code 72, selects shift 2.
+  # The shift tables: the ASCII character of each code of a shift that has
+  # one (code in octal: the character's byte in hexadecimal). Codes 00 and
+  # 70 to 72 are never looked up; shift 0 is CDC display code, 63-character
+  # set.
   shift_0:
     1: latin_capital_letter_a  # 01: 41 A
     2: latin_capital_letter_b  # 02: 42 B
@@ -405,6 +435,7 @@ enums:
     61: reverse_solidus  # 75: 5C \
     62: circumflex_accent  # 76: 5E ^
     63: semicolon  # 77: 3B ;
+  # Shift 1: the small letters; 60 to 67 hold what shift 0 has at 70 to 77.
   shift_1:
     1: latin_small_letter_a  # 01: 61 a
     2: latin_small_letter_b  # 02: 62 b
@@ -461,6 +492,8 @@ enums:
     53: reverse_solidus  # 65: 5C \
     54: circumflex_accent  # 66: 5E ^
     55: semicolon  # 67: 3B ;
+  # Shift 2: the control bytes 01 to 1F at codes 01 to 37, then the rest of
+  # ASCII.
   shift_2:
     1: start_of_heading  # 01: 01
     2: start_of_text  # 02: 02
