@@ -24,20 +24,28 @@ doc: |
   of line_length 0 or at word 1024.
 
   Where the file ends early, the lister reads what lies past its end as
-  zero. A parser generated from this description cannot: a subindex or a
-  text block is read from a stream as long as the part of it that the file
-  holds (the whole part where the file holds all of it, none where not one
-  byte of it lies in the file or its pru is 0), and a read past the end of
-  that stream fails. The generated parser then raises its end-of-stream
-  error (EOFError in Python) when that part is read, where the lister reads
-  zeros and goes on; every part that the file holds whole reads as the
-  lister reads it. A part of which the file holds nothing is null here; the
-  lister reads it as all zero, which names no entry and holds no record.
+  zero; Kaitai Struct cannot. Here a subindex or a text block is read from
+  a stream as long as what the file holds of it: the whole part where the
+  file holds all of it, nothing where not one byte of it lies in the file
+  or its pru is 0. A part of which the file holds nothing is null (None in
+  Python): the lister reads it as all zero, which names no entry and holds
+  no record, and so says the same. A part that the file's end cuts reads as
+  the lister reads it up to the end; a read past it fails, and the
+  generated parser raises its end-of-stream error (EOFError in Python)
+  from the instance being read, where the lister reads zeros and goes on.
+  The other parts still read, as each is an instance read when asked for;
+  in Python, a repeated instance that fails keeps what it read before in
+  its list (_m_entries, _m_records). A cut part fails so wherever the
+  lister reads a word past the end of the file, and at the text words of a
+  skipped record that the end cuts, which the lister does not read.
+  The header PRU and the master index are read whole or the file is
+  refused, as the lister refuses it.
 doc-ref:
   - 'README.md, "What a workfile is" and "The format in Kaitai Struct"'
   - 'doc/QEBPLList.1, the manual of the lister'
-  - 'doc/mkworkfile.1, the manual of the builder, "How the lister reads a workfile"'
-  - 'doc/python.md, the module plovex, which the generated parser is checked against' 
+  - 'doc/mkworkfile.1, the manual of the builder, "HOW THE LISTER READS A WORKFILE"'
+  - 'doc/python.md, the module plovex, which the generated parser is checked against'
+  - 'tests/kaitai/, the test of the generated parser against the library'
 seq:
   - id: header
     size: 512
