@@ -358,10 +358,6 @@ types:
       - id: high_bits
         type: b4
         doc: Bits 63..60, which no code takes part in.
-    instances:
-      codes:
-        value: '[code_0, code_1, code_2, code_3, code_4, code_5, code_6, code_7, code_8, code_9]'
-        doc: The ten codes in the order of the text.
 enums:
   # The codes that are no character of a shift: a blank escape and the three
   # shift codes, which text_word's doc decodes.

@@ -88,7 +88,7 @@ def decode(words: List[Any], used: Set[Tuple[int, int]]) -> str:
     selects = {K.TextCode.shift_0.value: 0, K.TextCode.shift_1.value: 1, K.TextCode.shift_2.value: 2}
     shift, pending, text = 0, False, []
     for word in words:
-        for code in word.codes:
+        for code in (getattr(word, f"code_{position}") for position in range(10)):
             if pending:
                 text.append(" " * code)
                 pending = False
