@@ -17,6 +17,7 @@ description, NotAWorkfile where the lister lists nothing.
 """
 
 from plovex._plovex import (
+    Block,
     DescriptionError,
     Entry,
     Finding,
@@ -32,6 +33,7 @@ from plovex._plovex import (
 )
 
 __all__ = [
+    "Block",
     "DescriptionError",
     "Entry",
     "Finding",

@@ -20,6 +20,7 @@
 #include "describer/describer.h"
 #include "describer/salvage.h"
 #include "format/layout.h"
+#include "format/part_index.h"
 #include "format/walk.h"
 #include "io/messages.h"
 #include "io/output.h"
@@ -137,6 +138,15 @@ struct Record {
   std::int32_t block = 0;
   std::int32_t word = 0;
   bool operator==(const Record&) const = default;
+};
+
+// A text block as the walk visits it: the PRU that names it, its word
+// limit, and whether the walk visits it here for the first time.
+struct Block {
+  std::int32_t pru = 0;
+  std::int32_t wordLimit = 0;
+  bool first = false;
+  bool operator==(const Block&) const = default;
 };
 
 struct Entry {
@@ -355,6 +365,27 @@ class WorkfileHandle {
     }
     raiseForWalk(walked, source_.path);
     return std::move(collector.records);
+  }
+
+  std::vector<Block> blocks() {
+    auto input = openOrRaise(source_, qebpl::kHighestNamedByte);
+    struct Collector {
+      std::vector<Block> blocks;
+      qebpl::PartIndex visited;
+      bool stopped() const { return false; }
+      void visitSubindex(const qebpl::PartVisit&, const qebpl::CdcWord*) {}
+      void visitTextBlock(const qebpl::PartVisit& visit, const qebpl::CdcWord* words) {
+        blocks.push_back({visit.pru.number, qebpl::blockWordLimit(words[qebpl::kBlockLimitWord]),
+                          visited.firstVisit(qebpl::Structure::textBlock, visit.pru)});
+      }
+    } collector;
+    qebpl::ListedWalk walked;
+    {
+      py::gil_scoped_release release;
+      walked = qebpl::walkListedFile(*input, collector);
+    }
+    raiseForWalk(walked, source_.path);
+    return std::move(collector.blocks);
   }
 
   std::vector<Finding> findings() {
@@ -587,6 +618,21 @@ PYBIND11_MODULE(_plovex, m) {
            })
       .def(py::self == py::self);
 
+  py::class_<Block>(m, "Block", "A text block as the walk visits it.")
+      .def_readonly("pru", &Block::pru, "The PRU that names it.")
+      .def_readonly("word_limit", &Block::wordLimit,
+                    "Its word limit: the low 32 bits of word 0, signed.")
+      .def_readonly("first", &Block::first,
+                    "True on the walk's first visit of it; an entry that names it again "
+                    "gives a later visit.")
+      .def("__repr__",
+           [](const Block& b) {
+             return "Block(pru=" + std::to_string(b.pru) +
+                    ", word_limit=" + std::to_string(b.wordLimit) +
+                    ", first=" + (b.first ? "True" : "False") + ")";
+           })
+      .def(py::self == py::self);
+
   py::class_<Finding>(m, "Finding", "A finding of the check, as mkworkfile -check makes it.")
       .def_readonly("kind", &Finding::kind,
                     "Its kind: outside, ends_inside, named_again, overlaps, runs_past, "
@@ -642,6 +688,10 @@ PYBIND11_MODULE(_plovex, m) {
            "Raises NotAWorkfile as lines() does.")
       .def("records", &WorkfileHandle::records,
            "Every line record the walk reaches (Record), skipped ones included.")
+      .def("blocks", &WorkfileHandle::blocks,
+           "Every text block the walk visits (Block), in its order: as often as entries name "
+           "it, also where it lies outside the file (then it reads as zeros). Raises "
+           "NotAWorkfile as lines() does.")
       .def("findings", &WorkfileHandle::findings,
            "What mkworkfile -check finds (Finding), in its order; empty for a sound file.")
       .def_property_readonly("ok", &WorkfileHandle::ok, "True when the check finds nothing.")

@@ -3,6 +3,8 @@
 #
 #   run.sh pytest|mypy PYTHON BUILD_DIR
 #
+# mypy checks the agreement of the Kaitai Struct description with the module
+# (tests/kaitai/agreement.py) too.
 # PYTHON is the interpreter the module is built for, BUILD_DIR the build tree
 # that holds it (BUILD_DIR/python/plovex) and the programs it is compared
 # with. Where PYTHON lacks pytest or mypy, says so in one line and exits 77,
@@ -35,6 +37,6 @@ case $tool in
     exec "$python" -m pytest -q -p no:cacheprovider --basetemp="$scratch/tmp" "$here"
     ;;
   mypy)
-    exec "$python" -m mypy --strict --cache-dir "$scratch/mypy" "$here"
+    exec "$python" -m mypy --strict --cache-dir "$scratch/mypy" "$here" "$here/../kaitai/agreement.py"
     ;;
 esac

@@ -165,6 +165,50 @@ def test_the_structure_is_what_the_dump_shows() -> None:
     assert made == shown
 
 
+def test_blocks_are_the_blocks_the_dump_shows(workfiles: Files) -> None:
+    """blocks() gives each text block the walk visits, as the lister dumps
+    it at -d 3: its PRU and word 0, whose low 32 bits signed are the word
+    limit; a block is first where no dump of it came before."""
+    compared = 0
+    for name, path in workfiles.items():
+        dumped = run(LISTER, "-d", "3", path)
+        workfile = plovex.Workfile(path)
+        if dumped.returncode != 0:
+            with pytest.raises(plovex.NotAWorkfile):
+                workfile.blocks()
+            continue
+        dump = dumped.stdout.decode("latin-1").splitlines()
+        expected = []
+        seen = set()
+        for at, line in enumerate(dump):
+            if line.startswith("Dumping textblock at PRU "):
+                pru = int(line.rsplit(" ", 1)[1])
+                word0 = int(dump[at + 1].split()[0], 8)
+                limit = word0 & 0xFFFFFFFF
+                expected.append((pru, limit - (1 << 32) if limit >> 31 else limit, pru not in seen))
+                seen.add(pru)
+        assert [(b.pru, b.word_limit, b.first) for b in workfile.blocks()] == expected, name
+        compared += len(expected)
+    assert compared > 50
+
+
+def test_blocks_name_again_outside_and_negative() -> None:
+    description = (
+        "magic\nmaster 0 pru=3 key=1\nmaster 1 pru=9 key=5\n"
+        "subindex 3\nentry 1 pru=6 key=1\nentry 2 pru=900 key=2\nentry 3 pru=6 key=3\n"
+        "subindex 9\nentry 1 pru=22 key=5\n"
+        'block 6 limit=-3\nline seq=1 "A"\nline seq=2 "B"\nblock 22\nline seq=5 "C"\n'
+    )
+    blocks = plovex.Workfile(plovex.build(description)).blocks()
+    assert [repr(b) for b in blocks] == [
+        "Block(pru=6, word_limit=-3, first=True)",
+        "Block(pru=900, word_limit=0, first=True)",
+        "Block(pru=6, word_limit=-3, first=False)",
+        "Block(pru=22, word_limit=4, first=True)",
+    ]
+    assert blocks[0] == blocks[0] and blocks[0] != blocks[2]
+
+
 def test_a_file_object_and_bytes_give_what_the_path_gives(workfiles: Files) -> None:
     for name in ["sample.wf", "cut_1500.wf", "changed_5.wf", "bad_magic.wf"]:
         path = workfiles[name]
@@ -283,6 +327,8 @@ def test_a_text_that_cannot_be_imported_is_a_description_error(tmp_path: pathlib
 def test_a_file_the_lister_cannot_open_is_not_a_workfile(workfiles: Files) -> None:
     for name in ["bad_magic.wf", "cut_in_master_index.wf", "cut_0.wf"]:
         workfile = plovex.Workfile(workfiles[name])
+        with pytest.raises(plovex.NotAWorkfile):
+            workfile.blocks()
         with pytest.raises(plovex.NotAWorkfile) as raised:
             workfile.listing()
         assert isinstance(raised.value, ValueError)
@@ -312,7 +358,7 @@ def test_every_class_and_function_has_a_docstring() -> None:
         value = getattr(plovex, name)
         if callable(value):
             assert value.__doc__, name
-    for method in ["lines", "listing", "records", "findings", "describe", "salvage"]:
+    for method in ["lines", "listing", "records", "blocks", "findings", "describe", "salvage"]:
         assert getattr(plovex.Workfile, method).__doc__, method
 
 
