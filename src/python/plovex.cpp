@@ -82,6 +82,7 @@ void raiseForFailure(const qebpl::Failure& failure, const std::string& filename)
       PyErr_SetString(notAWorkfileType, qebpl::failureText(failure).c_str());
       throw py::error_already_set();
     case Kind::tooLong:
+    case Kind::tooLongToMap:
     case Kind::noRoomForIndex:
       throw py::value_error(qebpl::failureText(failure));
     case Kind::shrank:
