@@ -148,11 +148,11 @@ std::string countText(std::int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// The lines of a text block: "28 records, 28 lines listed, lines 230 to 510".
+// The lines of a text block: "word limit 156, 29 records, 28 listed, lines 230 to 510".
 std::string blockText(const MappedPart& part) {
   std::string text = "word limit " + std::to_string(part.limit) + ", " +
                      countText(part.records, "record", "records") + ", " +
-                     countText(part.listed, "line", "lines") + " listed";
+                     std::to_string(part.listed) + " listed";
   if (part.listed > 0) {
     text += ", lines " + lineNumber(part.firstListed) + " to " + lineNumber(part.lastListed);
   }
@@ -168,7 +168,7 @@ std::string tooltip(const MappedPart& part, std::uint64_t fileBytes) {
   } else if (part.kind == PartKind::outside) {
     text += ", outside the file";
   }
-  text += ": bytes " + bytesText(part, fileBytes) + "; named by " + namedByText(part);
+  text += ": bytes " + bytesText(part, fileBytes) + ", named by " + namedByText(part);
   if (part.isBlock() && part.kind != PartKind::outside) {
     text += "; " + blockText(part);
   } else if (part.kind == PartKind::subindex) {
@@ -234,7 +234,8 @@ class PageWriter {
         ".legend{list-style:none;padding:0;columns:2}\n"
         "table{border-collapse:collapse;font-size:12px}\n"
         "th,td{border:1px solid #ccc;padding:1px 4px;text-align:left;vertical-align:top}\n"
-        "td.n{text-align:right}tr:target{background:#FFF3C4}\n"
+        "td:nth-child(2),td:nth-child(6),td:nth-child(7),td:nth-child(8){text-align:right}\n"
+        "tr:target{background:#FFF3C4}td{white-space:nowrap}\n"
         "td.t{font-family:monospace;white-space:pre}meter{width:4em}\n"
         "</style>\n";
   }
@@ -259,7 +260,7 @@ class PageWriter {
              countText(static_cast<std::int64_t>(map_.findings.size()), "finding", "findings") +
              ":</p>\n<ol id=\"findings\">\n";
     for (std::size_t f = 0; f < map_.findings.size(); ++f) {
-      page_ += "<li data-kind=\"";
+      page_ += "<li data-finding=\"";
       page_ += damageKindName(map_.findings[f].kind);
       page_ += "\"><a href=\"";
       target(map_.partOf(f));
@@ -286,7 +287,9 @@ class PageWriter {
   }
   double rowY(std::int64_t row) const { return kTop + static_cast<double>(row) * kRowStep; }
 
-  void rect(double left, double top, double width, double height, const char* cls = nullptr) {
+  // A rectangle, closed unless `closed` is false (a <title> follows it).
+  void rect(double left, double top, double width, double height, const char* cls = nullptr,
+            bool closed = true) {
     page_ += "<rect";
     if (cls != nullptr) {
       page_ += " class=\"";
@@ -301,16 +304,17 @@ class PageWriter {
     coordinate(page_, width);
     page_ += "\" height=\"";
     coordinate(page_, height);
-    page_ += "\"/>";
+    page_ += closed ? "\"/>" : "\">";
   }
 
   // One shape for each row that the bytes [begin, end) reach.
-  void shapes(std::int64_t begin, std::int64_t end, const char* cls = nullptr) {
+  void shapes(std::int64_t begin, std::int64_t end, const char* cls = nullptr,
+              bool closed = true) {
     for (std::int64_t at = begin; at < end;) {
       const std::int64_t row = at / rowBytes_;
       const std::int64_t rowEnd = std::min(end, (row + 1) * rowBytes_);
       const std::int64_t inRow = at - row * rowBytes_;
-      rect(x(inRow), rowY(row), x(rowEnd - row * rowBytes_) - x(inRow), kRowHeight, cls);
+      rect(x(inRow), rowY(row), x(rowEnd - row * rowBytes_) - x(inRow), kRowHeight, cls, closed);
       at = rowEnd;
     }
   }
@@ -388,15 +392,26 @@ class PageWriter {
       number(page_, row * map_.cellsPerRow + 1);
       page_ += "</text>\n";
     }
-    for (const FreeRun& run : map_.free) {
-      page_ += run.zero ? "<g data-kind=\"free\" data-free=\"zero\"><title>bytes "
-                        : "<g data-kind=\"free\" data-free=\"nonzero\"><title>bytes ";
-      number(page_, run.begin);
-      page_ += "-";
-      number(page_, run.end - 1);
-      page_ += run.zero ? ": no part covers them, all zero" : ": no part covers them, not all zero";
-      page_ += "</title>";
-      shapes(run.begin, run.end);
+    // The free bytes of each colour as one element, each run a shape with
+    // its own tooltip.
+    for (const bool zero : {true, false}) {
+      page_ += zero ? "<g data-kind=\"free\" data-free=\"zero\">\n"
+                    : "<g data-kind=\"free\" data-free=\"nonzero\">\n";
+      for (const FreeRun& run : map_.free) {
+        if (run.zero != zero) {
+          continue;
+        }
+        for (std::int64_t at = run.begin; at < run.end;) {
+          const std::int64_t from = at;
+          at = std::min(run.end, (at / rowBytes_ + 1) * rowBytes_);
+          shapes(from, at, nullptr, false);
+          page_ += "<title>free bytes ";
+          number(page_, run.begin);
+          page_ += "-";
+          number(page_, run.end - 1);
+          page_ += zero ? ", all zero</title></rect>\n" : ", not all zero</title></rect>\n";
+        }
+      }
       page_ += "</g>\n";
     }
     for (std::size_t p = 0; p < map_.parts.size(); ++p) {
@@ -484,15 +499,15 @@ class PageWriter {
     page_ += ": a part with findings</li>\n</ul>\n";
   }
 
-  void cell(const std::string& text, bool numeric = false) {
-    page_ += numeric ? "<td class=\"n\">" : "<td>";
+  // A cell of the table, whose end tag the next cell or row implies.
+  void cell(const std::string& text) {
+    page_ += "<td>";
     page_ += text;
-    page_ += "</td>";
   }
 
   void table() {
     page_ +=
-        "<h2 id=\"parts\">Parts</h2>\n<table>\n<thead><tr><th>#</th><th>kind</th><th>PRU</th>"
+        "<h2 id=\"parts\">Parts</h2>\n<table>\n<thead><tr><th>kind</th><th>PRU</th>"
         "<th>bytes</th><th>named by</th><th>words used</th><th>lines</th><th>first</th>"
         "<th>last</th><th>first line</th><th>findings</th></tr></thead>\n<tbody>\n";
     for (std::size_t p = 0; p < map_.parts.size(); ++p) {
@@ -501,35 +516,32 @@ class PageWriter {
       page_ += "<tr id=\"p";
       number(page_, static_cast<std::int64_t>(p));
       page_ += "\">";
-      cell(std::to_string(p), true);
       cell(kindText(part));
-      cell(std::to_string(namingPru(part)), true);
+      cell(std::to_string(namingPru(part)));
       cell(bytesText(part, map_.bytes));
       cell(namedByText(part));
       if (block) {
-        page_ += "<td><meter min=\"0\" max=\"1024\" value=\"";
+        page_ += "<td><meter max=\"1024\" value=\"";
         number(page_, std::clamp(part.limit, 0, kBlockWords));
         page_ += "\"></meter> ";
         number(page_, part.limit);
-        page_ += "</td>";
         cell(part.records == part.listed ? std::to_string(part.listed)
                                          : std::to_string(part.listed) + " (" +
-                                               countText(part.records, "record", "records") + ")",
-             true);
-        cell(part.listed > 0 ? lineNumber(part.firstListed) : "", true);
-        cell(part.listed > 0 ? lineNumber(part.lastListed) : "", true);
+                                               countText(part.records, "record", "records") + ")");
+        cell(part.listed > 0 ? lineNumber(part.firstListed) : "");
+        cell(part.listed > 0 ? lineNumber(part.lastListed) : "");
         page_ += "<td class=\"t\">";
         appendHtmlText(page_, part.firstLine);
-        page_ += part.firstLineCut ? "\u2026</td>" : "</td>";
+        page_ += part.firstLineCut ? "\u2026" : "";
       } else {
-        page_ += "<td></td><td></td><td></td><td></td><td></td>";
+        page_ += "<td><td><td><td><td>";
       }
       page_ += "<td>";
       for (std::size_t i = 0; i < part.findings.size(); ++i) {
         page_ += i == 0 ? "" : "<br>";
         appendHtmlText(page_, findingText(map_.findings[part.findings[i]]));
       }
-      page_ += "</td></tr>\n";
+      page_ += "\n";
     }
     page_ += "</tbody>\n</table>\n";
   }
