@@ -146,31 +146,28 @@ const char* partKindName(PartKind kind) {
 
 void describeBlock(MappedPart& part, const CdcWord* words) {
   part.limit = blockWordLimit(words[kBlockLimitWord]);
-  const RecordChain chain = recordChain(words);
-  part.records = chain.records;
-  part.listed = chain.listed;
-  struct Listed {
-    std::int32_t first = 0;
-    CdcWord last = 0;
+  struct Records {
+    MappedPart& part;
+    std::int32_t first = 0;  // the first listed record's word
     void visitRecord(const CdcWord* block, std::int32_t word) {
+      ++part.records;
       if (!isSkipped(block[word])) {
+        ++part.listed;
         first = first == 0 ? word : first;
-        last = block[word];
+        part.lastListed = block[word];
       }
     }
-  } listed;
-  walkRecords(words, listed);
-  if (listed.first == 0) {
+  } records{part};
+  walkRecords(words, records);
+  if (records.first == 0) {
     return;
   }
-  part.firstListed = words[listed.first];
-  part.lastListed = listed.last;
-  std::string line(lineRoom(words, listed.first), '\0');
-  std::size_t length = renderLine(words, listed.first, SeqType::off, line.data());
+  part.firstListed = words[records.first];
+  char line[kMaxLineBytes];
+  std::size_t length = renderLine(words, records.first, SeqType::off, line);
   length -= length > 0 ? 1 : 0;  // its newline
   part.firstLineCut = length > kFirstLineChars;
-  line.resize(std::min(length, kFirstLineChars));
-  part.firstLine = std::move(line);
+  part.firstLine.assign(line, std::min(length, kFirstLineChars));
 }
 
 FileMapBuilder::FileMapBuilder() {

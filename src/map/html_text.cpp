@@ -72,10 +72,25 @@ bool refused(char32_t c) {
   return (c >= 0x80 && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
+// True for a byte that stands for itself in a page: printable ASCII but
+// those with a meaning to HTML.
+bool plain(unsigned char byte) {
+  return byte >= 0x20 && byte < 0x7F && byte != '<' && byte != '>' && byte != '&' && byte != '"' &&
+         byte != '\'';
+}
+
 }  // namespace
 
 void appendHtmlText(std::string& page, std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
+    std::size_t run = at;
+    while (run < text.size() && plain(static_cast<unsigned char>(text[run]))) {
+      ++run;
+    }
+    page.append(text.substr(at, run - at));
+    if ((at = run) == text.size()) {
+      break;
+    }
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80) {
       ++at;

@@ -1,7 +1,7 @@
 #include "map/page_writer.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 #include "check/findings.h"
 #include "format/line_text.h"
@@ -49,20 +49,28 @@ constexpr char kOutlineColour[] = "#D55E00";
 constexpr char kOutlineName[] = "vermillion outline";
 
 void number(std::string& page, std::int64_t value) {
-  page += std::to_string(value);
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  page.append(digits, static_cast<std::size_t>(end - digits));
 }
 
-// A coordinate with at most two decimals, trailing zeros dropped.
+// A coordinate with at most two decimals, trailing zeros dropped; the map
+// writes thousands of them, so without printf.
 void coordinate(std::string& page, double value) {
-  char text[32];
-  int length = std::snprintf(text, sizeof text, "%.2f", value);
-  while (length > 0 && text[length - 1] == '0') {
-    --length;
+  const auto hundredths = static_cast<std::int64_t>(value * 100 + (value < 0 ? -0.5 : 0.5));
+  if (hundredths < 0) {
+    page += '-';
   }
-  if (length > 0 && text[length - 1] == '.') {
-    --length;
+  const std::int64_t magnitude = hundredths < 0 ? -hundredths : hundredths;
+  number(page, magnitude / 100);
+  const auto cents = static_cast<int>(magnitude % 100);
+  if (cents != 0) {
+    page += '.';
+    page += static_cast<char>('0' + cents / 10);
+    if (cents % 10 != 0) {
+      page += static_cast<char>('0' + cents % 10);
+    }
   }
-  page.append(text, static_cast<std::size_t>(length));
 }
 
 std::string partNameText(const PartName& name) {
@@ -308,8 +316,7 @@ class PageWriter {
   }
 
   // One shape for each row that the bytes [begin, end) reach.
-  void shapes(std::int64_t begin, std::int64_t end, const char* cls = nullptr,
-              bool closed = true) {
+  void shapes(std::int64_t begin, std::int64_t end, const char* cls = nullptr, bool closed = true) {
     for (std::int64_t at = begin; at < end;) {
       const std::int64_t row = at / rowBytes_;
       const std::int64_t rowEnd = std::min(end, (row + 1) * rowBytes_);
