@@ -179,14 +179,13 @@ TEST(FileMap, TheFirstLineIsCutToItsLength) {
 }
 
 // 64 cells a row up to 4,096 PRUs, then 64 more for each 4,096 more: never
-// more than 64 rows.
+// more than 64 rows (4,096 PRUs are 2,097,152 bytes).
 TEST(FileMap, ALargerFileHasMoreCellsARow) {
   const struct {
     std::uint64_t bytes;
     std::int64_t cells;
   } cases[] = {
-      {0, 64},           {1024, 64},      {4096 * 512, 64}, {4096 * 512 + 1, 128},
-      {8192 * 512, 128}, {25362480, 832},
+      {0, 64}, {1024, 64}, {2097152, 64}, {2097153, 128}, {4194304, 128}, {25362480, 832},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(cellsPerRow(c.bytes), c.cells) << c.bytes;

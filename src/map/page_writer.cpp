@@ -466,8 +466,9 @@ class PageWriter {
         if (part.kind != PartKind::outside) {
           continue;
         }
+        const int row = box / kBoxesPerRow;
         const double left = kLabelWidth + kBoxWidth * (box % kBoxesPerRow);
-        const double top = outsideTop + kRowStep * (box / kBoxesPerRow);
+        const double top = outsideTop + kRowStep * row;
         ++box;
         partOpening(p);
         rect(left + 1, top, kBoxWidth - 2, kRowHeight);
