@@ -183,11 +183,13 @@ def test_the_page_draws_what_describe_and_check_say(copies: Dict[str, pathlib.Pa
     by_id = {p["href"]: p for p in page.drawn}
     links: Dict[str, int] = {}
     for (_, href, _), finding in zip(page.findings, found):
-        if finding.pru is None:
-            assert href == "#map"
-            continue
-        assert by_id[href]["data-pru"] == str(finding.pru), finding
-        links[href] = links.get(href, 0) + 1
+        if finding.pru is None:  # of the whole file: the header's or the master's, else the map's
+            assert href == {"not_a_workfile": "#p0", "master_incomplete": "#p1"}.get(
+                finding.kind, "#map")
+        else:
+            assert by_id[href]["data-pru"] == str(finding.pru), finding
+        if href != "#map":
+            links[href] = links.get(href, 0) + 1
     for part in page.drawn:
         assert int(part.get("data-findings", "0")) == links.get(part["href"], 0), part
     # Each part once, of the kinds and PRUs the description names.
@@ -272,3 +274,32 @@ def test_the_page_is_valid_html5(copies: Dict[str, pathlib.Path]) -> None:
         parser = html5lib.HTMLParser(strict=True)
         parser.parse(page_of(path))
         assert parser.errors == []
+
+
+def test_every_workfile_maps_with_its_findings(workfiles: Dict[str, pathlib.Path],
+                                               tmp_path: pathlib.Path) -> None:
+    """The fuzz seeds' workfiles, generated ones and damaged copies, cut at
+    every edge of the example's parts and changed at random, an empty file
+    and one that is no workfile: the check's findings, each finding of a
+    part counted on it (that the opening stops the lister on the header PRU
+    or the master index), every part a row."""
+    (tmp_path / "empty.wf").write_bytes(b"")
+    (tmp_path / "text.wf").write_bytes(b"not a workfile\n" * 100)
+    paths = list(workfiles.values()) + [tmp_path / "empty.wf", tmp_path / "text.wf"]
+    try:
+        html5lib: Any = importlib.import_module("html5lib")
+    except ImportError:
+        html5lib = None
+    for path in paths:
+        text = page_of(path)
+        page = Page(text)
+        found = plovex.Workfile(path).findings()
+        assert [t for _, _, t in page.findings] == [str(f) for f in found], path
+        drawn = {p["href"][1:] for p in page.drawn}
+        assert drawn <= set(page.rows), path
+        if path.stat().st_size >= 1024:  # the header and the master index are drawn too
+            assert drawn == set(page.rows), path
+            assert sum(int(p.get("data-findings", "0")) for p in page.drawn) == sum(
+                f.kind != "partial_word" for f in found), path
+        if html5lib is not None:
+            html5lib.HTMLParser(strict=True).parse(text)
