@@ -3,7 +3,9 @@
 // its own #fragments). It holds:
 //
 // - a heading: the file's name, its size in bytes and PRUs, and the verdict,
-//   OK or the check's findings in its words, each linked to its part;
+//   OK or the check's findings in its words, each linked to its part (those
+//   of the opening to the header PRU or the master index, a last word cut
+//   short to the map);
 // - the map: the file's bytes in cells of 512 (one PRU by position),
 //   kCellsPerRow a row (more for a larger file, file_map.h), each part drawn
 //   by its share of the cells it covers, one shape a row; bytes two parts
