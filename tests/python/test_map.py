@@ -6,7 +6,8 @@ whose data-findings counts them. On the example and copies of it damaged
 through their descriptions: the master index zeroed, cut short, two entries
 naming one block, parts that overlap. Text from the file and its name is
 escaped; the page is valid HTML5 (html5lib, where installed) and asks for
-nothing outside itself; Workfile.map() is the same page."""
+nothing outside itself; Workfile.map() is the same page, and so is the map
+of the same bytes on standard input, called "standard input"."""
 
 import importlib
 import pathlib
@@ -256,6 +257,9 @@ def test_the_page_is_the_modules_and_refers_to_nothing_outside(
         text = page_of(path)
         assert plovex.Workfile(path).map(str(path)) == text
         assert plovex.Workfile(path).map() == text
+        piped = subprocess.run([str(MKWORKFILE), "-map", "-"], input=path.read_bytes(),
+                               capture_output=True, check=False)
+        assert piped.stdout.decode() == plovex.Workfile(path).map("standard input")
         page = Page(text)
         assert page.references and all(r.startswith("#") for r in page.references)
         assert all(u.startswith("#") for u in re.findall(r"url\(\s*['\"]?([^)'\"]*)",
