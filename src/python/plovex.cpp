@@ -421,9 +421,9 @@ class WorkfileHandle {
       tooLong.bytes = qebpl::kMostMappedBytes;
       raiseForFailure(tooLong, source_.path);
     }
-    const std::string title =
-        name ? *name
-             : source_.inMemory() ? "<" + std::to_string(source_.bytes->size()) + " bytes>"
+    const std::string title = name ? *name
+                              : source_.inMemory()
+                                  ? "<" + std::to_string(source_.bytes->size()) + " bytes>"
                                   : source_.path;
     auto input = openOrRaise(source_, qebpl::kMostMappedBytes);
     std::optional<qebpl::Result<std::string>> page;
