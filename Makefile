@@ -41,12 +41,13 @@ test:
 
 # Measures the tool against cat on the largest workfiles, and mkworkfile's
 # describing and building them back, checking, salvaging and importing a
-# listing (prints a table and the targets).
+# listing, and mapping the largest (prints a table and the targets).
 bench: build
 	./bench/run_bench.sh build/default
 	./bench/check_bench.sh build/default
 	./bench/salvage_bench.sh build/default
 	./bench/text_bench.sh build/default
+	./bench/map_bench.sh build/default
 	./bench/plovex_bench.sh build/default
 
 # Runs clang-tidy (.clang-tidy) over every source of the default build. The

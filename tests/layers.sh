@@ -6,10 +6,12 @@
 #   io            format
 #   check         format
 #   diag          format, io
+#   map           format, io, check                   (the map of a file and its page)
 #   language      format                              (the description language)
 #   describer     format, io, check, language
-#   operations    format, io, check, diag, language, describer   (list, check,
-#                 describe and salvage, build, import: what a user asks)
+#   operations    format, io, check, diag, language, describer, map   (list,
+#                 check, describe and salvage, map, build, import: what a user
+#                 asks)
 #   cli           format, io, check, diag, operations   (QEBPLList)
 #   mkworkfile    format, io, check, language, describer, operations   (mkworkfile)
 #   python        format, io, check, diag, language, describer, operations
@@ -32,9 +34,10 @@ declare -A allowed=(
   [io]="format io"
   [check]="format check"
   [diag]="format io diag"
+  [map]="format io check map"
   [language]="format language"
   [describer]="format io check language describer"
-  [operations]="format io check diag language describer operations"
+  [operations]="format io check diag language describer map operations"
   [cli]="format io check diag operations cli"
   [mkworkfile]="format io check language describer operations mkworkfile"
   [python]="format io check diag language describer operations python"

@@ -68,6 +68,11 @@ TEST(MkworkfileOutput, TheFileBeingReadIsNeverTheOutput) {
       {"-describe w.wf soft.wf", "soft.wf"},
       {"-describe - w.wf <w.wf", "w.wf"},
       {"-describe w.wf - >>w.wf", "-"},
+      {"-map w.wf w.wf", "w.wf"},
+      {"-map w.wf hard.wf", "hard.wf"},
+      {"-map w.wf soft.wf", "soft.wf"},
+      {"-map - w.wf <w.wf", "w.wf"},
+      {"-map w.wf - >>w.wf", "-"},
   };
   for (const auto& c : cases) {
     const ScriptResult run = runScript(
@@ -104,6 +109,10 @@ TEST(MkworkfileOutput, AFailureLeavesTheEarlierOutputAsItWas) {
        std::string("mkworkfile: out: ") + std::strerror(EFBIG) + "\n"},
       {"(ulimit -f 20; exec \"$MKWORKFILE\" -describe big.wf out)", 128 + SIGXFSZ, ""},
       {"\"$MKWORKFILE\" . out", 2, std::string("mkworkfile: .: ") + std::strerror(EISDIR) + "\n"},
+      {"\"$MKWORKFILE\" -map . out", 2,
+       std::string("mkworkfile: .: ") + std::strerror(EISDIR) + "\n"},
+      {"(trap '' XFSZ; ulimit -f 4; exec \"$MKWORKFILE\" -map big.wf out)", 2,
+       std::string("mkworkfile: out: ") + std::strerror(EFBIG) + "\n"},
   };
   for (const auto& c : cases) {
     writeFile(dir + "/out", earlier);

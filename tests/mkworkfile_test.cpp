@@ -267,6 +267,8 @@ TEST(Mkworkfile, AnyWrongUseOneLineAndStatusTwo) {
       {"--h", "mkworkfile: unknown option --h" + usage},
       {"-describe", "mkworkfile: -describe needs a WORKFILE" + usage},
       {"-describe a b c", "mkworkfile: unexpected argument c" + usage},
+      {"-map", "mkworkfile: -map needs a WORKFILE" + usage},
+      {"-map a b c", "mkworkfile: unexpected argument c" + usage},
   };
   for (const auto& c : cases) {
     const ProcessResult run = runMkworkfile(c.args + " >" + scratch("out"));

@@ -217,7 +217,7 @@ expectCompletion $'full\nnormal\noff' "$listerCompletion" QEBPLList -s ''
 expectCompletion 'normal' "$listerCompletion" QEBPLList -d 1 -s no
 expectCompletion $'0\n1\n2\n3' "$listerCompletion" QEBPLList -d ''
 expectCompletion $'old.txt\nold.wf' "$listerCompletion" QEBPLList -s off old
-expectCompletion $'-check\n-describe\n-h\n-help\n-salvage\n-text\n-version' "$mkCompletion" mkworkfile -
+expectCompletion $'-check\n-describe\n-h\n-help\n-map\n-salvage\n-text\n-version' "$mkCompletion" mkworkfile -
 expectCompletion '-s' "$mkCompletion" mkworkfile -text -
 expectCompletion $'full\nnormal\noff' "$mkCompletion" mkworkfile -text -s ''
 expectCompletion $'old.txt\nold.wf' "$mkCompletion" mkworkfile -text -s off ol

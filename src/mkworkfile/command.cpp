@@ -45,6 +45,9 @@ MkworkfileCommand parseMkworkfileCommand(int argc, const char* const* argv) {
     const bool describe = first == "-describe";
     command.kind = describe ? MkworkfileCommand::Kind::describe : MkworkfileCommand::Kind::salvage;
     missing = describe ? "-describe needs a WORKFILE" : "-salvage needs a WORKFILE";
+  } else if (first == "-map") {
+    command.kind = MkworkfileCommand::Kind::map;
+    missing = "-map needs a WORKFILE";
   } else if (first == "-text") {
     command.kind = MkworkfileCommand::Kind::text;
     if (argc > 2 && std::string_view(argv[2]) == "-s") {

@@ -1,5 +1,5 @@
-// The command line of mkworkfile: build, describe, check, salvage, import a text, or print the help
-// or the version.
+// The command line of mkworkfile: build, describe, check, salvage, map, import a text, or print
+// the help or the version.
 #pragma once
 
 #include <string>
@@ -10,10 +10,10 @@
 namespace qebpl::mkworkfile {
 
 struct MkworkfileCommand {
-  enum class Kind { help, version, build, describe, check, salvage, text, wrong };
+  enum class Kind { help, version, build, describe, check, salvage, map, text, wrong };
   Kind kind = Kind::wrong;
-  const char* input = nullptr;      // the description, the text, or the workfile to describe
-  const char* output = "-";         // the workfile, or the description; "-" is standard output
+  const char* input = nullptr;  // the description, the text, or the workfile to describe or map
+  const char* output = "-";     // the workfile, the description or the page; "-" is standard output
   std::vector<const char*> files;   // the files to check, in the order given
   bool json = false;                // the check as JSON Lines
   SeqType style = SeqType::normal;  // of the text that -text imports

@@ -20,6 +20,7 @@
 #include "mkworkfile/usage.h"
 #include "operations/build.h"
 #include "operations/describe.h"
+#include "operations/map.h"
 #include "operations/source.h"
 
 namespace qebpl::mkworkfile {
@@ -189,6 +190,29 @@ int describe(const MkworkfileCommand& command) {
   return commitOutput(output, command.output);
 }
 
+// Writes the page of the map of the workfile of `command`, once it is made
+// whole: a failed read writes nothing.
+int mapPage(const MkworkfileCommand& command) {
+  Result<Source> source = openSource(command.input, kMostMappedBytes);
+  if (!source) {
+    tellFailure(command.input, source.failure());
+    return kMkworkfileFailed;
+  }
+  RandomAccessInput& input = *source.value();
+  if (!apartFromOutput(command, input.descriptor())) {
+    return kMkworkfileFailed;
+  }
+  const std::string_view name =
+      std::string_view(command.input) == "-" ? "standard input" : command.input;
+  const Result<std::string> page = mapWorkfile(input, name);
+  if (!page) {
+    tellFailure(command.input, page.failure());
+    return kMkworkfileFailed;
+  }
+  return writeOutput(command.output,
+                     [&](Output& output) { return output.write(page->data(), page->size()); });
+}
+
 // `text` on standard output.
 int printOnStandardOutput(const std::string& text) {
   return writeOutput("-", [&](Output& output) { return output.write(text.data(), text.size()); });
@@ -210,6 +234,8 @@ int runMkworkfile(int argc, const char* const* argv) {
       return describe(command);
     case MkworkfileCommand::Kind::check:
       return command.json ? checkFiles(command.files, kJsonCheck) : checkFiles(command.files);
+    case MkworkfileCommand::Kind::map:
+      return mapPage(command);
     case MkworkfileCommand::Kind::text:
       return importText(command);
     case MkworkfileCommand::Kind::wrong:

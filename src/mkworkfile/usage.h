@@ -15,6 +15,7 @@ inline constexpr char kUsageBeforeMagicCodes[] =
        mkworkfile -describe WORKFILE [DESCRIPTION]
        mkworkfile -check FILE...
        mkworkfile -salvage WORKFILE [DESCRIPTION]
+       mkworkfile -map WORKFILE [PAGE]
        mkworkfile -text [-s off|normal|full] TEXT WORKFILE
        mkworkfile -help
        mkworkfile -version
@@ -39,6 +40,12 @@ damaged: a new index names every text block that the lister's walk reaches
 and every sound block found by its records, in the order of their first
 sequence numbers; mkworkfile builds the copy from it. Exit status 0 when the
 description is written, warnings or not.
+With -map, writes into PAGE (standard output when it is not given) one HTML
+page, for a browser, that draws where every part of WORKFILE lies, by PRU
+and byte, the bytes parts share and those no part covers, with the check's
+findings, each linked to its part; a tooltip and a row of a table for each
+part. It asks for nothing outside itself. Exit status 0 when the page is
+written, damage or not.
 With -text, makes WORKFILE, whose listing in the style given (normal when
 none is) is TEXT: one line record for each line of TEXT (LF ends a line).
 With -s normal or full each line begins with a sequence number as the lister

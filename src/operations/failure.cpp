@@ -23,6 +23,8 @@ std::string failureText(const Failure& failure) {
     case Failure::Kind::tooLong:
       return "longer than " + std::to_string(failure.bytes) +
              " bytes, the most a description builds";
+    case Failure::Kind::tooLongToMap:
+      return "longer than " + std::to_string(failure.bytes) + " bytes, the most a map reads";
     case Failure::Kind::shrank:
       return "the file shrank while it was read: it ends at byte " +
              std::to_string(failure.endedAt) + ", not at byte " + std::to_string(failure.bytes) +

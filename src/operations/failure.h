@@ -23,6 +23,7 @@ struct Failure {
     copyFailed,      // error: the temporary copy of a stream cannot be kept
     notListed,       // finding: the opening stops the lister; error where a read failed too
     tooLong,         // bytes: the file is longer than the most the operation takes
+    tooLongToMap,    // bytes: the same, for a map
     shrank,          // bytes, endedAt: the file shrank while it was read
     noRoomForIndex,  // the salvage's new subindexes would lie past the last PRU an entry names
     mistake,         // line, text: what is wrong at a line of a description or a text

@@ -31,6 +31,7 @@
 #include "operations/check.h"
 #include "operations/describe.h"
 #include "operations/list.h"
+#include "operations/map.h"
 #include "python/line_walk.h"
 #include "python/source.h"
 
@@ -83,6 +84,7 @@ void raiseForFailure(const qebpl::Failure& failure, const std::string& filename)
       PyErr_SetString(notAWorkfileType, qebpl::failureText(failure).c_str());
       throw py::error_already_set();
     case Kind::tooLong:
+    case Kind::tooLongToMap:
     case Kind::noRoomForIndex:
       throw py::value_error(qebpl::failureText(failure));
     case Kind::shrank:
@@ -442,6 +444,31 @@ class WorkfileHandle {
     return text;
   }
 
+  // The page of the file's map, called `name`: by default the path, or
+  // "<N bytes>" for bytes.
+  py::str map(const std::optional<std::string>& name) {
+    if (source_.inMemory() && source_.bytes->size() > qebpl::kMostMappedBytes) {
+      qebpl::Failure tooLong(qebpl::Failure::Kind::tooLongToMap);
+      tooLong.bytes = qebpl::kMostMappedBytes;
+      raiseForFailure(tooLong, source_.path);
+    }
+    const std::string title = name ? *name
+                              : source_.inMemory()
+                                  ? "<" + std::to_string(source_.bytes->size()) + " bytes>"
+                                  : source_.path;
+    auto input = openOrRaise(source_, qebpl::kMostMappedBytes);
+    std::optional<qebpl::Result<std::string>> page;
+    {
+      py::gil_scoped_release release;
+      page.emplace(qebpl::mapWorkfile(*input, title));
+    }
+    if (!*page) {
+      raiseForFailure(page->failure(), source_.path);
+    }
+    const std::string& text = page->value();
+    return {text.data(), text.size()};
+  }
+
   std::vector<MasterEntry> structure() {
     auto input = openOrRaise(source_, qebpl::kHighestNamedByte);
     const auto buffers = openingOrRaise(*input, source_);
@@ -701,6 +728,10 @@ PYBIND11_MODULE(_plovex, m) {
       .def(
           "salvage", [](WorkfileHandle& w) { return w.describe(true); },
           "The description of the mended copy, exactly mkworkfile -salvage's output.")
+      .def("map", &WorkfileHandle::map, py::arg("name") = py::none(),
+           "The page of the file's map, exactly mkworkfile -map's output: one HTML page that "
+           "draws where every part lies and what the check finds in it. name is its title; by "
+           "default the path, or \"<N bytes>\" for bytes.")
       .def_property_readonly("structure", &WorkfileHandle::structure,
                              "The index the walk reads: a list of MasterEntry, each with the "
                              "entries of its subindex.")
