@@ -14,6 +14,6 @@ trap 'rm -rf "$scratch"' EXIT
 cp "$build/examples/sample.wf" "$scratch/damaged.wf"
 printf '\007' | dd of="$scratch/damaged.wf" bs=1 seek=1070 conv=notrunc status=none
 (cd "$scratch" && "$build/mkworkfile" -map damaged.wf damaged.html)
-python3 "$here/chromium_page.py" "$scratch/damaged.html" "$scratch/map.png" 1280 900
+python3 "$here/chromium_page.py" "$scratch/damaged.html" "$scratch/map.png" 1600 900
 mv "$scratch/map.png" "$output"
 echo "wrote $output"
