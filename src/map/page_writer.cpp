@@ -243,7 +243,8 @@ class PageWriter {
         "table{border-collapse:collapse;font-size:12px}\n"
         "th,td{border:1px solid #ccc;padding:1px 4px;text-align:left;vertical-align:top}\n"
         "td:nth-child(2),td:nth-child(6),td:nth-child(7),td:nth-child(8){text-align:right}\n"
-        "tr:target{background:#FFF3C4}td{white-space:nowrap}td:last-child{white-space:normal;min-width:24em}\n"
+        "tr:target{background:#FFF3C4}td{white-space:nowrap}\n"
+        "td:last-child{white-space:normal;min-width:24em}\n"
         "td.t{font-family:monospace;white-space:pre}meter{width:4em}\n"
         "</style>\n";
   }
