@@ -1,6 +1,7 @@
 #include "mkworkfile/run.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -145,21 +146,31 @@ int importText(const MkworkfileCommand& command) {
   });
 }
 
+// Opens the file that `command` reads, of at most `most` bytes kept, where it
+// is not the file the command writes; null, the failure told, where not.
+Source openApartFromOutput(const MkworkfileCommand& command, std::uint64_t most) {
+  Result<Source> source = openSource(command.input, most);
+  if (!source) {
+    tellFailure(command.input, source.failure());
+    return nullptr;
+  }
+  if (!apartFromOutput(command, source.value()->descriptor())) {
+    return nullptr;
+  }
+  return std::move(source.value());
+}
+
 // Writes the description of the workfile of `command` or, with -salvage, of
 // its mended copy, after the salvage's own failure or warnings. The file is
 // read as it is needed (a pipe through a temporary copy), so that describing
 // it holds about as much memory as the structure's image; a description cut
 // short by a failed read is not put in place.
 int describe(const MkworkfileCommand& command) {
-  Result<Source> source = openSource(command.input, description::kMaxFileBytes);
+  const Source source = openApartFromOutput(command, description::kMaxFileBytes);
   if (!source) {
-    tellFailure(command.input, source.failure());
     return kMkworkfileFailed;
   }
-  RandomAccessInput& input = *source.value();
-  if (!apartFromOutput(command, input.descriptor())) {
-    return kMkworkfileFailed;
-  }
+  RandomAccessInput& input = *source;
   const Result<DescriptionPlan> plan =
       prepareDescription(input, command.kind == MkworkfileCommand::Kind::salvage);
   if (!plan) {
@@ -193,15 +204,11 @@ int describe(const MkworkfileCommand& command) {
 // Writes the page of the map of the workfile of `command`, once it is made
 // whole: a failed read writes nothing.
 int mapPage(const MkworkfileCommand& command) {
-  Result<Source> source = openSource(command.input, kMostMappedBytes);
+  const Source source = openApartFromOutput(command, kMostMappedBytes);
   if (!source) {
-    tellFailure(command.input, source.failure());
     return kMkworkfileFailed;
   }
-  RandomAccessInput& input = *source.value();
-  if (!apartFromOutput(command, input.descriptor())) {
-    return kMkworkfileFailed;
-  }
+  RandomAccessInput& input = *source;
   const std::string_view name =
       std::string_view(command.input) == "-" ? "standard input" : command.input;
   const Result<std::string> page = mapWorkfile(input, name);

@@ -1,34 +1,12 @@
 #include "operations/describe.h"
 
+#include "operations/whole_input.h"
+
 namespace qebpl {
 
-namespace {
-
-// The failure of a read of `input`, or of a file that shrank while it was
-// read; none when it was read whole.
-std::optional<Failure> unreadWhole(const RandomAccessInput& input) {
-  if (input.error() != 0) {
-    return readFailure(input, input.error());
-  }
-  if (input.endedAt() < input.size()) {
-    Failure shrank(Failure::Kind::shrank);
-    shrank.bytes = input.size();
-    shrank.endedAt = input.endedAt();
-    return shrank;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 Result<DescriptionPlan> prepareDescription(RandomAccessInput& input, bool salvage) {
-  if (!input.readToEnd()) {
-    if (input.tooLong()) {
-      Failure tooLong(Failure::Kind::tooLong);
-      tooLong.bytes = description::kMaxFileBytes;
-      return tooLong;
-    }
-    return readFailure(input, input.error());
+  if (auto failure = readWhole(input, Failure::Kind::tooLong, description::kMaxFileBytes)) {
+    return *failure;
   }
   DescriptionPlan plan;
   if (salvage) {

@@ -4,17 +4,13 @@
 
 #include "map/page_writer.h"
 #include "operations/check.h"
+#include "operations/whole_input.h"
 
 namespace qebpl {
 
 Result<map::FileMap> mapFile(RandomAccessInput& input) {
-  if (!input.readToEnd()) {
-    if (input.tooLong()) {
-      Failure tooLong(Failure::Kind::tooLongToMap);
-      tooLong.bytes = kMostMappedBytes;
-      return tooLong;
-    }
-    return readFailure(input, input.error());
+  if (auto failure = readWhole(input, Failure::Kind::tooLongToMap, kMostMappedBytes)) {
+    return *failure;
   }
   map::FileMapBuilder builder;
   Result<CheckedFile> checked = checkWorkfileWith(input, builder);
@@ -25,14 +21,8 @@ Result<map::FileMap> mapFile(RandomAccessInput& input) {
       error != 0) {
     return readFailure(input, error);
   }
-  if (input.error() != 0) {
-    return readFailure(input, input.error());
-  }
-  if (input.endedAt() < input.size()) {
-    Failure shrank(Failure::Kind::shrank);
-    shrank.bytes = input.size();
-    shrank.endedAt = input.endedAt();
-    return shrank;
+  if (auto failure = unreadWhole(input)) {
+    return *failure;
   }
   return builder.take();
 }
