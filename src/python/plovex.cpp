@@ -343,6 +343,18 @@ class WorkfileHandle {
     return latin1(text.data(), text.size());
   }
 
+  // Walks the file as the lister does, with `collector` beside it, without
+  // the GIL; raises where the lister would list nothing.
+  template <class Collector>
+  void walkOrRaise(qebpl::RandomAccessInput& input, Collector& collector) {
+    qebpl::ListedWalk walked;
+    {
+      py::gil_scoped_release release;
+      walked = qebpl::walkListedFile(input, collector);
+    }
+    raiseForWalk(walked, source_.path);
+  }
+
   std::vector<Record> records() {
     auto input = openOrRaise(source_, qebpl::kHighestNamedByte);
     struct Collector {
@@ -360,12 +372,7 @@ class WorkfileHandle {
                            qebpl::lineLength(header), block, word});
       }
     } collector;
-    qebpl::ListedWalk walked;
-    {
-      py::gil_scoped_release release;
-      walked = qebpl::walkListedFile(*input, collector);
-    }
-    raiseForWalk(walked, source_.path);
+    walkOrRaise(*input, collector);
     return std::move(collector.records);
   }
 
@@ -381,12 +388,7 @@ class WorkfileHandle {
                           visited.firstVisit(qebpl::Structure::textBlock, visit.pru)});
       }
     } collector;
-    qebpl::ListedWalk walked;
-    {
-      py::gil_scoped_release release;
-      walked = qebpl::walkListedFile(*input, collector);
-    }
-    raiseForWalk(walked, source_.path);
+    walkOrRaise(*input, collector);
     return std::move(collector.blocks);
   }
 
