@@ -31,9 +31,7 @@ const std::string kTwoLines =
 std::vector<std::string> texts(const std::vector<Damage>& findings) {
   std::vector<std::string> found;
   for (const Damage& damage : findings) {
-    char text[kMaxDamageText];
-    damageText(damage, text, sizeof text);
-    found.emplace_back(text);
+    found.push_back(damageText(damage));
   }
   return found;
 }

@@ -142,4 +142,10 @@ std::size_t damageText(const Damage& damage, char* text, std::size_t room) {
   return length < 0 ? 0 : static_cast<std::size_t>(length);
 }
 
+std::string damageText(const Damage& damage) {
+  char text[kMaxDamageText];
+  damageText(damage, text, sizeof text);
+  return text;
+}
+
 }  // namespace qebpl

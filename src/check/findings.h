@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "format/cdc_word.h"
 #include "format/part_name.h"
@@ -65,6 +66,9 @@ constexpr bool namesPart(DamageKind kind) {
 // at PRU 7 overlaps the subindex at PRU 3". Writes at most `room` bytes with
 // the NUL; returns the length it has (or would have had).
 std::size_t damageText(const Damage& damage, char* text, std::size_t room);
+
+// The same as a string.
+std::string damageText(const Damage& damage);
 
 // The longest text damageText writes, with its NUL.
 inline constexpr std::size_t kMaxDamageText = 192;

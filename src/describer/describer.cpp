@@ -36,9 +36,7 @@ void preamble(RandomAccessInput& file, const WalkPlan& plan, const DescriptionNo
                  : "# The lister does not list it.\n")
       << notes.comments;
   for (const Damage& found : plan.damage) {
-    char text[kMaxDamageText];
-    damageText(found, text, sizeof text);
-    out << "# damage: " << std::string_view(text) << '\n';
+    out << "# damage: " << damageText(found) << '\n';
   }
 }
 

@@ -79,12 +79,6 @@ std::string partNameText(const PartName& name) {
   return text;
 }
 
-std::string findingText(const Damage& damage) {
-  char text[kMaxDamageText];
-  damageText(damage, text, sizeof text);
-  return text;
-}
-
 // A line number as -s normal lists it, without its "=".
 std::string lineNumber(CdcWord header) {
   char text[kMaxPrefixChars];
@@ -274,7 +268,7 @@ class PageWriter {
       page_ += "\"><a href=\"";
       target(map_.partOf(f));
       page_ += "\">";
-      appendHtmlText(page_, findingText(map_.findings[f]));
+      appendHtmlText(page_, damageText(map_.findings[f]));
       page_ += "</a></li>\n";
     }
     page_ += "</ol>\n";
@@ -548,7 +542,7 @@ class PageWriter {
       page_ += "<td>";
       for (std::size_t i = 0; i < part.findings.size(); ++i) {
         page_ += i == 0 ? "" : "<br>";
-        appendHtmlText(page_, findingText(map_.findings[part.findings[i]]));
+        appendHtmlText(page_, damageText(map_.findings[part.findings[i]]));
       }
       page_ += "\n";
     }

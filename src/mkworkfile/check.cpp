@@ -53,9 +53,7 @@ std::string fileLines(const char* name, const Result<CheckedFile>& checked) {
   }
   std::string lines;
   for (const Damage& damage : checked->findings) {
-    char text[kMaxDamageText];
-    damageText(damage, text, sizeof text);
-    lines += prefix + text + '\n';
+    lines += prefix + damageText(damage) + '\n';
   }
   return lines;
 }

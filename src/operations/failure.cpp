@@ -15,11 +15,8 @@ std::string failureText(const Failure& failure) {
     case Failure::Kind::copyFailed:
       return std::string("cannot keep a temporary copy in ") + temporaryDirectory() + ": " +
              std::strerror(failure.error);
-    case Failure::Kind::notListed: {
-      char text[kMaxDamageText];
-      damageText(*failure.finding, text, sizeof text);
-      return text;
-    }
+    case Failure::Kind::notListed:
+      return damageText(*failure.finding);
     case Failure::Kind::tooLong:
       return "longer than " + std::to_string(failure.bytes) +
              " bytes, the most a description builds";

@@ -54,13 +54,6 @@ PyObject* notAWorkfileType = nullptr;
   throw py::error_already_set();
 }
 
-// The finding as the check writes it.
-std::string findingText(const qebpl::Damage& damage) {
-  char text[qebpl::kMaxDamageText];
-  qebpl::damageText(damage, text, sizeof text);
-  return text;
-}
-
 // Raises OSError for the read that failed, or NotAWorkfile for the finding
 // of the opening that stops the lister, when `walked` has either.
 void raiseForWalk(const qebpl::ListedWalk& walked, const std::string& filename) {
@@ -68,7 +61,7 @@ void raiseForWalk(const qebpl::ListedWalk& walked, const std::string& filename) 
     raiseOSError(walked.error, filename);
   }
   if (walked.opening) {
-    PyErr_SetString(notAWorkfileType, findingText(*walked.opening).c_str());
+    PyErr_SetString(notAWorkfileType, qebpl::damageText(*walked.opening).c_str());
     throw py::error_already_set();
   }
 }
@@ -404,7 +397,7 @@ class WorkfileHandle {
     }
     std::vector<Finding> found;
     for (const qebpl::Damage& damage : checked->value().findings) {
-      Finding finding{qebpl::damageKindName(damage.kind), std::nullopt, findingText(damage)};
+      Finding finding{qebpl::damageKindName(damage.kind), std::nullopt, qebpl::damageText(damage)};
       if (qebpl::namesPart(damage.kind)) {
         finding.pru = damage.part.pru.number;
       }
