@@ -74,9 +74,9 @@ sanitize:
 
 # Builds the libFuzzer targets (clang) and fuzzes them from the seed corpus
 # for FUZZ_SECONDS in all, in FUZZ_JOBS processes: half of the time the
-# listing (fuzz_workfile), a sixth each the describer's round trip
-# (fuzz_describe), the description language (fuzz_description) and the
-# import of text (fuzz_text).
+# listing (fuzz_workfile), an eighth each the describer's round trip
+# (fuzz_describe), the description language (fuzz_description), the import
+# of text (fuzz_text) and the map (fuzz_map).
 # FUZZ_OUT_DIR, where given, keeps the grown corpus, the logs and the failing
 # inputs, and the next run there goes on from that corpus.
 FUZZ_SECONDS ?= 60

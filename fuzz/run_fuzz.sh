@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Fuzzes the four built fuzz targets, one after the other, for SECONDS in
+# Fuzzes the five built fuzz targets, one after the other, for SECONDS in
 # all; fails on any crash, sanitizer report, leak or input that hangs.
 #   fuzz/run_fuzz.sh BUILD_DIR [SECONDS [JOBS [OUT_DIR]]]
 # The listing target (fuzz_workfile) has half of SECONDS (default 60), the
 # describer's round trip (fuzz_describe), the description language
-# (fuzz_description) and the import of text (fuzz_text) a sixth each, each
-# at least 1 s.
+# (fuzz_description), the import of text (fuzz_text) and the map (fuzz_map)
+# an eighth each, each at least 1 s.
 #
 # Each starts from the seed corpus: the listing from the seeds (an options
 # byte and a workfile), the round trip from the seeds, their workfiles and the
@@ -34,10 +34,11 @@ out=${4:-${FUZZ_OUT_DIR:-}}
 
 listingSeconds=$((seconds / 2))
 ((listingSeconds >= 1)) || listingSeconds=1
-describeSeconds=$((seconds / 6))
+describeSeconds=$((seconds / 8))
 ((describeSeconds >= 1)) || describeSeconds=1
 descriptionSeconds=$describeSeconds
-textSeconds=$((seconds - listingSeconds - describeSeconds - descriptionSeconds))
+mapSeconds=$describeSeconds
+textSeconds=$((seconds - listingSeconds - describeSeconds - descriptionSeconds - mapSeconds))
 ((textSeconds >= 1)) || textSeconds=1
 
 scratch=/tmp
@@ -106,6 +107,8 @@ fuzz_target fuzz_describe "$describeSeconds" "$build/fuzz/seeds" "$build/fuzz/wo
 fuzz_target fuzz_description "$descriptionSeconds" "$build/fuzz/descriptions" ||
   failed+=(fuzz_description)
 fuzz_target fuzz_text "$textSeconds" "$(dirname "$0")/corpus_text" || failed+=(fuzz_text)
+fuzz_target fuzz_map "$mapSeconds" "$build/fuzz/workfiles" "$build/examples/sample.wf" ||
+  failed+=(fuzz_map)
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "fuzzing failed in ${failed[*]}; failing inputs in $artifacts:" >&2
