@@ -290,6 +290,22 @@ class PageWriter {
   }
   double rowY(std::int64_t row) const { return kTop + static_cast<double>(row) * kRowStep; }
 
+  // ` name="value"`, the value to the hundredth.
+  void attribute(const char* name, double value) {
+    page_ += ' ';
+    page_ += name;
+    page_ += "=\"";
+    coordinate(page_, value);
+    page_ += '"';
+  }
+
+  // The opening of a <text> at (left, bottom), up to its own attributes.
+  void textAt(double left, double bottom) {
+    page_ += "<text";
+    attribute("x", left);
+    attribute("y", bottom);
+  }
+
   // A rectangle, closed unless `closed` is false (a <title> follows it).
   void rect(double left, double top, double width, double height, const char* cls = nullptr,
             bool closed = true) {
@@ -299,15 +315,11 @@ class PageWriter {
       page_ += cls;
       page_ += "\"";
     }
-    page_ += " x=\"";
-    coordinate(page_, left);
-    page_ += "\" y=\"";
-    coordinate(page_, top);
-    page_ += "\" width=\"";
-    coordinate(page_, width);
-    page_ += "\" height=\"";
-    coordinate(page_, height);
-    page_ += closed ? "\"/>" : "\">";
+    attribute("x", left);
+    attribute("y", top);
+    attribute("width", width);
+    attribute("height", height);
+    page_ += closed ? "/>" : ">";
   }
 
   // One shape for each row that the bytes [begin, end) reach.
@@ -356,11 +368,10 @@ class PageWriter {
       number(page_, map_.freePieceBytes / kPruBytes);
       page_ += " cells.";
     }
-    page_ += "</p>\n<svg width=\"";
-    coordinate(page_, width);
-    page_ += "\" height=\"";
-    coordinate(page_, height);
-    page_ += "\" viewBox=\"0 0 ";
+    page_ += "</p>\n<svg";
+    attribute("width", width);
+    attribute("height", height);
+    page_ += " viewBox=\"0 0 ";
     coordinate(page_, width);
     page_ += " ";
     coordinate(page_, height);
@@ -376,21 +387,16 @@ class PageWriter {
     while (tick < 6) {
       tick *= 2;
     }
-    page_ += "<pattern id=\"cells\" x=\"";
-    coordinate(page_, kLabelWidth);
-    page_ += "\" width=\"";
-    coordinate(page_, tick);
-    page_ += "\" height=\"";
-    coordinate(page_, kRowStep);
-    page_ += "\" patternUnits=\"userSpaceOnUse\"><rect width=\"0.6\" height=\"";
-    coordinate(page_, kRowStep);
-    page_ += "\" fill=\"#fff\"/></pattern></defs>\n";
+    page_ += "<pattern id=\"cells\"";
+    attribute("x", kLabelWidth);
+    attribute("width", tick);
+    attribute("height", kRowStep);
+    page_ += " patternUnits=\"userSpaceOnUse\"><rect width=\"0.6\"";
+    attribute("height", kRowStep);
+    page_ += " fill=\"#fff\"/></pattern></defs>\n";
     for (std::int64_t row = 0; row < rows_; ++row) {
-      page_ += "<text x=\"";
-      coordinate(page_, kLabelWidth - 4);
-      page_ += "\" y=\"";
-      coordinate(page_, rowY(row) + kRowHeight - 3);
-      page_ += "\" text-anchor=\"end\">PRU ";
+      textAt(kLabelWidth - 4, rowY(row) + kRowHeight - 3);
+      page_ += " text-anchor=\"end\">PRU ";
       number(page_, row * map_.cellsPerRow + 1);
       page_ += "</text>\n";
     }
@@ -450,11 +456,8 @@ class PageWriter {
     }
     page_ += "\n";
     if (outside_ > 0) {
-      page_ += "<text x=\"";
-      coordinate(page_, kLabelWidth - 4);
-      page_ += "\" y=\"";
-      coordinate(page_, outsideTop + kRowHeight - 3);
-      page_ += "\" text-anchor=\"end\">outside</text>\n";
+      textAt(kLabelWidth - 4, outsideTop + kRowHeight - 3);
+      page_ += " text-anchor=\"end\">outside</text>\n";
       int box = 0;
       for (std::size_t p = 0; p < map_.parts.size(); ++p) {
         const MappedPart& part = map_.parts[p];
@@ -467,11 +470,8 @@ class PageWriter {
         ++box;
         partOpening(p);
         rect(left + 1, top, kBoxWidth - 2, kRowHeight);
-        page_ += "<text x=\"";
-        coordinate(page_, left + 4);
-        page_ += "\" y=\"";
-        coordinate(page_, top + kRowHeight - 3);
-        page_ += "\" style=\"fill:#fff\">";
+        textAt(left + 4, top + kRowHeight - 3);
+        page_ += " style=\"fill:#fff\">";
         page_ += part.isBlock() ? "block " : "subindex ";
         number(page_, part.name.pru.number);
         page_ += "</text></a>\n";
