@@ -170,7 +170,7 @@ void describeBlock(MappedPart& part, const CdcWord* words) {
   part.firstLine.assign(line, std::min(length, kFirstLineChars));
 }
 
-FileMapBuilder::FileMapBuilder() {
+FileMapBuilder::FileMapBuilder() {  // kHeaderPart, then kMasterPart
   MappedPart header;
   header.name = {Structure::headerPru, Pru{}};
   header.begin = pruOffset(kHeaderPru);
@@ -230,8 +230,9 @@ int FileMapBuilder::finish(RandomAccessInput& input, std::vector<Damage> finding
   map_.bytes = bytes;
   map_.cellsPerRow = cellsPerRow(bytes);
   map_.freePieceBytes = kPruBytes * (map_.cellsPerRow / kCellsPerRow);
-  map_.parts[0].inFile = bytesInFile(map_.parts[0].begin, kPruBytes, bytes);
-  map_.parts[1].inFile = bytesInFile(map_.parts[1].begin, kPruBytes, bytes);
+  for (const std::size_t fixed : {kHeaderPart, kMasterPart}) {
+    map_.parts[fixed].inFile = bytesInFile(map_.parts[fixed].begin, kPruBytes, bytes);
+  }
   map_.findings = std::move(findings);
   // The walked parts are named before any found block is added.
   std::vector<std::size_t> parts;
@@ -240,10 +241,10 @@ int FileMapBuilder::finish(RandomAccessInput& input, std::vector<Damage> finding
     std::size_t part = kNoPart;  // the whole file's
     switch (damage.kind) {
       case DamageKind::notAWorkfile:
-        part = 0;
+        part = kHeaderPart;
         break;
       case DamageKind::masterIndexIncomplete:
-        part = 1;
+        part = kMasterPart;
         break;
       case DamageKind::partialWord:
         break;

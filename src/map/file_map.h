@@ -82,6 +82,10 @@ struct SharedRun {
   std::size_t count = 0;
 };
 
+// The first two parts of every map, at their fixed places.
+inline constexpr std::size_t kHeaderPart = 0;
+inline constexpr std::size_t kMasterPart = 1;
+
 struct FileMap {
   std::uint64_t bytes = 0;
   std::int64_t cellsPerRow = 0;
@@ -121,7 +125,6 @@ class FileMapBuilder {
   // error of a read that failed, 0 when none did.
   int finish(RandomAccessInput& input, std::vector<Damage> findings, std::uint64_t bytes);
 
-  const FileMap& map() const { return map_; }
   FileMap take() { return std::move(map_); }
 
  private:

@@ -111,13 +111,8 @@ void appendHtmlText(std::string& page, std::string_view text) {
           page += "&#39;";
           break;
         default:
-          if (byte < 0x20) {
-            appendUtf8(page, kControlPictures + byte);
-          } else if (byte == 0x7F) {
-            appendUtf8(page, kDeletePicture);
-          } else {
-            page += static_cast<char>(byte);
-          }
+          // A control byte: every other ASCII byte is plain or named above.
+          appendUtf8(page, byte == 0x7F ? kDeletePicture : kControlPictures + byte);
       }
       continue;
     }
