@@ -8,6 +8,7 @@ that COPIES makes, and each further WORKFILE. Exits 77 (skipped) with one
 line where no Chromium is found.
 """
 
+import itertools
 import struct
 import subprocess
 import sys
@@ -92,8 +93,10 @@ class DrawnParts(HTMLParser):
         if tag in SHAPES:
             self._drawn.update(index for index in self._open if index is not None)
         if tag == "title":
+            # The page's own title, a drawn part's tooltip, or one of the
+            # drawing's other tooltips (shared bytes), which is no part's.
             inside = [index for index in self._open if index is not None]
-            self._title_of = inside[-1] if inside else "page"
+            self._title_of = inside[-1] if inside else None if self._svg_depth else "page"
             self._title_text = []
         self._open.append(part)
 
@@ -206,9 +209,9 @@ def check_page(browser, page, png):
         faults.append(fault)
     dom = drawn_parts(chromium_page.dump_dom(browser, page))
     if dom.parts != source.parts:
+        differs = next((a, b) for a, b in itertools.zip_longest(dom.parts, source.parts) if a != b)
         faults.append(f"the browser's DOM holds {len(dom.parts)} drawn parts, the page "
-                      f"{len(source.parts)}; the first that differs: "
-                      f"{next((a, b) for a, b in zip(dom.parts + [None] * len(source.parts), source.parts) if a != b)}")
+                      f"{len(source.parts)}; the first that differs: {differs}")
     if dom.page_title != source.page_title:
         faults.append(f"the DOM's title is {dom.page_title!r}, the page's {source.page_title!r}")
     asked = chromium_page.page_requests(browser, page)
